@@ -1,0 +1,53 @@
+#pragma once
+
+// The distributed notification center on the D-Bus session bus: a notification is a signal with a name and an
+// a{sv} payload. Every arrival is delivered later on the main queue with the sender's user id and process id;
+// signals from another user id are dropped. Without a session bus the center works inside the process only
+// (and writes one line saying so). Observing a name adds one bus match rule for it, however many observers.
+
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+namespace platform {
+
+struct DistributedNotification {
+    QString name;
+    QString object;
+    std::optional<QVariantMap> userInfo; // none when the sender sent none
+    uint senderUid = 0;
+    qint64 senderPid = 0;
+};
+
+class DistributedCenter : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const DistributedNotification&)>;
+    using ObserverId = quint64;
+
+    static DistributedCenter& shared();
+
+    // Payload values: nested dictionaries, lists, texts, numbers, booleans, bytes; dates and URLs go as texts.
+    // No payload (std::nullopt) and an empty payload are told apart on arrival.
+    void post(const QString& name, const std::optional<QVariantMap>& userInfo = std::nullopt,
+              const QString& object = {});
+
+    ObserverId addObserver(const QString& name, Handler handler);
+    void removeObserver(ObserverId id);
+
+    bool isConnectedToBus() const;
+    // Number of bus match rules this center holds (one per observed name).
+    int matchRuleCount() const;
+
+    ~DistributedCenter() override;
+
+private:
+    DistributedCenter();
+    struct Private;
+    Private* d;
+};
+
+} // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+
+// Property lists (XML and binary) to and from QVariant trees. Dictionaries are QVariantMap, arrays
+// QVariantList, strings QString, integers qint64, reals double, booleans bool, data QByteArray, dates
+// QDateTime (UTC). A file that is missing, not a regular file, larger than 16 MiB, unreadable or not a
+// property list gives an invalid QVariant: never a crash and never a blocked thread (no FIFO is opened).
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+namespace platform {
+
+class PropertyList {
+public:
+    enum class Format { Xml, Binary };
+    static constexpr qint64 maximumFileSize = 16 * 1024 * 1024;
+
+    static QVariant read(const QString& path);
+    static QVariant parse(const QByteArray& bytes);
+    static QByteArray serialize(const QVariant& value, Format format = Format::Binary);
+    // Atomic write: a temporary file beside the target, then a rename. Mode 0600 when privateToUser.
+    static bool write(const QString& path, const QVariant& value, Format format = Format::Binary,
+                      bool privateToUser = true);
+};
+
+} // namespace platform
