@@ -1,0 +1,6 @@
+#include "Platform/Desktop/DesktopLaunch.h"
+
+namespace platform {
+// Placeholder until the simulated desktop lands.
+void prepareDesktopForLaunch() { }
+} // namespace platform
