@@ -198,9 +198,11 @@ UserDefaults::UserDefaults(std::shared_ptr<PreferencesStore> store) : store_(std
 UserDefaults& UserDefaults::standard()
 {
     static UserDefaults* object = new UserDefaults(nullptr);
+    // The domain follows the main bundle, which tests may replace.
+    const QString name = standardDomainName();
     std::lock_guard lock(standardMutex());
-    if (!object->store_) {
-        object->store_ = storeForDomain(standardDomainName());
+    if (!object->store_ || object->store_->domainName() != name) {
+        object->store_ = storeForDomain(name);
     }
     return *object;
 }

@@ -86,6 +86,18 @@ TEST_F(BundleTest, MainBundleIsFoundAroundTheExecutable)
     EXPECT_EQ(bundle->executablePath(), root + "/Contents/MacOS/Demo");
 }
 
+TEST_F(BundleTest, TheToolBundleOfTheBuildNamesTheStandardDomain)
+{
+    const auto saved = Bundle::main();
+    Bundle::setMain(Bundle::forExecutable(VELMO_BUNDLE_DIR "/Contents/MacOS/VelmoDock"));
+    EXPECT_EQ(Bundle::main()->bundleIdentifier(), "cn.zerbast71.Velmo.DockPreview");
+    EXPECT_EQ(Bundle::main()->localizedInfoDictionary().value("CFBundleDisplayName"), "Velmo Dock");
+    EXPECT_EQ(UserDefaults::standard().domainName(), "cn.zerbast71.Velmo.DockPreview");
+    EXPECT_EQ(UserDefaults::suite("cn.zerbast71.Velmo.DockPreview"), nullptr);
+    Bundle::setMain(saved);
+    EXPECT_EQ(UserDefaults::standard().domainName(), "PlatformTests");
+}
+
 TEST_F(BundleTest, ResourcesIncludingNestedBundlesAndFrameworks)
 {
     EXPECT_EQ(bundle->pathForResource("image", "png"), root + "/Contents/Resources/image.png");

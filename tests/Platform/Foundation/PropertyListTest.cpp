@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +76,38 @@ TEST_P(PropertyListHostileTest, GivesNothing)
     EXPECT_FALSE(PropertyList::read(path).isValid());
 }
 
+// A binary plist of nested arrays: each level holds `fanOut` references to the next, so that a small file can
+// stand for a very deep or a vastly shared tree.
+QByteArray nestedBinary(quint32 levels, int fanOut)
+{
+    auto bigEndian = [](QByteArray& out, quint64 value, int size) {
+        for (int i = size - 1; i >= 0; --i) {
+            out.append(char((value >> (8 * i)) & 0xFF));
+        }
+    };
+    QByteArray out("bplist00");
+    std::vector<quint64> offsets;
+    for (quint32 i = 0; i < levels; ++i) {
+        offsets.push_back(quint64(out.size()));
+        const bool last = i + 1 == levels;
+        out.append(char(0xA0 | (last ? 0 : fanOut)));
+        for (int r = 0; !last && r < fanOut; ++r) {
+            bigEndian(out, i + 1, 4);
+        }
+    }
+    const quint64 table = quint64(out.size());
+    for (quint64 offset : offsets) {
+        bigEndian(out, offset, 4);
+    }
+    out.append(QByteArray(6, '\0'));
+    out.append(char(4));
+    out.append(char(4));
+    bigEndian(out, levels, 8);
+    bigEndian(out, 0, 8);
+    bigEndian(out, table, 8);
+    return out;
+}
+
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -101,6 +134,13 @@ INSTANTIATE_TEST_SUITE_P(
                       [](const QString& p) {
                           writeBytes(p, PropertyList::serialize(QVariantMap { { "k", "v" } }).left(20));
                       } },
+        HostileCase { "DeepXml",
+                      [](const QString& p) {
+                          writeBytes(p, "<plist>" + QByteArray("<array>").repeated(200000)
+                                            + QByteArray("</array>").repeated(200000) + "</plist>");
+                      } },
+        HostileCase { "DeepBinary", [](const QString& p) { writeBytes(p, nestedBinary(300000, 1)); } },
+        HostileCase { "SharedBinary", [](const QString& p) { writeBytes(p, nestedBinary(40, 2)); } },
         HostileCase { "BrokenXml", [](const QString& p) { writeBytes(p, "<?xml version=\"1.0\"?><plist><dict><key>"); } },
         HostileCase { "Unreadable",
                       [](const QString& p) {
@@ -111,6 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
                           }
                       } }),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.label); });
+
+TEST(PropertyListTest, ModerateNestingStillReads)
+{
+    EXPECT_TRUE(PropertyList::parse(nestedBinary(100, 1)).isValid());
+    EXPECT_TRUE(PropertyList::parse(nestedBinary(12, 2)).isValid());
+}
 
 TEST(PropertyListWriteTest, ReplacesTheFileAtomicallyAndPrivately)
 {
