@@ -13,13 +13,13 @@
 #include <plist/plist.h>
 
 #include <cerrno>
+#include <cmath>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <cmath>
-#include <vector>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -225,7 +225,7 @@ plist_t toNode(const QVariant& value, int depth)
 std::optional<QByteArray> readRegularFile(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat before {};
+    struct stat before { };
     if (native.isEmpty() || ::stat(native.constData(), &before) != 0 || !S_ISREG(before.st_mode)
         || before.st_size > PropertyList::maximumFileSize) {
         return std::nullopt;
@@ -234,7 +234,7 @@ std::optional<QByteArray> readRegularFile(const QString& path)
     if (fd < 0) {
         return std::nullopt;
     }
-    struct stat opened {};
+    struct stat opened { };
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size > PropertyList::maximumFileSize) {
         ::close(fd);
         return std::nullopt;
@@ -308,11 +308,12 @@ bool binaryShapeIsSafe(const QByteArray& bytes)
     const quint64 count = readBigEndian(trailer + 8, 8);
     const quint64 top = readBigEndian(trailer + 16, 8);
     const quint64 table = readBigEndian(trailer + 24, 8);
-    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || count == 0 || top >= count
-        || count > size || table < 8 || table > size - 32 || count * quint64(offsetSize) > size - 32 - table) {
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || count == 0 || top >= count || count > size
+        || table < 8 || table > size - 32 || count * quint64(offsetSize) > size - 32 - table) {
         return false;
     }
-    auto offsetOf = [&](quint64 index) { return readBigEndian(data + table + index * quint64(offsetSize), offsetSize); };
+    auto offsetOf
+        = [&](quint64 index) { return readBigEndian(data + table + index * quint64(offsetSize), offsetSize); };
 
     std::vector<std::pair<quint64, int>> stack { { top, 0 } };
     quint64 nodes = 0;
@@ -460,8 +461,8 @@ bool PropertyList::write(const QString& path, const QVariant& value, Format form
     if (!QDir().mkpath(info.absolutePath())) {
         return false;
     }
-    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                        + QStringLiteral(".XXXXXX"));
+    QByteArray temp
+        = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -472,8 +473,8 @@ bool PropertyList::write(const QString& path, const QVariant& value, Format form
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    const bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes.constData(), size_t(bytes.size()))
-        && ::fsync(fd) == 0;
+    const bool ok
+        = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes.constData(), size_t(bytes.size())) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!ok || !closed || ::rename(temp.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
         ::unlink(temp.constData());

@@ -193,7 +193,10 @@ QString expandHome(const QString& path)
 
 } // namespace
 
-UserDefaults::UserDefaults(std::shared_ptr<PreferencesStore> store) : store_(std::move(store)) { }
+UserDefaults::UserDefaults(std::shared_ptr<PreferencesStore> store)
+    : store_(std::move(store))
+{
+}
 
 UserDefaults& UserDefaults::standard()
 {
@@ -470,7 +473,7 @@ std::optional<QString> UserDefaults::stringValue(const QVariant& value)
     }
     if (isIntegerType(type)) {
         return type == QMetaType::ULongLong || type == QMetaType::ULong ? QString::number(value.toULongLong())
-                                                                         : QString::number(value.toLongLong());
+                                                                        : QString::number(value.toLongLong());
     }
     if (isRealType(type)) {
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
