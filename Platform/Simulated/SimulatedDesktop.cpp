@@ -22,7 +22,7 @@
 #include "Platform/Simulated/SimulatedWindowServer.h"
 #include "Platform/Simulated/SimulatedWorkspace.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -754,7 +754,33 @@ void SimulatedDesktop::switchSpace()
 
 // --- pointer and keys ----------------------------------------------------------------------------------
 
-QList<ToolWindow> SimulatedDesktop::toolWindows() const { return toolWindows_ ? toolWindows_() : QList<ToolWindow> {}; }
+QList<ToolWindow> SimulatedDesktop::toolWindows() const
+{
+    if (toolWindows_) {
+        return toolWindows_();
+    }
+    // Without a provider, the process's visible top-level widgets are its windows (Qt's global coordinates are
+    // the top-left-origin points of the primary screen); the desktop viewer itself is not one of them.
+    QList<ToolWindow> windows;
+    static quint32 nextNumber = 5000;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || widget->property("velmoDesktopViewer").toBool()) {
+            continue;
+        }
+        if (!widget->property("velmoWindowNumber").isValid()) {
+            widget->setProperty("velmoWindowNumber", nextNumber++);
+        }
+        ToolWindow window;
+        window.windowNumber = widget->property("velmoWindowNumber").toUInt();
+        window.frame = QRectF(widget->frameGeometry());
+        window.level = widget->property("velmoWindowLevel").toInt();
+        window.title = widget->windowTitle();
+        window.alpha = widget->windowOpacity();
+        window.widget = widget;
+        windows.append(window);
+    }
+    return windows;
+}
 
 void SimulatedDesktop::movePointerTopLeft(const QPointF& point)
 {
