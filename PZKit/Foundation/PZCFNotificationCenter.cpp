@@ -29,8 +29,9 @@ std::mutex& sharedMutex()
 
 std::shared_ptr<PZCFNotificationCenter>& sharedSlot()
 {
-    static std::shared_ptr<PZCFNotificationCenter> slot;
-    return slot;
+    // Never destroyed: the center must not end after the transport it unregisters from.
+    static auto* slot = new std::shared_ptr<PZCFNotificationCenter>();
+    return *slot;
 }
 
 std::shared_ptr<PZCFNotificationCenter> sharedInstance()
