@@ -2,7 +2,8 @@
 
 // The real target of a kit timer: holds the owner weakly and stops the timer once the owner is gone, and
 // re-arms the timer one interval ahead two seconds after each system wake. The timer's handler holds this
-// object and this object holds the timer, until the timer is invalidated.
+// object and this object holds the timer, until the timer is invalidated; on its end it writes
+// "timer deinit" to standard output.
 
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
