@@ -106,6 +106,11 @@ SimulatedDesktop::SimulatedDesktop(const Scene& scene, QObject* parent) : scene_
         }
     }
     layoutDock();
+    for (const SceneApplication& application : scene_.applications) {
+        if (application.active && application.running) {
+            bringApplicationWindowsToFront(application.pid);
+        }
+    }
     building_ = false;
 }
 
@@ -275,8 +280,15 @@ void SimulatedDesktop::startRunning(SceneApplication& application, bool finished
 {
     application.running = true;
     application.finishedLaunching = finished;
-    for (auto it = application.windows.crbegin(); it != application.windows.crend(); ++it) {
-        zOrder_.prepend(it->windowNumber);
+    // The scene lists applications front to back; a later launch comes to the front.
+    if (building_) {
+        for (const SceneWindow& window : application.windows) {
+            zOrder_.append(window.windowNumber);
+        }
+    } else {
+        for (auto it = application.windows.crbegin(); it != application.windows.crend(); ++it) {
+            zOrder_.prepend(it->windowNumber);
+        }
     }
     RunningApplication::Description d;
     d.processIdentifier = application.pid;
