@@ -7,6 +7,8 @@
 #include "Platform/Desktop/Workspace.h"
 #include "Platform/Foundation/UserDefaults.h"
 
+#include <QCoreApplication>
+
 using platform::RunningApplicationRef;
 using platform::Workspace;
 
@@ -163,6 +165,30 @@ TEST_F(SimulatedWorkspaceTest, InjectedKeysGoToTheToolOnlyWhileItHasKeyFocus)
     EXPECT_EQ(global, QStringList { "q" });
     EXPECT_EQ(tool, (QStringList { "w", "" }));
     EXPECT_EQ(platform::EventTap::shared().currentModifierFlags(), platform::Modifiers::option);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SimulatedWorkspaceTest, SpaceChangesAndWakesArriveOnTheWorkspaceCenter)
+{
+    QStringList heard;
+    auto space = Workspace::shared().notificationCenter().addObserver(
+        platform::WorkspaceNotification::ActiveSpaceDidChange, nullptr,
+        [&](const platform::Notification& n) { heard.append(n.name); });
+    auto wake = Workspace::shared().notificationCenter().addObserver(
+        platform::WorkspaceNotification::DidWake, nullptr, [&](const platform::Notification& n) { heard.append(n.name); });
+    desktop->switchSpace();
+    loop().postSystemWake();
+    advance(0);
+    QCoreApplication::processEvents();
+    advance(0);
+    EXPECT_TRUE(heard.contains("NSWorkspaceActiveSpaceDidChangeNotification"));
+    EXPECT_TRUE(heard.contains("NSWorkspaceDidWakeNotification"));
+    EXPECT_EQ(heard.size(), 2);
+    Workspace::shared().notificationCenter().removeObserver(space);
+    Workspace::shared().notificationCenter().removeObserver(wake);
 }
 
 } // namespace
