@@ -34,7 +34,7 @@ public:
 struct Wire {
     explicit Wire(const QString& name)
         : id(platform::DistributedCenter::shared().addObserver(
-              name, [this](const platform::DistributedNotification& n) { seen.push_back(n.userInfo); }))
+            name, [this](const platform::DistributedNotification& n) { seen.push_back(n.userInfo); }))
     {
     }
     ~Wire() { platform::DistributedCenter::shared().removeObserver(id); }
@@ -124,16 +124,17 @@ TEST_F(PZCFNotificationCenterTest, RemovalCases)
         QStringList delivered;
     };
     const std::vector<Case> cases {
-        { "one of two", [](auto& c, auto& a, auto&, auto&) { c.removeObserver(&a, N("one")); }, 2,
-          { "b1", "b2" } },
-        { "both", [](auto& c, auto& a, auto& b, auto&) {
-              c.removeObserver(&a, N("one"));
-              c.removeObserver(&b, N("one"));
-          }, 1, { "b2" } },
+        { "one of two", [](auto& c, auto& a, auto&, auto&) { c.removeObserver(&a, N("one")); }, 2, { "b1", "b2" } },
+        { "both",
+            [](auto& c, auto& a, auto& b, auto&) {
+                c.removeObserver(&a, N("one"));
+                c.removeObserver(&b, N("one"));
+            },
+            1, { "b2" } },
         { "every name", [](auto& c, auto&, auto& b, auto&) { c.removeObserver(&b); }, 1, { "a1" } },
         { "never registered", [](auto& c, auto&, auto&, auto& s) { c.removeObserver(&s); }, 2, { "a1", "b1", "b2" } },
         { "unknown name", [](auto& c, auto& a, auto&, auto&) { c.removeObserver(&a, N("none")); }, 2,
-          { "a1", "b1", "b2" } },
+            { "a1", "b1", "b2" } },
         { "all", [](auto& c, auto&, auto&, auto&) { c.removeAllObservers(); }, 0, {} },
     };
     for (const auto& test : cases) {
@@ -196,8 +197,8 @@ TEST_F(PZCFNotificationCenterTest, ArrivalsGoThroughTheCurrentSharedCenter)
 TEST_F(PZCFNotificationCenterTest, TheSelectorFormWinsOverHandlers)
 {
     Receiver receiver;
-    center->addObserver(&receiver, N("one"), "onNote", logAs("handler"),
-                        [this](const UserInfo&, const auto&) { log << "callback"; });
+    center->addObserver(
+        &receiver, N("one"), "onNote", logAs("handler"), [this](const UserInfo&, const auto&) { log << "callback"; });
     arrive(N("one"), QVariantMap { { "k", 1 } });
     arrive(N("one"));
     ASSERT_EQ(receiver.received.size(), 2u);
