@@ -270,6 +270,28 @@ TEST_F(PZCFNotificationCenterTest, PostsAndRepliesInAndOutOfTheSandbox)
     }
 }
 
+// Another process's post: a sandboxed center still delivers its payload, and the sender form names that process.
+TEST_F(PZCFNotificationCenterTest, APeersArrivalKeepsItsPayloadAndNamesItsSender)
+{
+    qputenv(PZCFNotificationCenter::sandboxVariable, "1");
+    auto sandboxed = std::make_shared<PZCFNotificationCenter>();
+    qunsetenv(PZCFNotificationCenter::sandboxVariable);
+    PZCFNotificationCenter::setShared(sandboxed);
+    UserInfo info;
+    std::optional<PZCFNotificationCenter::Sender> sender;
+    sandboxed->addObserverWithSender(&a, N("peer"), [&](const UserInfo& i, const PZCFNotificationCenter::Sender& s) {
+        info = i;
+        sender = s;
+    });
+
+    testsupport::PeerProcess peer(QStringLiteral(VELMO_TEST_HELPER_DIR "/distributed-poster"), { N("peer") });
+    ASSERT_TRUE(peer.waitForLine("posted on the bus"));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return sender.has_value(); }));
+    EXPECT_EQ(sender->pid, peer.pid);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->value("text").toString(), QStringLiteral("h\u00e9llo"));
+}
+
 TEST_F(PZCFNotificationCenterTest, PostExpectingReplyObservesTheReplyName)
 {
     Wire posted(N("ask"));
