@@ -12,12 +12,17 @@ namespace {
 int poolPriority(QualityOfService qos)
 {
     switch (qos) {
-    case QualityOfService::UserInteractive: return 4;
-    case QualityOfService::UserInitiated: return 3;
+    case QualityOfService::UserInteractive:
+        return 4;
+    case QualityOfService::UserInitiated:
+        return 3;
     case QualityOfService::Default:
-    case QualityOfService::Unspecified: return 2;
-    case QualityOfService::Utility: return 1;
-    case QualityOfService::Background: return 0;
+    case QualityOfService::Unspecified:
+        return 2;
+    case QualityOfService::Utility:
+        return 1;
+    case QualityOfService::Background:
+        return 0;
     }
     return 2;
 }
@@ -82,8 +87,8 @@ Async::Block Async::throttle(double delay, Block action)
     };
 }
 
-std::shared_ptr<platform::Timer> Async::makeTimer(QObject* target, double interval, const QVariant& userInfo,
-                                                  bool repeats, TimerHandler handler)
+std::shared_ptr<platform::Timer> Async::makeTimer(
+    QObject* target, double interval, const QVariant& userInfo, bool repeats, TimerHandler handler)
 {
     auto timerTarget = WeakTimerTarget::create();
     timerTarget->setHandler(std::move(handler));

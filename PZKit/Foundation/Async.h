@@ -35,8 +35,8 @@ struct Async {
     static Block throttle(double delay, Block action);
 
     // An unscheduled timer; add it to a run loop. Once `target` is gone, the next firing invalidates it.
-    static std::shared_ptr<platform::Timer> makeTimer(QObject* target, double interval, const QVariant& userInfo,
-                                                      bool repeats, TimerHandler handler);
+    static std::shared_ptr<platform::Timer> makeTimer(
+        QObject* target, double interval, const QVariant& userInfo, bool repeats, TimerHandler handler);
 };
 
 } // namespace pz

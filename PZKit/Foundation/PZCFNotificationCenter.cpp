@@ -56,8 +56,8 @@ void sendSelector(QObject* observer, const QByteArray& selector, const PZCFNotif
     }
     const QByteArray asMap = selector + "(QVariantMap)";
     if (meta->indexOfMethod(asMap.constData()) >= 0) {
-        QMetaObject::invokeMethod(observer, selector.constData(), Qt::DirectConnection,
-                                  Q_ARG(QVariantMap, userInfo.value_or(QVariantMap())));
+        QMetaObject::invokeMethod(
+            observer, selector.constData(), Qt::DirectConnection, Q_ARG(QVariantMap, userInfo.value_or(QVariantMap())));
     }
 }
 
@@ -113,7 +113,7 @@ void PZCFNotificationCenter::postExpectingReply(const QString& name, const UserI
     post(name, userInfo);
     // No caller takes the reply back; the reply is passed on under its own reply name.
     addObserver(observer, name + QLatin1String(callbackSuffix),
-                [](const UserInfo& reply, const ReplyFunction& replyFunction) { replyFunction(reply); });
+        [](const UserInfo& reply, const ReplyFunction& replyFunction) { replyFunction(reply); });
 }
 
 void PZCFNotificationCenter::removeObserver(QObject* observer, const std::optional<QString>& name)
@@ -140,24 +140,22 @@ void PZCFNotificationCenter::removeAllObservers()
 }
 
 void PZCFNotificationCenter::addObserver(QObject* observer, const QString& name, const char* selector,
-                                         ReceiveHandler receiveHandler, CallbackHandler callbackHandler)
+    ReceiveHandler receiveHandler, CallbackHandler callbackHandler)
 {
     SenderReceiveHandler receive;
     if (receiveHandler) {
         receive = [handler = std::move(receiveHandler)](const UserInfo& info, const Sender&) { handler(info); };
     }
-    add(observer, name, selector ? QByteArray(selector) : QByteArray(), std::move(receive),
-        std::move(callbackHandler));
+    add(observer, name, selector ? QByteArray(selector) : QByteArray(), std::move(receive), std::move(callbackHandler));
 }
 
-void PZCFNotificationCenter::addObserverWithSender(QObject* observer, const QString& name,
-                                                   SenderReceiveHandler handler)
+void PZCFNotificationCenter::addObserverWithSender(QObject* observer, const QString& name, SenderReceiveHandler handler)
 {
     add(observer, name, {}, std::move(handler), nullptr);
 }
 
 void PZCFNotificationCenter::add(QObject* observer, const QString& name, QByteArray selector,
-                                 SenderReceiveHandler receiveHandler, CallbackHandler callbackHandler)
+    SenderReceiveHandler receiveHandler, CallbackHandler callbackHandler)
 {
     if (name.isEmpty()) {
         return;
@@ -168,9 +166,8 @@ void PZCFNotificationCenter::add(QObject* observer, const QString& name, QByteAr
             platformRegistrations_[name] = platform::DistributedCenter::shared().addObserver(name, &handleArrival);
         }
     } else {
-        auto same = std::find_if(records.begin(), records.end(), [observer](const Record& record) {
-            return record->observer && record->observer.data() == observer;
-        });
+        auto same = std::find_if(records.begin(), records.end(),
+            [observer](const Record& record) { return record->observer && record->observer.data() == observer; });
         if (same != records.end()) {
             // Re-adding replaces the registration instead of adding a second one.
             (*same)->selector = std::move(selector);
@@ -194,9 +191,8 @@ void PZCFNotificationCenter::removeNamed(QObject* observer, const QString& name)
         return;
     }
     auto& records = found->second;
-    std::erase_if(records, [observer](const Record& record) {
-        return !record->observer || record->observer.data() == observer;
-    });
+    std::erase_if(
+        records, [observer](const Record& record) { return !record->observer || record->observer.data() == observer; });
     if (records.empty()) {
         observerDict_.erase(found);
         withdrawPlatformRegistration(name);
@@ -234,8 +230,8 @@ void PZCFNotificationCenter::handleArrival(const platform::DistributedNotificati
     }
 }
 
-void PZCFNotificationCenter::deliver(const Record& record, const QString& name, const UserInfo& userInfo,
-                                     const Sender& sender)
+void PZCFNotificationCenter::deliver(
+    const Record& record, const QString& name, const UserInfo& userInfo, const Sender& sender)
 {
     // A queued delivery still runs after a removal, but never reaches a destroyed observer.
     if (!record->observer) {

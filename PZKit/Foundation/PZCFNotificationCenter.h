@@ -62,7 +62,7 @@ public:
     void removeObserver(QObject* observer, const std::optional<QString>& name = std::nullopt);
     void removeAllObservers();
     void addObserver(QObject* observer, const QString& name, const char* selector, ReceiveHandler receiveHandler,
-                     CallbackHandler callbackHandler);
+        CallbackHandler callbackHandler);
 
     // As the receive form, with the sender's user id and process id: the caller decides whether to accept it.
     // Takes the receive-handler place of the observer's registration.
@@ -79,7 +79,7 @@ private:
     using Record = std::shared_ptr<PZCFNotificationObserver>;
 
     void add(QObject* observer, const QString& name, QByteArray selector, SenderReceiveHandler receiveHandler,
-             CallbackHandler callbackHandler);
+        CallbackHandler callbackHandler);
     void removeNamed(QObject* observer, const QString& name);
     void withdrawPlatformRegistration(const QString& name);
     static void deliver(const Record& record, const QString& name, const UserInfo& userInfo, const Sender& sender);

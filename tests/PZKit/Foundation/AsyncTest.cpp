@@ -26,7 +26,10 @@ protected:
     }
 
     std::vector<double> runs;
-    std::function<void()> record() { return [this] { runs.push_back(now()); }; }
+    std::function<void()> record()
+    {
+        return [this] { runs.push_back(now()); };
+    }
 };
 
 TEST_F(AsyncTest, MainAfterRunsOnceAtItsTimeUnlessCancelled)
@@ -139,7 +142,7 @@ TEST_F(AsyncTest, ATimerWhoseOwnerIsGoneStopsAtItsNextFiring)
 TEST_F(AsyncTest, AnOwnerInvalidatingItsTimerReleasesTheTarget)
 {
     QObject owner;
-    auto timer = Async::makeTimer(&owner, 1.0, {}, true, [](platform::Timer&) { });
+    auto timer = Async::makeTimer(&owner, 1.0, {}, true, [](platform::Timer&) {});
     loop().addTimer(timer);
     testing::internal::CaptureStdout();
     timer->invalidate();

@@ -1,6 +1,7 @@
 #include "PZKit/Foundation/PZCFNotificationCenter.h"
 
 #include "ManualClock.h"
+#include "Platform/Foundation/PeerProcess.h"
 
 #include <QCoreApplication>
 
@@ -12,6 +13,12 @@ using pz::PZCFNotificationCenter;
 using UserInfo = PZCFNotificationCenter::UserInfo;
 
 namespace {
+
+// Test processes share one bus while ctest runs them in parallel: names carry the process id.
+QString N(const char* name)
+{
+    return QStringLiteral("pz.test.%1.%2").arg(QCoreApplication::applicationPid()).arg(QLatin1String(name));
+}
 
 class Receiver : public QObject {
     Q_OBJECT
@@ -27,7 +34,7 @@ public:
 struct Wire {
     explicit Wire(const QString& name)
         : id(platform::DistributedCenter::shared().addObserver(
-              name, [this](const platform::DistributedNotification& n) { seen.push_back(n.userInfo); }))
+            name, [this](const platform::DistributedNotification& n) { seen.push_back(n.userInfo); }))
     {
     }
     ~Wire() { platform::DistributedCenter::shared().removeObserver(id); }
@@ -57,6 +64,15 @@ protected:
     void arrive(const QString& name, const UserInfo& info = std::nullopt)
     {
         platform::DistributedCenter::shared().post(name, info);
+        settle();
+    }
+
+    // The bus keeps the order of arrivals: once a marker posted last is back, everything before it is too.
+    static void settle()
+    {
+        Wire marker(N("marker"));
+        platform::DistributedCenter::shared().post(N("marker"));
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return !marker.seen.empty(); }));
         loop().runUntilIdle();
     }
 
@@ -74,22 +90,22 @@ protected:
 
 TEST_F(PZCFNotificationCenterTest, TwoObserversShareOneRegistrationAndReceiveInOrder)
 {
-    center->addObserver(&b, "pz.test.one", logAs("b"));
-    center->addObserver(&a, "pz.test.one", logAs("a"));
+    center->addObserver(&b, N("one"), logAs("b"));
+    center->addObserver(&a, N("one"), logAs("a"));
     EXPECT_EQ(center->platformRegistrationCount(), 1);
     if (platform::DistributedCenter::shared().isConnectedToBus()) {
         EXPECT_EQ(platformRules(), 1);
     }
-    arrive("pz.test.one");
+    arrive(N("one"));
     EXPECT_EQ(log, QStringList({ "b", "a" }));
 }
 
 TEST_F(PZCFNotificationCenterTest, ReAddingAnObserverReplacesItsRegistration)
 {
-    center->addObserver(&a, "pz.test.one", logAs("first"));
-    center->addObserver(&b, "pz.test.one", logAs("b"));
-    center->addObserver(&a, "pz.test.one", logAs("second"));
-    arrive("pz.test.one");
+    center->addObserver(&a, N("one"), logAs("first"));
+    center->addObserver(&b, N("one"), logAs("b"));
+    center->addObserver(&a, N("one"), logAs("second"));
+    arrive(N("one"));
     EXPECT_EQ(log, QStringList({ "second", "b" }));
 }
 
@@ -108,16 +124,17 @@ TEST_F(PZCFNotificationCenterTest, RemovalCases)
         QStringList delivered;
     };
     const std::vector<Case> cases {
-        { "one of two", [](auto& c, auto& a, auto&, auto&) { c.removeObserver(&a, QString("pz.test.one")); }, 2,
-          { "b1", "b2" } },
-        { "both", [](auto& c, auto& a, auto& b, auto&) {
-              c.removeObserver(&a, QString("pz.test.one"));
-              c.removeObserver(&b, QString("pz.test.one"));
-          }, 1, { "b2" } },
+        { "one of two", [](auto& c, auto& a, auto&, auto&) { c.removeObserver(&a, N("one")); }, 2, { "b1", "b2" } },
+        { "both",
+            [](auto& c, auto& a, auto& b, auto&) {
+                c.removeObserver(&a, N("one"));
+                c.removeObserver(&b, N("one"));
+            },
+            1, { "b2" } },
         { "every name", [](auto& c, auto&, auto& b, auto&) { c.removeObserver(&b); }, 1, { "a1" } },
         { "never registered", [](auto& c, auto&, auto&, auto& s) { c.removeObserver(&s); }, 2, { "a1", "b1", "b2" } },
-        { "unknown name", [](auto& c, auto& a, auto&, auto&) { c.removeObserver(&a, QString("pz.test.none")); }, 2,
-          { "a1", "b1", "b2" } },
+        { "unknown name", [](auto& c, auto& a, auto&, auto&) { c.removeObserver(&a, N("none")); }, 2,
+            { "a1", "b1", "b2" } },
         { "all", [](auto& c, auto&, auto&, auto&) { c.removeAllObservers(); }, 0, {} },
     };
     for (const auto& test : cases) {
@@ -125,16 +142,16 @@ TEST_F(PZCFNotificationCenterTest, RemovalCases)
         auto fresh = std::make_shared<PZCFNotificationCenter>();
         PZCFNotificationCenter::setShared(fresh);
         log.clear();
-        fresh->addObserver(&a, "pz.test.one", logAs("a1"));
-        fresh->addObserver(&b, "pz.test.one", logAs("b1"));
-        fresh->addObserver(&b, "pz.test.two", logAs("b2"));
+        fresh->addObserver(&a, N("one"), logAs("a1"));
+        fresh->addObserver(&b, N("one"), logAs("b1"));
+        fresh->addObserver(&b, N("two"), logAs("b2"));
         test.remove(*fresh, a, b, stranger);
         EXPECT_EQ(fresh->platformRegistrationCount(), test.registrations);
         if (platform::DistributedCenter::shared().isConnectedToBus()) {
             EXPECT_EQ(platformRules(), test.registrations);
         }
-        arrive("pz.test.one");
-        arrive("pz.test.two");
+        arrive(N("one"));
+        arrive(N("two"));
         EXPECT_EQ(log, test.delivered);
         fresh->removeAllObservers();
     }
@@ -142,23 +159,23 @@ TEST_F(PZCFNotificationCenterTest, RemovalCases)
 
 TEST_F(PZCFNotificationCenterTest, EndingTheCenterWithdrawsItsRegistrations)
 {
-    center->addObserver(&a, "pz.test.one", logAs("a"));
-    center->addObserver(&a, "pz.test.two", logAs("a"));
+    center->addObserver(&a, N("one"), logAs("a"));
+    center->addObserver(&a, N("two"), logAs("a"));
     PZCFNotificationCenter::setShared(nullptr);
     center.reset();
     if (platform::DistributedCenter::shared().isConnectedToBus()) {
         EXPECT_EQ(platformRules(), 0);
     }
-    arrive("pz.test.one");
+    arrive(N("one"));
     EXPECT_TRUE(log.isEmpty());
 }
 
 TEST_F(PZCFNotificationCenterTest, AQueuedDeliveryRunsAfterRemovalButNotAfterTheObserverEnds)
 {
     auto gone = std::make_unique<QObject>();
-    center->addObserver(&a, "pz.test.one", logAs("a"));
-    center->addObserver(gone.get(), "pz.test.one", logAs("gone"));
-    PZCFNotificationCenter::handleArrival({ "pz.test.one", {}, std::nullopt, 0, 0 });
+    center->addObserver(&a, N("one"), logAs("a"));
+    center->addObserver(gone.get(), N("one"), logAs("gone"));
+    PZCFNotificationCenter::handleArrival({ N("one"), {}, std::nullopt, 0, 0 });
     center->removeObserver(&a);
     gone.reset();
     loop().runUntilIdle();
@@ -167,12 +184,12 @@ TEST_F(PZCFNotificationCenterTest, AQueuedDeliveryRunsAfterRemovalButNotAfterThe
 
 TEST_F(PZCFNotificationCenterTest, ArrivalsGoThroughTheCurrentSharedCenter)
 {
-    center->addObserver(&a, "pz.test.one", logAs("old"));
+    center->addObserver(&a, N("one"), logAs("old"));
     auto replacement = std::make_shared<PZCFNotificationCenter>();
-    replacement->addObserver(&a, "pz.test.one", logAs("new"));
+    replacement->addObserver(&a, N("one"), logAs("new"));
     PZCFNotificationCenter::setShared(replacement);
     EXPECT_EQ(&PZCFNotificationCenter::shared(), replacement.get());
-    PZCFNotificationCenter::handleArrival({ "pz.test.one", {}, std::nullopt, 0, 0 });
+    PZCFNotificationCenter::handleArrival({ N("one"), {}, std::nullopt, 0, 0 });
     loop().runUntilIdle();
     EXPECT_EQ(log, QStringList({ "new" }));
 }
@@ -180,10 +197,10 @@ TEST_F(PZCFNotificationCenterTest, ArrivalsGoThroughTheCurrentSharedCenter)
 TEST_F(PZCFNotificationCenterTest, TheSelectorFormWinsOverHandlers)
 {
     Receiver receiver;
-    center->addObserver(&receiver, "pz.test.one", "onNote", logAs("handler"),
-                        [this](const UserInfo&, const auto&) { log << "callback"; });
-    arrive("pz.test.one", QVariantMap { { "k", 1 } });
-    arrive("pz.test.one");
+    center->addObserver(
+        &receiver, N("one"), "onNote", logAs("handler"), [this](const UserInfo&, const auto&) { log << "callback"; });
+    arrive(N("one"), QVariantMap { { "k", 1 } });
+    arrive(N("one"));
     ASSERT_EQ(receiver.received.size(), 2u);
     EXPECT_EQ(receiver.received[0]->value("k").toInt(), 1);
     EXPECT_FALSE(receiver.received[1].has_value());
@@ -193,8 +210,8 @@ TEST_F(PZCFNotificationCenterTest, TheSelectorFormWinsOverHandlers)
 TEST_F(PZCFNotificationCenterTest, AnUnknownSelectorIsNotCalled)
 {
     Receiver receiver;
-    center->addObserver(&receiver, "pz.test.one", "noSuchSlot");
-    arrive("pz.test.one");
+    center->addObserver(&receiver, N("one"), "noSuchSlot");
+    arrive(N("one"));
     EXPECT_TRUE(receiver.received.empty());
 }
 
@@ -202,11 +219,11 @@ TEST_F(PZCFNotificationCenterTest, TheSenderFormSeesWhoPosted)
 {
     std::optional<PZCFNotificationCenter::Sender> sender;
     UserInfo info;
-    center->addObserverWithSender(&a, "pz.test.one", [&](const UserInfo& i, const PZCFNotificationCenter::Sender& s) {
+    center->addObserverWithSender(&a, N("one"), [&](const UserInfo& i, const PZCFNotificationCenter::Sender& s) {
         info = i;
         sender = s;
     });
-    arrive("pz.test.one", QVariantMap { { "k", "v" } });
+    arrive(N("one"), QVariantMap { { "k", "v" } });
     ASSERT_TRUE(sender.has_value());
     EXPECT_EQ(sender->pid, QCoreApplication::applicationPid());
     EXPECT_EQ(sender->uid, uint(getuid()));
@@ -226,20 +243,23 @@ TEST_F(PZCFNotificationCenterTest, PostsAndRepliesInAndOutOfTheSandbox)
         EXPECT_EQ(made->isSandbox(), sandboxed);
         PZCFNotificationCenter::setShared(made);
 
-        Wire posted("pz.test.post");
-        made->post("pz.test.post", QVariantMap { { "p", 1 } });
-        loop().runUntilIdle();
+        Wire posted(N("post"));
+        made->post(N("post"), QVariantMap { { "p", 1 } });
+        settle();
         ASSERT_EQ(posted.seen.size(), 1u);
         EXPECT_EQ(posted.seen[0].has_value(), !sandboxed);
 
         UserInfo arrived;
-        made->addObserver(&a, "pz.test.ask", [&](const UserInfo& info, const PZCFNotificationCenter::ReplyFunction& reply) {
+        made->addObserver(&a, N("ask"), [&](const UserInfo& info, const PZCFNotificationCenter::ReplyFunction& reply) {
             arrived = info;
             reply(QVariantMap { { "r", 2 } });
         });
-        Wire replies("pz.test.ask__PZ__callback");
-        arrive("pz.test.ask", QVariantMap { { "q", 3 } });
+        Wire replies(N("ask") + "__PZ__callback");
+        arrive(N("ask"), QVariantMap { { "q", 3 } });
         EXPECT_EQ(arrived.value_or(QVariantMap()).value("q").toInt(), 3);
+        // The reply leaves while the handler runs, after the marker: wait for it by itself.
+        ASSERT_TRUE(testsupport::pumpUntil([&] { return !replies.seen.empty(); }));
+        settle();
         ASSERT_EQ(replies.seen.size(), 1u);
         if (sandboxed) {
             EXPECT_FALSE(replies.seen[0].has_value());
@@ -250,16 +270,40 @@ TEST_F(PZCFNotificationCenterTest, PostsAndRepliesInAndOutOfTheSandbox)
     }
 }
 
+// Another process's post: a sandboxed center still delivers its payload, and the sender form names that process.
+TEST_F(PZCFNotificationCenterTest, APeersArrivalKeepsItsPayloadAndNamesItsSender)
+{
+    qputenv(PZCFNotificationCenter::sandboxVariable, "1");
+    auto sandboxed = std::make_shared<PZCFNotificationCenter>();
+    qunsetenv(PZCFNotificationCenter::sandboxVariable);
+    PZCFNotificationCenter::setShared(sandboxed);
+    UserInfo info;
+    std::optional<PZCFNotificationCenter::Sender> sender;
+    sandboxed->addObserverWithSender(&a, N("peer"), [&](const UserInfo& i, const PZCFNotificationCenter::Sender& s) {
+        info = i;
+        sender = s;
+    });
+
+    testsupport::PeerProcess peer(QStringLiteral(VELMO_TEST_HELPER_DIR "/distributed-poster"), { N("peer") });
+    ASSERT_TRUE(peer.waitForLine("posted on the bus"));
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return sender.has_value(); }));
+    EXPECT_EQ(sender->pid, peer.pid);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->value("text").toString(), QStringLiteral("h\u00e9llo"));
+}
+
 TEST_F(PZCFNotificationCenterTest, PostExpectingReplyObservesTheReplyName)
 {
-    Wire posted("pz.test.ask");
-    Wire passedOn("pz.test.ask__PZ__callback__PZ__callback");
-    center->postExpectingReply("pz.test.ask", QVariantMap { { "q", 1 } }, &a);
-    loop().runUntilIdle();
+    Wire posted(N("ask"));
+    Wire passedOn(N("ask") + "__PZ__callback__PZ__callback");
+    center->postExpectingReply(N("ask"), QVariantMap { { "q", 1 } }, &a);
+    settle();
     ASSERT_EQ(posted.seen.size(), 1u);
     EXPECT_EQ(center->platformRegistrationCount(), 1);
 
-    arrive("pz.test.ask__PZ__callback", QVariantMap { { "r", 2 } });
+    arrive(N("ask") + "__PZ__callback", QVariantMap { { "r", 2 } });
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return !passedOn.seen.empty(); }));
+    settle();
     ASSERT_EQ(passedOn.seen.size(), 1u);
     EXPECT_EQ(passedOn.seen[0]->value("r").toInt(), 2);
 }

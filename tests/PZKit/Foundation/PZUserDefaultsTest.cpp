@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-using pz::PZUserDefaults;
 using platform::UserDefaults;
+using pz::PZUserDefaults;
 
 namespace {
 
@@ -98,8 +98,7 @@ QVariant onDisk(UserDefaults* defaults, const QString& key)
     return platform::PropertyList::read(defaults->filePath()).toMap().value(key);
 }
 
-template <typename Family>
-class PZUserDefaultsFamilyTest : public ::testing::Test {
+template <typename Family> class PZUserDefaultsFamilyTest : public ::testing::Test {
 protected:
     void SetUp() override { clearDomains(); }
     void TearDown() override { clearDomains(); }
@@ -108,8 +107,7 @@ protected:
 
 class FamilyNames {
 public:
-    template <typename T>
-    static std::string GetName(int) { return T::name; }
+    template <typename T> static std::string GetName(int) { return T::name; }
 };
 
 using Families = ::testing::Types<StandardFamily, GroupFamily, NamedFamily>;
@@ -181,8 +179,7 @@ TYPED_TEST(PZUserDefaultsFamilyTest, AbsentKeysReadAsThePlatformAnswers)
 }
 
 // Without a current group suite, or for a suite the store has not opened, writes drop and reads are neutral.
-template <typename Family>
-void expectMissingSuiteIsInert(PZUserDefaults& s)
+template <typename Family> void expectMissingSuiteIsInert(PZUserDefaults& s)
 {
     using F = Family;
     F::set(s, "x", "k");

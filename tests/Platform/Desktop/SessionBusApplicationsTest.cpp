@@ -29,17 +29,20 @@ protected:
         ManualClockTest::TearDown();
     }
 
-    bool startStandin()
+    // A process of this user that owns `name`; a name of its own per test process, so that tests running
+    // side by side on one bus do not meet.
+    bool startOwner(const QString& name)
     {
-        standin.setProgram(QStringLiteral(VELMO_BINARY_DIR "/tools/mainapp-standin/mainapp-standin"));
+        standin.setProgram(QStringLiteral(VELMO_TEST_HELPER_DIR "/busname-owner"));
+        standin.setArguments({ name });
         standin.start();
         QDeadlineTimer deadline(5000);
         QByteArray output;
-        while (!deadline.hasExpired() && !output.contains("ready")) {
+        while (!deadline.hasExpired() && !output.contains("owned")) {
             standin.waitForReadyRead(100);
             output += standin.readAllStandardOutput();
         }
-        return output.contains("ready");
+        return output.contains("owned") && !output.contains("not owned");
     }
 
     // Bounded real-time wait for the bus's announcement, which then goes through the main queue.
@@ -67,7 +70,7 @@ protected:
         return nullptr;
     }
 
-    QProcess standin;
+    QProcess standin; // the name's owner
 };
 
 TEST_F(SessionBusApplicationsTest, OnlyReverseDnsNamesCount)
@@ -84,9 +87,10 @@ TEST_F(SessionBusApplicationsTest, OnlyReverseDnsNamesCount)
 
 TEST_F(SessionBusApplicationsTest, AProcessOwningANameIsARunningApplicationWithItsPid)
 {
-    ASSERT_TRUE(startStandin());
+    const QString name = QStringLiteral("com.example.velmo.p%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(startOwner(name));
     SessionBusApplications bus;
-    const RunningApplicationRef velmo = find(bus, QStringLiteral("cn.zerbast71.Velmo"));
+    const RunningApplicationRef velmo = find(bus, name);
     ASSERT_TRUE(velmo);
     EXPECT_EQ(velmo->processIdentifier(), standin.processId());
     EXPECT_EQ(velmo->activationPolicy(), platform::ActivationPolicy::Regular);
@@ -100,7 +104,7 @@ TEST_F(SessionBusApplicationsTest, AProcessOwningANameIsARunningApplicationWithI
                      [&](const auto&, const QList<RunningApplicationRef>& gone) { removed += gone; });
     EXPECT_TRUE(velmo->terminate());
     EXPECT_TRUE(standin.waitForFinished(5000));
-    ASSERT_TRUE(waitFor([&] { return !find(bus, QStringLiteral("cn.zerbast71.Velmo")); }));
+    ASSERT_TRUE(waitFor([&] { return !find(bus, name); }));
     ASSERT_EQ(removed.size(), 1);
     EXPECT_TRUE(removed[0]->isTerminated());
     EXPECT_FALSE(velmo->terminate());

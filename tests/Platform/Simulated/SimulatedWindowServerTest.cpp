@@ -3,6 +3,10 @@
 #include "Platform/Desktop/Dock.h"
 #include "Platform/Desktop/WindowServer.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
 using platform::WindowServer;
 namespace Key = platform::WindowKey;
 namespace Option = platform::WindowListOption;
@@ -114,6 +118,24 @@ TEST_F(SimulatedWindowServerTest, DockWindowShowsItsBandAndOrientationCall)
         EXPECT_EQ(orientation, c.expected);
     }
     EXPECT_EQ(desktop->callCount("CoreDockGetOrientationAndPinning"), 3);
+}
+
+TEST_F(SimulatedWindowServerTest, CaptureWorkersAreAnsweredOnTheMainThread)
+{
+    const platform::AXUIElement window = desktop->windowElement(alphaFront);
+    QFuture<QSize> capture = QtConcurrent::run([window] {
+        quint32 id = 0;
+        platform::Accessibility::shared().getWindow(window, &id);
+        const platform::WindowImage image = WindowServer::shared().createImageFromArray(QRectF(), { id }, 1);
+        return QSize(image.width(), image.height());
+    });
+    // A bounded real-time wait: the worker's calls need the main thread's event loop.
+    QDeadlineTimer deadline(5000);
+    while (!capture.isFinished() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_TRUE(capture.isFinished());
+    EXPECT_EQ(capture.result(), QSize(1200, 800));
 }
 
 } // namespace

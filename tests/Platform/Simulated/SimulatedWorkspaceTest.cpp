@@ -1,9 +1,13 @@
 #include "SceneFixture.h"
 
+#include "Platform/AppKit/EventMonitor.h"
+#include "Platform/AppKit/Window.h"
 #include "Platform/Desktop/ConsoleUser.h"
 #include "Platform/Desktop/EventTap.h"
 #include "Platform/Desktop/Workspace.h"
 #include "Platform/Foundation/UserDefaults.h"
+
+#include <QCoreApplication>
 
 using platform::RunningApplicationRef;
 using platform::Workspace;
@@ -121,22 +125,70 @@ TEST_F(SimulatedWorkspaceTest, ConsoleUserAppearanceAndPostedEvents)
     EXPECT_EQ(desktop->postedMouseEvents().size(), 1);
 }
 
-TEST_F(SimulatedWorkspaceTest, PointerMovementOutsideTheToolReachesGlobalMonitors)
+TEST_F(SimulatedWorkspaceTest, PointerInsideTheToolGoesToItsWindowsAndOutsideToGlobalMonitors)
 {
     QList<QPointF> global;
-    QObject::connect(desktop.get(), &platform::DesktopEnvironment::globalEvent, &receiver,
-                     [&](const platform::Event& event) { global.append(event.locationInWindow); });
-    QList<QPointF> inside;
-    platform::sim::ToolWindow panel;
-    panel.windowNumber = 9;
-    panel.frame = QRectF(0, 0, 100, 100);
-    desktop->setToolWindowsProvider([panel] { return QList<platform::sim::ToolWindow> { panel }; });
-    desktop->setToolEventSink([&](const platform::Event& event) { inside.append(event.locationInWindow); });
+    QList<QPointF> local;
+    auto globalMonitor = platform::EventMonitor::addGlobalMonitorForEvents(
+        platform::EventMasks::mouseMoved, [&](const platform::Event& event) { global.append(event.locationInWindow); });
+    auto localMonitor = platform::EventMonitor::addLocalMonitorForEvents(
+        platform::EventMasks::mouseMoved, [&](const platform::Event& event) {
+            local.append(event.window ? event.window->convertPointToScreen(event.locationInWindow) : event.locationInWindow);
+            return std::optional<platform::Event>(event);
+        });
+    platform::Window panel(QRectF(), platform::WindowStyle::borderless);
+    panel.setFrame(QRectF(0, 800, 100, 100), false); // the top-left corner of the screen
+    panel.orderFront();
 
-    desktop->movePointerTopLeft(QPointF(50, 50)); // inside the panel
+    desktop->movePointerTopLeft(QPointF(50, 50));
     desktop->movePointerTopLeft(QPointF(500, 500));
+    EXPECT_EQ(local, QList<QPointF> { QPointF(50, 850) });
     EXPECT_EQ(global, QList<QPointF> { QPointF(500, 400) });
-    EXPECT_EQ(inside.size(), 2);
+    EXPECT_EQ(platform::EventMonitor::mouseLocation(), QPointF(500, 400));
+    platform::EventMonitor::removeMonitor(globalMonitor);
+    platform::EventMonitor::removeMonitor(localMonitor);
+}
+
+TEST_F(SimulatedWorkspaceTest, InjectedKeysGoToTheToolOnlyWhileItHasKeyFocus)
+{
+    bool toolIsKey = false;
+    QStringList tool;
+    QStringList global;
+    desktop->setToolEventSink([&](const platform::Event& event) { tool.append(event.characters); },
+                              [&] { return toolIsKey; });
+    QObject::connect(desktop.get(), &platform::DesktopEnvironment::globalEvent, &receiver,
+                     [&](const platform::Event& event) { global.append(event.characters); });
+    desktop->injectKeyDown(12, "q", platform::Modifiers::command);
+    toolIsKey = true;
+    desktop->injectKeyDown(13, "w", platform::Modifiers::command);
+    desktop->injectFlagsChanged(platform::Modifiers::option);
+    EXPECT_EQ(global, QStringList { "q" });
+    EXPECT_EQ(tool, (QStringList { "w", "" }));
+    EXPECT_EQ(platform::EventTap::shared().currentModifierFlags(), platform::Modifiers::option);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SimulatedWorkspaceTest, SpaceChangesAndWakesArriveOnTheWorkspaceCenter)
+{
+    QStringList heard;
+    auto space = Workspace::shared().notificationCenter().addObserver(
+        platform::WorkspaceNotification::ActiveSpaceDidChange, nullptr,
+        [&](const platform::Notification& n) { heard.append(n.name); });
+    auto wake = Workspace::shared().notificationCenter().addObserver(
+        platform::WorkspaceNotification::DidWake, nullptr, [&](const platform::Notification& n) { heard.append(n.name); });
+    desktop->switchSpace();
+    loop().postSystemWake();
+    advance(0);
+    QCoreApplication::processEvents();
+    advance(0);
+    EXPECT_TRUE(heard.contains("NSWorkspaceActiveSpaceDidChangeNotification"));
+    EXPECT_TRUE(heard.contains("NSWorkspaceDidWakeNotification"));
+    EXPECT_EQ(heard.size(), 2);
+    Workspace::shared().notificationCenter().removeObserver(space);
+    Workspace::shared().notificationCenter().removeObserver(wake);
 }
 
 } // namespace
