@@ -1,11 +1,11 @@
-#include <QApplication>
-#include <QTimer>
+#include "App/AppDelegate.h"
 
-// The process entry. It hands control to the application main loop; the tool's own code runs from the
-// application delegate once launching has finished.
+#include "Platform/AppKit/Application.h"
+
+// The process entry: hands control to the application main loop, which calls the delegate once launching
+// has finished. There are no command-line options.
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QTimer::singleShot(0, &app, &QApplication::quit);
-    return app.exec();
+    static AppDelegate delegate;
+    return platform::Application::main(argc, argv, &delegate);
 }

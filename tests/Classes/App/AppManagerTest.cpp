@@ -1,0 +1,173 @@
+#include "App/AppManager.h"
+#include "App/NotificationNames.h"
+#include "Main/DisplayManager/DisplayManager.h"
+
+#include "ManualClock.h"
+#include "PZKit/Foundation/PZCFNotificationCenter.h"
+#include "PZKit/Foundation/PZUserDefaults.h"
+#include "Platform/AppKit/Application.h"
+#include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Simulated/SimulatedDesktop.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString suiteName = QStringLiteral("Q7M2RX5T9B.group.cn.zerbast71.Velmo");
+
+class AppManagerTest : public testsupport::ManualClockTest {
+protected:
+    void SetUp() override
+    {
+        ManualClockTest::SetUp();
+        desktop_ = std::make_unique<platform::sim::SimulatedDesktop>();
+        desktop_->setSessionBusApplicationsEnabled(false);
+        desktop_->install();
+        platform::Application::setTerminateHook([this] { ++terminations_; });
+        suite()->removeObjectForKey("config");
+        suite()->removeObjectForKey("AppLanguage");
+        suite()->synchronize();
+        platform::UserDefaults::standard().removeObjectForKey("AppleLanguages");
+        AppManager::shared().setConfig(std::make_shared<Config>());
+    }
+    void TearDown() override
+    {
+        pz::PZCFNotificationCenter::shared().removeObserver(&AppManager::shared());
+        platform::Application::setTerminateHook({});
+        desktop_.reset();
+        ManualClockTest::TearDown();
+    }
+
+    static std::shared_ptr<platform::UserDefaults> suite() { return platform::UserDefaults::suite(suiteName); }
+
+    qint64 launchMainApp(const QString& bundleIdentifier = QStringLiteral("cn.zerbast71.Velmo"))
+    {
+        platform::sim::SceneApplication app;
+        app.bundleIdentifier = bundleIdentifier;
+        app.name = QStringLiteral("Velmo");
+        return desktop_->addApplication(app);
+    }
+
+    // An arrival as the transport hands it over, from the given process.
+    void arrive(const QString& name, qint64 senderPid)
+    {
+        platform::DistributedNotification notification;
+        notification.name = name;
+        notification.senderPid = senderPid;
+        pz::PZCFNotificationCenter::handleArrival(notification);
+        loop().runUntilIdle();
+    }
+
+    std::unique_ptr<platform::sim::SimulatedDesktop> desktop_;
+    int terminations_ = 0;
+};
+
+TEST_F(AppManagerTest, StartLoadsTheSharedConfigAndStartsTheCoordinator)
+{
+    launchMainApp();
+    suite()->setObject(QVariantMap { { "windowSizeScale", 1.5 }, { "windowDisplayMode", qint64(3) } }, "config");
+    suite()->synchronize();
+    AppManager::shared().start();
+    EXPECT_DOUBLE_EQ(AppManager::shared().config()->windowSizeScale(), 1.5);
+    EXPECT_EQ(AppManager::shared().config()->windowDisplayMode(), 3);
+    EXPECT_TRUE(DisplayManager::shared().isStarted());
+}
+
+TEST_F(AppManagerTest, WithoutTheMainAppTheToolEndsAtTheFirstWatchdogTickNotBefore)
+{
+    AppManager::shared().start();
+    advance(4.9);
+    EXPECT_EQ(terminations_, 0);
+    advance(0.1);
+    EXPECT_EQ(terminations_, 1);
+}
+
+TEST_F(AppManagerTest, AnIdentifierDifferingOnlyInCaseIsNotTheMainApp)
+{
+    launchMainApp(QStringLiteral("cn.zerbast71.velmo"));
+    AppManager::shared().start();
+    advance(5.0);
+    EXPECT_EQ(terminations_, 1);
+}
+
+TEST_F(AppManagerTest, TheToolStaysWhileTheMainAppRunsAndEndsAtTheNextTickAfterItQuits)
+{
+    const qint64 pid = launchMainApp();
+    AppManager::shared().start();
+    advance(20.0);
+    EXPECT_EQ(terminations_, 0);
+    desktop_->quitApplication(pid);
+    advance(2.0);
+    EXPECT_EQ(terminations_, 0);
+    advance(3.0);
+    EXPECT_EQ(terminations_, 1);
+}
+
+TEST_F(AppManagerTest, ConfigChangeReloadsFromANewRecord)
+{
+    const qint64 pid = launchMainApp();
+    suite()->setObject(QVariantMap { { "windowDisplayMode", qint64(2) }, { "languageType", qint64(4) } }, "config");
+    suite()->synchronize();
+    AppManager::shared().start();
+    ASSERT_EQ(AppManager::shared().config()->windowDisplayMode(), 2);
+
+    suite()->setObject(QVariantMap { { "windowDisplayMode", qint64(1) } }, "config");
+    suite()->synchronize();
+    arrive(NotificationNames::appConfigChanged, pid);
+    EXPECT_EQ(AppManager::shared().config()->windowDisplayMode(), 1);
+    EXPECT_EQ(int(AppManager::shared().config()->languageType()), 0);
+
+    suite()->setObject(QString("not a dictionary"), "config");
+    suite()->synchronize();
+    arrive(NotificationNames::appConfigChanged, pid);
+    EXPECT_EQ(AppManager::shared().config()->windowDisplayMode(), 0);
+}
+
+TEST_F(AppManagerTest, NotificationsFromAnyOtherProcessAreIgnored)
+{
+    const qint64 mainPid = launchMainApp();
+    const qint64 otherPid = launchMainApp(QStringLiteral("com.example.Other"));
+    AppManager::shared().start();
+
+    suite()->setObject(QVariantMap { { "windowDisplayMode", qint64(4) } }, "config");
+    suite()->setObject(QString("fr"), "AppLanguage");
+    suite()->synchronize();
+    arrive(NotificationNames::appConfigChanged, otherPid);
+    arrive(NotificationNames::appLanguageChanged, otherPid);
+    arrive(NotificationNames::mainAppTerminate, otherPid);
+    EXPECT_EQ(AppManager::shared().config()->windowDisplayMode(), 0);
+    EXPECT_FALSE(platform::UserDefaults::standard().objectForKey("AppleLanguages").isValid());
+    EXPECT_EQ(terminations_, 0);
+
+    arrive(NotificationNames::mainAppTerminate, mainPid);
+    EXPECT_EQ(terminations_, 1);
+}
+
+struct LanguageCase {
+    const char* name;
+    QVariant appLanguage;
+    QVariant expected;
+};
+
+class AppLanguageTest : public AppManagerTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(AppLanguageTest, CopiesTheMainAppsLanguageOrRemovesTheOwnPreference)
+{
+    const qint64 pid = launchMainApp();
+    AppManager::shared().start();
+    platform::UserDefaults::standard().setObject(QVariantList { "ja" }, "AppleLanguages");
+    suite()->setObject(GetParam().appLanguage, "AppLanguage");
+    suite()->synchronize();
+
+    arrive(NotificationNames::appLanguageChanged, pid);
+    EXPECT_EQ(platform::UserDefaults::standard().objectForKey("AppleLanguages"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppLanguageTest,
+    ::testing::Values(LanguageCase { "code", QString("de"), QVariantList { QString("de") } },
+        LanguageCase { "empty", QString(""), QVariant() },
+        LanguageCase { "absent", QVariant(), QVariant() },
+        LanguageCase { "notText", qint64(7), QVariant() }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
