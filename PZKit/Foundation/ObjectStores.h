@@ -4,6 +4,7 @@
 // so it lives exactly as long as the owner. It stands in for the owner with the notification centers, which
 // hold it weakly: once the owner is gone nothing reaches its handlers. Main thread only.
 
+#include "Platform/AppKit/EventMonitor.h"
 #include "Platform/Foundation/DistributedCenter.h"
 #include "Platform/Foundation/Notification.h"
 
@@ -31,6 +32,7 @@ public:
 
     ~ObjectStores() override;
 
+    std::optional<std::vector<platform::EventMonitor::Ref>> eventMonitors;
     HandlerStore<NotificationHandler> notificationHandlers;
     HandlerStore<DistributedHandler> distributedNotificationHandlers;
     HandlerStore<NotificationHandler> workspaceNotificationHandlers;
