@@ -79,6 +79,35 @@ TEST_P(NotificationClosuresTest, ObservingTwiceRunsTheSecondClosureTwice)
     family().removeAll(&owner);
 }
 
+TEST_P(NotificationClosuresTest, AHandlerMayRemoveOrReplaceItselfWhileItRuns)
+{
+    std::vector<QString> calls;
+    family().observe(&owner, "test.Self", [&](const platform::Notification&) {
+        calls.push_back("first");
+        family().observe(&owner, "test.Self", [&](const platform::Notification&) { calls.push_back("second"); });
+        family().removeOne(&owner, "test.Other");
+    });
+    family().post(&poster, "test.Self", std::nullopt);
+    EXPECT_EQ(calls, std::vector<QString>({ "first" }));
+    family().observe(&owner, "test.Gone", [&](const platform::Notification&) {
+        calls.push_back("gone");
+        family().removeAll(&owner);
+    });
+    family().post(&poster, "test.Gone", std::nullopt);
+    family().post(&poster, "test.Gone", std::nullopt);
+    EXPECT_EQ(calls, std::vector<QString>({ "first", "gone" }));
+}
+
+TEST_P(NotificationClosuresTest, RemovingAnEmptyNameLeavesOtherNames)
+{
+    int calls = 0;
+    family().observe(&owner, "test.Kept", [&](const platform::Notification&) { ++calls; });
+    family().removeOne(&owner, "");
+    family().post(&poster, "test.Kept", std::nullopt);
+    EXPECT_EQ(calls, 1);
+    family().removeAll(&owner);
+}
+
 TEST_P(NotificationClosuresTest, RemoveAllOnAnObjectThatNeverObservedCreatesNothing)
 {
     family().removeAll(&owner);
