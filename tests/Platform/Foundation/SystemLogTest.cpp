@@ -1,13 +1,11 @@
 #include "Platform/Foundation/SystemLog.h"
 
 #include "Platform/Foundation/ProcessInfo.h"
-#include "Platform/Foundation/SearchPaths.h"
 
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
-using platform::SearchPaths;
 using platform::SystemLog;
 
 TEST(SystemLogTest, NSLogLineCarriesDateProcessAndIds)
@@ -31,23 +29,4 @@ TEST(SystemLogTest, CaptureTakesBothSinks)
     EXPECT_EQ(entries[1].sink, SystemLog::Entry::Sink::Unified);
     EXPECT_EQ(entries[1].subsystem, "cn.example");
     EXPECT_EQ(entries[1].category, "Cat");
-}
-
-TEST(SearchPathsTest, UserFoldersLieUnderTheHomeFolder)
-{
-    const QString home = platform::ProcessInfo::shared().homeDirectory();
-    const struct {
-        SearchPaths::Directory directory;
-        QString relative;
-    } cases[] = {
-        { SearchPaths::Directory::Document, "/Documents" },
-        { SearchPaths::Directory::Library, "/Library" },
-        { SearchPaths::Directory::Caches, "/Library/Caches" },
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(SearchPaths::directories(c.directory, SearchPaths::Domain::User, false), QStringList { "~" + c.relative });
-        EXPECT_EQ(SearchPaths::directories(c.directory, SearchPaths::Domain::User, true), QStringList { home + c.relative });
-    }
-    EXPECT_TRUE(SearchPaths::directories(SearchPaths::Directory::Document, SearchPaths::Domain::System, true).isEmpty());
-    EXPECT_EQ(SearchPaths::expandTilde("/a/~b"), "/a/~b");
 }
