@@ -701,7 +701,8 @@ void Window::sendEvent(const Event& incoming)
             }
             pressRecognizers_.clear();
         }
-        QPointer<View> target = pressedView_;
+        // A release without a press we saw (a monitor took it) goes to the view under the pointer.
+        QPointer<View> target = pressedView_ ? pressedView_.data() : viewUnder(event.locationInWindow);
         pressedView_ = nullptr;
         if (target) {
             target->dispatchEvent(event);

@@ -52,7 +52,10 @@ QString canonicalTag(const QString& tag)
 // A hand-written reader for the old-style strings format: "key" = "value"; with comments and escapes.
 class StringsParser {
 public:
-    explicit StringsParser(const QString& text) : text_(text) { }
+    explicit StringsParser(const QString& text)
+        : text_(text)
+    {
+    }
 
     std::optional<QMap<QString, QString>> parse()
     {
@@ -168,13 +171,27 @@ private:
             }
             const QChar e = text_[pos_++];
             switch (e.unicode()) {
-            case 'n': out += u'\n'; break;
-            case 't': out += u'\t'; break;
-            case 'r': out += u'\r'; break;
-            case 'a': out += QChar(0x07); break;
-            case 'b': out += QChar(0x08); break;
-            case 'f': out += QChar(0x0C); break;
-            case 'v': out += QChar(0x0B); break;
+            case 'n':
+                out += u'\n';
+                break;
+            case 't':
+                out += u'\t';
+                break;
+            case 'r':
+                out += u'\r';
+                break;
+            case 'a':
+                out += QChar(0x07);
+                break;
+            case 'b':
+                out += QChar(0x08);
+                break;
+            case 'f':
+                out += QChar(0x0C);
+                break;
+            case 'v':
+                out += QChar(0x0B);
+                break;
             case 'U':
             case 'u': {
                 int code = 0;
@@ -258,7 +275,8 @@ QStringList userLanguages()
 } // namespace
 
 Bundle::Bundle(const QString& path, const QString& executablePath)
-    : path_(QDir::cleanPath(QFileInfo(path).absoluteFilePath())), executablePath_(executablePath)
+    : path_(QDir::cleanPath(QFileInfo(path).absoluteFilePath()))
+    , executablePath_(executablePath)
 {
 }
 
@@ -397,8 +415,8 @@ QString Bundle::findInFolder(const QString& folder, const QString& fileName, con
     return QFileInfo::exists(path) ? QDir::cleanPath(path) : QString();
 }
 
-std::optional<QString> Bundle::pathForResource(const QString& name, const QString& extension,
-                                               const QString& subdirectory) const
+std::optional<QString> Bundle::pathForResource(
+    const QString& name, const QString& extension, const QString& subdirectory) const
 {
     QString ext = extension.startsWith(u'.') ? extension.mid(1) : extension;
     if (name.isEmpty() || name.contains(QStringLiteral("..")) || ext.contains(u'/')
@@ -430,8 +448,8 @@ std::optional<QString> Bundle::pathForResource(const QString& name, const QStrin
     return std::nullopt;
 }
 
-std::optional<QUrl> Bundle::URLForResource(const QString& name, const QString& extension,
-                                           const QString& subdirectory) const
+std::optional<QUrl> Bundle::URLForResource(
+    const QString& name, const QString& extension, const QString& subdirectory) const
 {
     const auto path = pathForResource(name, extension, subdirectory);
     if (!path) {
@@ -500,8 +518,8 @@ QMap<QString, QString> Bundle::stringsTable(const QString& table, const QString&
     if (table.isEmpty() || table.contains(u'/') || localization.contains(u'/')) {
         return {};
     }
-    const QString folder = localization.isEmpty() ? resourcePath()
-                                                  : resourcePath() + u'/' + localization + QStringLiteral(".lproj");
+    const QString folder
+        = localization.isEmpty() ? resourcePath() : resourcePath() + u'/' + localization + QStringLiteral(".lproj");
     const QString path = folder + u'/' + table + QStringLiteral(".strings");
     std::lock_guard lock(mutex_);
     if (auto it = tables_.constFind(path); it != tables_.constEnd()) {

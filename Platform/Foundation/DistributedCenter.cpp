@@ -3,7 +3,6 @@
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/RunLoop.h"
 
-#include <QDateTime>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -13,6 +12,7 @@
 #include <QDBusReply>
 #include <QDBusSignature>
 #include <QDBusVariant>
+#include <QDateTime>
 #include <QPointer>
 #include <QUrl>
 
@@ -220,7 +220,10 @@ struct Credentials {
 class DistributedBusReceiver : public QObject {
     Q_OBJECT
 public:
-    explicit DistributedBusReceiver(DistributedCenter* center) : center_(center) { }
+    explicit DistributedBusReceiver(DistributedCenter* center)
+        : center_(center)
+    {
+    }
 
 public slots:
     void onSignal(const QDBusMessage& message);
@@ -311,9 +314,13 @@ std::unique_ptr<DistributedCenter> DistributedCenter::makeForBus(const QString& 
     return std::unique_ptr<DistributedCenter>(new DistributedCenter(true, address));
 }
 
-DistributedCenter::DistributedCenter() : DistributedCenter(true) { }
+DistributedCenter::DistributedCenter()
+    : DistributedCenter(true)
+{
+}
 
-DistributedCenter::DistributedCenter(bool useBus, const QString& address) : d(new Private)
+DistributedCenter::DistributedCenter(bool useBus, const QString& address)
+    : d(new Private)
 {
     d->useBus = useBus;
     if (!useBus) {
@@ -340,7 +347,7 @@ DistributedCenter::~DistributedCenter()
     if (d->connected) {
         for (const auto& [name, count] : d->observedNames) {
             d->connection.disconnect(QString(), busPath, busInterface, busMember, { name }, busSignature, d->receiver,
-                                     SLOT(onSignal(QDBusMessage)));
+                SLOT(onSignal(QDBusMessage)));
         }
     }
     if (!d->privateName.isEmpty()) {
@@ -385,7 +392,7 @@ DistributedCenter::ObserverId DistributedCenter::addObserver(const QString& name
     d->observers.push_back({ id, name, std::move(handler) });
     if (d->observedNames[name]++ == 0 && d->connected) {
         d->connection.connect(QString(), busPath, busInterface, busMember, { name }, busSignature, d->receiver,
-                              SLOT(onSignal(QDBusMessage)));
+            SLOT(onSignal(QDBusMessage)));
     }
     return id;
 }
@@ -402,7 +409,7 @@ void DistributedCenter::removeObserver(ObserverId id)
         d->observedNames.erase(name);
         if (d->connected) {
             d->connection.disconnect(QString(), busPath, busInterface, busMember, { name }, busSignature, d->receiver,
-                                     SLOT(onSignal(QDBusMessage)));
+                SLOT(onSignal(QDBusMessage)));
         }
     }
 }

@@ -19,7 +19,6 @@ public:
     QObject* observerIdentity = nullptr;
     QPointer<QObject> observer;
     int methodIndex = -1;
-    bool methodTakesNotification = false;
     NotificationCenter::Block block;
     std::atomic<bool> removed { false };
 
@@ -60,7 +59,7 @@ bool isNotificationType(const QByteArray& typeName)
 }
 
 // Finds a slot or invokable by name (or by full signature) that takes a notification or nothing.
-std::optional<std::pair<int, bool>> findMethod(const QMetaObject* meta, const char* selector)
+std::optional<int> findMethod(const QMetaObject* meta, const char* selector)
 {
     if (!selector || !*selector) {
         return std::nullopt;
@@ -76,10 +75,10 @@ std::optional<std::pair<int, bool>> findMethod(const QMetaObject* meta, const ch
             continue;
         }
         if (method.parameterCount() == 0) {
-            return std::make_pair(i, false);
+            return i;
         }
         if (method.parameterCount() == 1 && isNotificationType(method.parameterTypes().value(0))) {
-            return std::make_pair(i, true);
+            return i;
         }
     }
     return std::nullopt;
@@ -123,8 +122,7 @@ bool NotificationCenter::addObserver(QObject* observer, const char* selector, co
     registration->object = object;
     registration->observerIdentity = observer;
     registration->observer = observer;
-    registration->methodIndex = method->first;
-    registration->methodTakesNotification = method->second;
+    registration->methodIndex = *method;
     std::lock_guard lock(mutex_);
     registrations_.push_back(std::move(registration));
     return true;

@@ -1,8 +1,10 @@
 #include "Platform/Foundation/PreferencesStore.h"
 
+#include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/PropertyList.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -21,7 +23,12 @@ Registry& registry()
     // Never destroyed: the exit hook below still needs it.
     static Registry* made = [] {
         auto* r = new Registry();
-        std::atexit([] { PreferencesStore::synchronizeAll(); });
+        std::atexit([] {
+            // Changes nobody synchronised still reach the disk, unless the home folder went first (tests).
+            if (QFileInfo(ProcessInfo::shared().homeDirectory()).isDir()) {
+                PreferencesStore::synchronizeAll();
+            }
+        });
         return r;
     }();
     return *made;
@@ -61,13 +68,15 @@ void PreferencesStore::synchronizeAll()
     }
 }
 
-PreferencesStore::PreferencesStore(const QString& domainName, const QString& path) : domain_(domainName), path_(path)
+PreferencesStore::PreferencesStore(const QString& domainName, const QString& path)
+    : domain_(domainName)
+    , path_(path)
 {
 }
 
 PreferencesStore::Stamp PreferencesStore::currentStamp() const
 {
-    struct stat info {};
+    struct stat info { };
     Stamp stamp;
     if (::stat(QFile::encodeName(path_).constData(), &info) == 0) {
         stamp.exists = true;

@@ -29,8 +29,8 @@ public:
     QVariant value(const QString& key);
     QVariantMap values();
     void setValue(const QString& key, const QVariant& value); // invalid removes
-    void replaceAll(const QVariantMap& values);                // writes at once
-    void removeAll();                                          // removes the file at once
+    void replaceAll(const QVariantMap& values); // writes at once
+    void removeAll(); // removes the file at once
     bool synchronize();
 
     PreferencesStore(const QString& domainName, const QString& path);

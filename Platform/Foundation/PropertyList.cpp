@@ -13,12 +13,13 @@
 #include <plist/plist.h>
 
 #include <cerrno>
-#include <memory>
-#include <optional>
 #include <cmath>
 #include <fcntl.h>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +29,8 @@ namespace {
 constexpr qint64 referenceDateOffset = 978307200;
 // Deeper trees than this are refused rather than risking the stack.
 constexpr int maximumDepth = 512;
+// A binary plist may share objects, so a small file can stand for a huge tree; trees beyond this are refused.
+constexpr quint64 maximumNodes = 4'000'000;
 
 struct PlistDeleter {
     void operator()(void* node) const
@@ -222,7 +225,7 @@ plist_t toNode(const QVariant& value, int depth)
 std::optional<QByteArray> readRegularFile(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat before {};
+    struct stat before { };
     if (native.isEmpty() || ::stat(native.constData(), &before) != 0 || !S_ISREG(before.st_mode)
         || before.st_size > PropertyList::maximumFileSize) {
         return std::nullopt;
@@ -231,7 +234,7 @@ std::optional<QByteArray> readRegularFile(const QString& path)
     if (fd < 0) {
         return std::nullopt;
     }
-    struct stat opened {};
+    struct stat opened { };
     if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size > PropertyList::maximumFileSize) {
         ::close(fd);
         return std::nullopt;
@@ -281,6 +284,112 @@ bool writeAll(int fd, const char* data, size_t size)
     return true;
 }
 
+quint64 readBigEndian(const uchar* at, int size)
+{
+    quint64 value = 0;
+    for (int i = 0; i < size; ++i) {
+        value = (value << 8) | at[i];
+    }
+    return value;
+}
+
+// libplist parses and frees trees recursively: a deep or vastly shared tree would exhaust the stack or memory.
+// Walk the binary object graph first, without recursion, and refuse what goes too deep or grows too large.
+bool binaryShapeIsSafe(const QByteArray& bytes)
+{
+    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
+    const quint64 size = quint64(bytes.size());
+    if (size < 8 + 32) {
+        return false;
+    }
+    const uchar* trailer = data + size - 32;
+    const int offsetSize = trailer[6];
+    const int refSize = trailer[7];
+    const quint64 count = readBigEndian(trailer + 8, 8);
+    const quint64 top = readBigEndian(trailer + 16, 8);
+    const quint64 table = readBigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || count == 0 || top >= count || count > size
+        || table < 8 || table > size - 32 || count * quint64(offsetSize) > size - 32 - table) {
+        return false;
+    }
+    auto offsetOf
+        = [&](quint64 index) { return readBigEndian(data + table + index * quint64(offsetSize), offsetSize); };
+
+    std::vector<std::pair<quint64, int>> stack { { top, 0 } };
+    quint64 nodes = 0;
+    while (!stack.empty()) {
+        const auto [index, depth] = stack.back();
+        stack.pop_back();
+        if (++nodes > maximumNodes || depth > maximumDepth) {
+            return false;
+        }
+        const quint64 offset = offsetOf(index);
+        if (offset < 8 || offset >= table) {
+            return false;
+        }
+        const uchar marker = data[offset];
+        const int type = marker >> 4;
+        if (type != 0xA && type != 0xC && type != 0xD) {
+            continue; // a scalar
+        }
+        quint64 items = marker & 0x0F;
+        quint64 at = offset + 1;
+        if (items == 0x0F) {
+            if (at >= table || (data[at] >> 4) != 0x1) {
+                return false;
+            }
+            const int width = 1 << (data[at] & 0x0F);
+            if (width > 8 || at + 1 + quint64(width) > table) {
+                return false;
+            }
+            items = readBigEndian(data + at + 1, width);
+            at += 1 + quint64(width);
+        }
+        const quint64 refs = type == 0xD ? items * 2 : items;
+        if (items > size || refs * quint64(refSize) > table - at) {
+            return false;
+        }
+        for (quint64 i = 0; i < refs; ++i) {
+            const quint64 child = readBigEndian(data + at + i * quint64(refSize), refSize);
+            if (child >= count) {
+                return false;
+            }
+            stack.emplace_back(child, depth + 1);
+        }
+        if (stack.size() > maximumNodes) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The XML form cannot share nodes; only its nesting needs a bound.
+bool xmlDepthIsSafe(const QByteArray& bytes)
+{
+    int depth = 0;
+    qsizetype at = 0;
+    while ((at = bytes.indexOf('<', at)) >= 0) {
+        ++at;
+        const bool closing = at < bytes.size() && bytes[at] == '/';
+        const qsizetype name = closing ? at + 1 : at;
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(name);
+        const int length = rest.startsWith("array") ? 5 : rest.startsWith("dict") ? 4 : 0;
+        if (length == 0) {
+            continue;
+        }
+        const qsizetype end = bytes.indexOf('>', name);
+        if (end < 0) {
+            return false;
+        }
+        if (closing) {
+            --depth;
+        } else if (bytes[end - 1] != '/' && ++depth > maximumDepth) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QVariant PropertyList::parse(const QByteArray& bytes)
@@ -290,10 +399,13 @@ QVariant PropertyList::parse(const QByteArray& bytes)
     }
     plist_t root = nullptr;
     if (plist_is_binary(bytes.constData(), uint32_t(bytes.size()))) {
+        if (!binaryShapeIsSafe(bytes)) {
+            return {};
+        }
         plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
     } else {
         // The XML reader wants to see a plist element; anything else is not ours to guess at.
-        if (!bytes.contains("<plist")) {
+        if (!bytes.contains("<plist") || !xmlDepthIsSafe(bytes)) {
             return {};
         }
         plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
@@ -349,8 +461,8 @@ bool PropertyList::write(const QString& path, const QVariant& value, Format form
     if (!QDir().mkpath(info.absolutePath())) {
         return false;
     }
-    QByteArray temp = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                        + QStringLiteral(".XXXXXX"));
+    QByteArray temp
+        = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         return false;
@@ -361,8 +473,8 @@ bool PropertyList::write(const QString& path, const QVariant& value, Format form
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    const bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes.constData(), size_t(bytes.size()))
-        && ::fsync(fd) == 0;
+    const bool ok
+        = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes.constData(), size_t(bytes.size())) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!ok || !closed || ::rename(temp.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
         ::unlink(temp.constData());

@@ -193,14 +193,19 @@ QString expandHome(const QString& path)
 
 } // namespace
 
-UserDefaults::UserDefaults(std::shared_ptr<PreferencesStore> store) : store_(std::move(store)) { }
+UserDefaults::UserDefaults(std::shared_ptr<PreferencesStore> store)
+    : store_(std::move(store))
+{
+}
 
 UserDefaults& UserDefaults::standard()
 {
     static UserDefaults* object = new UserDefaults(nullptr);
+    // The domain follows the main bundle, which tests may replace.
+    const QString name = standardDomainName();
     std::lock_guard lock(standardMutex());
-    if (!object->store_) {
-        object->store_ = storeForDomain(standardDomainName());
+    if (!object->store_ || object->store_->domainName() != name) {
+        object->store_ = storeForDomain(name);
     }
     return *object;
 }
@@ -468,7 +473,7 @@ std::optional<QString> UserDefaults::stringValue(const QVariant& value)
     }
     if (isIntegerType(type)) {
         return type == QMetaType::ULongLong || type == QMetaType::ULong ? QString::number(value.toULongLong())
-                                                                         : QString::number(value.toLongLong());
+                                                                        : QString::number(value.toLongLong());
     }
     if (isRealType(type)) {
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);

@@ -1,6 +1,81 @@
 #include "Platform/Desktop/DesktopLaunch.h"
 
+#include "Platform/Foundation/ProcessInfo.h"
+#include "Platform/Simulated/DemoScene.h"
+#include "Platform/Simulated/DesktopViewer.h"
+#include "Platform/Simulated/PointerTour.h"
+#include "Platform/Simulated/SceneFile.h"
+#include "Platform/Simulated/SimulatedDesktop.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+
+#include <cstdio>
+
 namespace platform {
-// Placeholder until the simulated desktop lands.
-void prepareDesktopForLaunch() { }
+
+namespace {
+void say(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+} // namespace
+
+void prepareDesktopForLaunch()
+{
+    if (sim::SimulatedDesktop::current()) {
+        return;
+    }
+    sim::Scene scene = sim::DemoScene::make();
+    const QString scenePath = ProcessInfo::shared().environmentValue(QStringLiteral("VELMO_SCENE")).value_or(QString());
+    if (!scenePath.isEmpty()) {
+        QString error;
+        if (auto loaded = sim::SceneFile::load(scenePath, &error)) {
+            scene = *loaded;
+        } else {
+            say(QStringLiteral("desktop: %1; using the demo scene").arg(error));
+        }
+    }
+    auto* desktop = new sim::SimulatedDesktop(scene, QCoreApplication::instance());
+    desktop->install();
+}
+
+QString startDesktopPresentation()
+{
+    prepareDesktopForLaunch();
+    sim::SimulatedDesktop* desktop = sim::SimulatedDesktop::current();
+    const QString tourSetting = ProcessInfo::shared().environmentValue(QStringLiteral("VELMO_TOUR")).value_or(QString());
+    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (tourSetting.isEmpty() && !offscreen) {
+        auto* viewer = new sim::DesktopViewer(*desktop);
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        viewer->show();
+        return {};
+    }
+    QList<sim::TourStep> steps = sim::PointerTour::builtIn(*desktop);
+    if (!tourSetting.isEmpty() && tourSetting != QLatin1String("builtin")) {
+        QString error;
+        if (auto loaded = sim::PointerTour::load(tourSetting, &error)) {
+            steps = *loaded;
+        } else {
+            say(QStringLiteral("tour: %1; taking the built-in tour").arg(error));
+        }
+    }
+    QString folder = ProcessInfo::shared().environmentValue(QStringLiteral("VELMO_OUTPUT")).value_or(QString());
+    if (folder.isEmpty()) {
+        folder = QDir::temp().filePath(QStringLiteral("velmo-tour-%1").arg(QCoreApplication::applicationPid()));
+    }
+    auto* tour = new sim::PointerTour(*desktop, steps, folder, desktop);
+    QObject::connect(tour, &sim::PointerTour::finished, tour, [tour] {
+        say(QStringLiteral("tour: finished; %1 screenshots and the trace %2 are in %3")
+                .arg(tour->screenshots().size())
+                .arg(QDir(tour->outputFolder()).relativeFilePath(tour->tracePath()), tour->outputFolder()));
+    });
+    say(QStringLiteral("tour: %1 steps; screenshots and trace go to %2").arg(steps.size()).arg(folder));
+    tour->start();
+    return folder;
+}
+
 } // namespace platform

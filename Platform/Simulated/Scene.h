@@ -61,12 +61,13 @@ struct SceneApplication {
     bool finishedLaunching = true;
     bool hidden = false;
     bool active = false;
-    bool launchesOnClick = false; // not running: pressing its Dock item launches it
     bool refuseTerminate = false;
     bool refuseForceTerminate = false;
     QList<SceneMenu> menuBar;   // the standard menus are made when empty
     QList<SceneWindow> windows; // front to back
-    QList<SceneWindow> windowsOnLaunch; // opened when a launched application finishes launching
+    // Opened when the application finishes launching (pressing the Dock item of one that is not running
+    // launches it).
+    QList<SceneWindow> windowsOnLaunch;
     QString bundlePath;         // written by the desktop
     QImage icon;                // drawn by the desktop
 };

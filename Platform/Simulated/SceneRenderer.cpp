@@ -162,7 +162,9 @@ QImage SceneRenderer::drawScreen(const SimulatedDesktop& desktop, const QRectF& 
     }
     drawDockContents(painter, desktop, QPointF(0, 0));
     if (includeToolWindows) {
+        // Back to front: the list comes front to back, and higher levels float above lower ones.
         QList<ToolWindow> windows = desktop.toolWindows();
+        std::reverse(windows.begin(), windows.end());
         std::stable_sort(windows.begin(), windows.end(),
                          [](const ToolWindow& a, const ToolWindow& b) { return a.level < b.level; });
         for (const ToolWindow& window : windows) {

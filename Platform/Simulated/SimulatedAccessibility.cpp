@@ -2,6 +2,7 @@
 
 #include "Platform/Desktop/AXNames.h"
 #include "Platform/Simulated/ElementHandle.h"
+#include "Platform/Simulated/MainThreadCall.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
 #include <QSizeF>
@@ -34,15 +35,6 @@ const char* subroleOf(DockItemKind kind)
     case DockItemKind::Separator: return ax::SeparatorDockItemSubrole;
     }
     return ax::ApplicationDockItemSubrole;
-}
-
-QUrl folderURL(const QString& path)
-{
-    QUrl url = QUrl::fromLocalFile(path);
-    if (!url.path().endsWith(QLatin1Char('/'))) {
-        url.setPath(url.path() + QLatin1Char('/'));
-    }
-    return url;
 }
 
 // Title-bar buttons sit at the left of the 28-point bar, 20 points apart.
@@ -286,7 +278,7 @@ AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantM
             v[ax::Role] = QString::fromLatin1(ax::DockItemRole);
             v[ax::Subrole] = QString::fromLatin1(subroleOf(item.kind));
             v[ax::Title] = item.kind == DockItemKind::Separator ? QVariant() : QVariant(item.title);
-            v[ax::URL] = item.path.isEmpty() ? QVariant() : QVariant(folderURL(item.path));
+            v[ax::URL] = item.path.isEmpty() ? QVariant() : QVariant(SimulatedDesktop::folderURL(item.path));
             v[ax::Position] = item.frame.topLeft();
             v[ax::Size] = item.frame.size();
             v[ax::Parent] = element(pid, ElementKind::DockList, 0);
@@ -329,6 +321,22 @@ AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantM
 }
 
 AXError SimulatedAccessibility::copyAttributeValue(const AXUIElement& subject, const QString& attribute, QVariant* value)
+{
+    using Answer = std::pair<AXError, QVariant>;
+    const Answer answer = onMainThread<Answer>(
+        [&, this] {
+            QVariant read;
+            const AXError error = readAttribute(subject, attribute, &read);
+            return Answer(error, read);
+        },
+        Answer(AXError::CannotComplete, QVariant()));
+    if (answer.first == AXError::Success && value) {
+        *value = answer.second;
+    }
+    return answer.first;
+}
+
+AXError SimulatedAccessibility::readAttribute(const AXUIElement& subject, const QString& attribute, QVariant* value)
 {
     if (const AXError error = checkCall(subject, attribute, QStringLiteral("AXUIElementCopyAttributeValue"));
         error != AXError::Success) {
@@ -544,6 +552,22 @@ AXError SimulatedAccessibility::getPid(const AXUIElement& subject, qint64* pid)
 }
 
 AXError SimulatedAccessibility::getWindow(const AXUIElement& subject, quint32* windowID)
+{
+    using Answer = std::pair<AXError, quint32>;
+    const Answer answer = onMainThread<Answer>(
+        [&, this] {
+            quint32 id = 0;
+            const AXError error = windowOf(subject, &id);
+            return Answer(error, id);
+        },
+        Answer(AXError::CannotComplete, 0));
+    if (windowID) {
+        *windowID = answer.second;
+    }
+    return answer.first;
+}
+
+AXError SimulatedAccessibility::windowOf(const AXUIElement& subject, quint32* windowID)
 {
     if (const AXError error = checkCall(subject, {}, QStringLiteral("_AXUIElementGetWindow")); error != AXError::Success) {
         return error;

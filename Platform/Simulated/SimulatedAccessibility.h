@@ -34,6 +34,9 @@ public:
                                        const QString& notification) override;
 
 private:
+    // The calls a capture worker makes are answered on the main thread.
+    AXError readAttribute(const AXUIElement& element, const QString& attribute, QVariant* value);
+    AXError windowOf(const AXUIElement& element, quint32* windowID);
     // All attributes of a live element; InvalidUIElement (or CannotComplete for a process that is gone)
     // when the element no longer exists.
     AXError attributes(const AXUIElement& element, QVariantMap* values);

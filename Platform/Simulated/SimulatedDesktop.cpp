@@ -1,5 +1,7 @@
 #include "Platform/Simulated/SimulatedDesktop.h"
 
+#include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/Window.h"
 #include "Platform/Desktop/AXNames.h"
 #include "Platform/Desktop/Accessibility.h"
 #include "Platform/Desktop/ConsoleUser.h"
@@ -22,9 +24,10 @@
 #include "Platform/Simulated/SimulatedWindowServer.h"
 #include "Platform/Simulated/SimulatedWorkspace.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QThread>
 
 namespace platform::sim {
@@ -62,7 +65,9 @@ QList<SceneMenu> standardMenus(const QString& name)
     return { appMenu, file, view, windowMenu };
 }
 
-QUrl folderURL(const QString& path)
+} // namespace
+
+QUrl SimulatedDesktop::folderURL(const QString& path)
 {
     QUrl url = QUrl::fromLocalFile(path);
     if (!url.path().endsWith(QLatin1Char('/'))) {
@@ -70,8 +75,6 @@ QUrl folderURL(const QString& path)
     }
     return url;
 }
-
-} // namespace
 
 SimulatedDesktop::SimulatedDesktop(const Scene& scene, QObject* parent) : scene_(scene)
 {
@@ -103,6 +106,11 @@ SimulatedDesktop::SimulatedDesktop(const Scene& scene, QObject* parent) : scene_
         }
     }
     layoutDock();
+    for (const SceneApplication& application : scene_.applications) {
+        if (application.active && application.running) {
+            bringApplicationWindowsToFront(application.pid);
+        }
+    }
     building_ = false;
 }
 
@@ -272,8 +280,15 @@ void SimulatedDesktop::startRunning(SceneApplication& application, bool finished
 {
     application.running = true;
     application.finishedLaunching = finished;
-    for (auto it = application.windows.crbegin(); it != application.windows.crend(); ++it) {
-        zOrder_.prepend(it->windowNumber);
+    // The scene lists applications front to back; a later launch comes to the front.
+    if (building_) {
+        for (const SceneWindow& window : application.windows) {
+            zOrder_.append(window.windowNumber);
+        }
+    } else {
+        for (auto it = application.windows.crbegin(); it != application.windows.crend(); ++it) {
+            zOrder_.prepend(it->windowNumber);
+        }
     }
     RunningApplication::Description d;
     d.processIdentifier = application.pid;
@@ -754,7 +769,61 @@ void SimulatedDesktop::switchSpace()
 
 // --- pointer and keys ----------------------------------------------------------------------------------
 
-QList<ToolWindow> SimulatedDesktop::toolWindows() const { return toolWindows_ ? toolWindows_() : QList<ToolWindow> {}; }
+QList<ToolWindow> SimulatedDesktop::toolWindows() const
+{
+    if (toolWindows_) {
+        return toolWindows_();
+    }
+    QList<ToolWindow> windows;
+    const double height = primaryScreenFrameTopLeft().height();
+    QSet<QWidget*> seen;
+    for (Window* window : Application::shared().orderedWindows()) {
+        const QRectF f = window->frame();
+        ToolWindow tool;
+        tool.windowNumber = quint32(window->windowNumber());
+        tool.frame = QRectF(f.x(), height - f.y() - f.height(), f.width(), f.height());
+        tool.level = window->level();
+        tool.title = window->title();
+        tool.visible = window->isVisible();
+        tool.alpha = window->alphaValue();
+        tool.widget = window;
+        windows.append(tool);
+        seen.insert(window);
+    }
+    // Other visible top-level widgets count too (Qt's global coordinates are the top-left-origin points of the
+    // primary screen); the desktop viewer itself is not one of the tool's windows.
+    static quint32 nextNumber = 50000;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (seen.contains(widget) || !widget->isVisible() || widget->property("velmoDesktopViewer").toBool()
+            || qobject_cast<Window*>(widget)) {
+            continue;
+        }
+        if (!widget->property("velmoWindowNumber").isValid()) {
+            widget->setProperty("velmoWindowNumber", nextNumber++);
+        }
+        ToolWindow tool;
+        tool.windowNumber = widget->property("velmoWindowNumber").toUInt();
+        tool.frame = QRectF(widget->frameGeometry());
+        tool.level = widget->property("velmoWindowLevel").toInt();
+        tool.title = widget->windowTitle();
+        tool.alpha = widget->windowOpacity();
+        tool.widget = widget;
+        windows.append(tool);
+    }
+    return windows;
+}
+
+void SimulatedDesktop::setToolEventSink(ToolEventSink sink, std::function<bool()> toolHasKeyFocus)
+{
+    toolEventSink_ = std::move(sink);
+    toolHasKeyFocus_ = std::move(toolHasKeyFocus);
+}
+
+void SimulatedDesktop::setMouseLocation(const QPointF& point)
+{
+    scene_.mouseLocation = point;
+    DesktopEnvironment::mouse_ = point;
+}
 
 void SimulatedDesktop::movePointerTopLeft(const QPointF& point)
 {
@@ -764,8 +833,7 @@ void SimulatedDesktop::movePointerTopLeft(const QPointF& point)
 void SimulatedDesktop::movePointer(const QPointF& screenPoint)
 {
     const QPointF previous = scene_.mouseLocation;
-    scene_.mouseLocation = screenPoint;
-    DesktopEnvironment::mouse_ = screenPoint;
+    setMouseLocation(screenPoint);
     Event event;
     event.type = EventType::MouseMoved;
     event.locationInWindow = screenPoint;
@@ -781,14 +849,26 @@ void SimulatedDesktop::movePointer(const QPointF& screenPoint)
             break;
         }
     }
-    if (overToolWindow && toolEventSink_) {
+    if (!overToolWindow) {
+        // Global monitors; the application layer also sends exits to its tracking areas from here.
+        emit globalEvent(event);
+    } else if (toolEventSink_) {
         toolEventSink_(event);
     } else {
-        if (toolEventSink_) {
-            // Leaving the tool's windows: they still hear of it, so that they can send their exits.
-            toolEventSink_(event);
-        }
+        Application::shared().sendEvent(event);
+    }
+}
+
+void SimulatedDesktop::deliverKeyEvent(const Event& event)
+{
+    const bool toolIsKey = toolHasKeyFocus_ ? toolHasKeyFocus_()
+                                            : Application::shared().isActive() && Application::shared().keyWindow();
+    if (!toolIsKey) {
         emit globalEvent(event);
+    } else if (toolEventSink_) {
+        toolEventSink_(event);
+    } else {
+        Application::shared().sendEvent(event);
     }
 }
 
@@ -802,10 +882,7 @@ void SimulatedDesktop::injectKeyDown(quint16 keyCode, const QString& characters,
     event.modifierFlags = modifiers;
     event.locationInWindow = scene_.mouseLocation;
     event.timestamp = RunLoop::main().now();
-    if (toolEventSink_) {
-        toolEventSink_(event);
-    }
-    emit globalEvent(event);
+    deliverKeyEvent(event);
 }
 
 void SimulatedDesktop::injectFlagsChanged(ModifierFlags modifiers)
@@ -816,10 +893,7 @@ void SimulatedDesktop::injectFlagsChanged(ModifierFlags modifiers)
     event.modifierFlags = modifiers;
     event.locationInWindow = scene_.mouseLocation;
     event.timestamp = RunLoop::main().now();
-    if (toolEventSink_) {
-        toolEventSink_(event);
-    }
-    emit globalEvent(event);
+    deliverKeyEvent(event);
 }
 
 // --- faults --------------------------------------------------------------------------------------------

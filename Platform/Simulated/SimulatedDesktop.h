@@ -131,10 +131,15 @@ public:
     const QStringList& launchedApplicationNames() const { return launchedNames_; }
     bool trustPromptShown() const { return trustPrompted_; }
 
-    // The tool's own windows and where input inside them goes (the application framework layer).
+    // The tool's own windows and where input inside them goes. By default the windows are the application
+    // layer's (then any other visible top-level widget) and the input goes to Application::sendEvent; key
+    // events go there while the application is active with a key window.
     void setToolWindowsProvider(ToolWindowsProvider provider) { toolWindows_ = std::move(provider); }
-    void setToolEventSink(ToolEventSink sink) { toolEventSink_ = std::move(sink); }
+    void setToolEventSink(ToolEventSink sink, std::function<bool()> toolHasKeyFocus = {});
     QList<ToolWindow> toolWindows() const;
+
+    // A folder's file URL, with the trailing slash the platform gives folders.
+    static QUrl folderURL(const QString& path);
 
     // --- queries ---------------------------------------------------------------------------------------
     const SceneApplication* application(qint64 pid) const;
@@ -162,7 +167,8 @@ public:
     QList<ScreenDescription> screens() const override { return scene_.screens; }
     bool isDarkAppearance() const override { return scene_.darkAppearance; }
     QPointF mouseLocation() const override { return scene_.mouseLocation; }
-    void setMouseLocation(const QPointF& point) override { movePointer(point); }
+    // The application layer records where its own input put the pointer; nothing is delivered.
+    void setMouseLocation(const QPointF& point) override;
 
 signals:
     // The scene changed (for the viewer).
@@ -210,6 +216,7 @@ private:
     void bringApplicationWindowsToFront(qint64 pid);
     quint32 mainWindowOf(qint64 pid) const;
     void changed();
+    void deliverKeyEvent(const Event& event);
     bool pressMenuItem(qint64 pid, const SceneMenuItem& item);
     bool pressDockItem(const SceneDockItem& item);
 
@@ -237,8 +244,8 @@ private:
     bool trustPrompted_ = false;
     ToolWindowsProvider toolWindows_;
     ToolEventSink toolEventSink_;
+    std::function<bool()> toolHasKeyFocus_;
     ModifierFlags modifiers_ = 0;
-    QPointer<QWidget> hoveredToolWidget_;
 
     std::unique_ptr<SimulatedAccessibility> accessibility_;
     std::unique_ptr<SimulatedWindowServer> windowServer_;

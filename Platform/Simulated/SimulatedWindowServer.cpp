@@ -1,5 +1,6 @@
 #include "Platform/Simulated/SimulatedWindowServer.h"
 
+#include "Platform/Simulated/MainThreadCall.h"
 #include "Platform/Simulated/SceneRenderer.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
@@ -86,6 +87,12 @@ bool SimulatedWindowServer::mayRead(const Listed& window) const
 
 std::optional<QVariantList> SimulatedWindowServer::copyWindowInfo(quint32 options, quint32 relative)
 {
+    return onMainThread<std::optional<QVariantList>>([this, options, relative] { return windowInfo(options, relative); },
+                                                     std::nullopt);
+}
+
+std::optional<QVariantList> SimulatedWindowServer::windowInfo(quint32 options, quint32 relative)
+{
     desktop_.count(QStringLiteral("CGWindowListCopyWindowInfo"));
     QVariantList list;
     for (const Listed& window : select(options, relative)) {
@@ -170,6 +177,13 @@ WindowImage SimulatedWindowServer::compose(const QList<Listed>& frontToBack, con
 WindowImage SimulatedWindowServer::createImage(const QRectF& screenBounds, quint32 listOptions, quint32 windowID,
                                                quint32 imageOptions)
 {
+    return onMainThread<WindowImage>(
+        [=, this] { return imageOfList(screenBounds, listOptions, windowID, imageOptions); }, WindowImage());
+}
+
+WindowImage SimulatedWindowServer::imageOfList(const QRectF& screenBounds, quint32 listOptions, quint32 windowID,
+                                               quint32 imageOptions)
+{
     desktop_.count(QStringLiteral("CGWindowListCreateImage"));
     QList<Listed> windows = select(listOptions, windowID);
     if (!screenBounds.isNull()) {
@@ -191,6 +205,13 @@ WindowImage SimulatedWindowServer::createImage(const QRectF& screenBounds, quint
 
 WindowImage SimulatedWindowServer::createImageFromArray(const QRectF& screenBounds, const QList<quint32>& windowIDs,
                                                         quint32 imageOptions)
+{
+    return onMainThread<WindowImage>([=, this] { return imageOfArray(screenBounds, windowIDs, imageOptions); },
+                                     WindowImage());
+}
+
+WindowImage SimulatedWindowServer::imageOfArray(const QRectF& screenBounds, const QList<quint32>& windowIDs,
+                                                quint32 imageOptions)
 {
     desktop_.count(QStringLiteral("CGWindowListCreateImageFromArray"));
     const QList<Listed> all = allWindows();

@@ -41,6 +41,9 @@ public:
     QList<Listed> allWindows() const;
 
 private:
+    std::optional<QVariantList> windowInfo(quint32 listOptions, quint32 relativeToWindow);
+    WindowImage imageOfList(const QRectF& screenBounds, quint32 listOptions, quint32 windowID, quint32 imageOptions);
+    WindowImage imageOfArray(const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions);
     QList<Listed> select(quint32 listOptions, quint32 relativeToWindow) const;
     WindowImage compose(const QList<Listed>& frontToBack, const QRectF& screenBounds, quint32 imageOptions) const;
     bool mayRead(const Listed& window) const;

@@ -19,7 +19,10 @@ constexpr int lingerMilliseconds = 250;
 
 } // namespace
 
-MainAppStandin::MainAppStandin() : suite_(platform::UserDefaults::suite(QString::fromLatin1(suiteName))) { }
+MainAppStandin::MainAppStandin()
+    : suite_(platform::UserDefaults::suite(QString::fromLatin1(suiteName)))
+{
+}
 
 void MainAppStandin::say(const QString& text)
 {
@@ -38,9 +41,10 @@ void MainAppStandin::start()
     } else {
         say(QStringLiteral("owns %1").arg(QLatin1String(bundleIdentifier)));
     }
-    exitObserver_ = center.addObserver(QString::fromLatin1(toolExitedName), [](const platform::DistributedNotification& n) {
-        say(QStringLiteral("received %1 from process %2").arg(n.name).arg(n.senderPid));
-    });
+    exitObserver_
+        = center.addObserver(QString::fromLatin1(toolExitedName), [](const platform::DistributedNotification& n) {
+              say(QStringLiteral("received %1 from process %2").arg(n.name).arg(n.senderPid));
+          });
 
     input_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(input_, &QSocketNotifier::activated, this, &MainAppStandin::readInput);
@@ -112,7 +116,7 @@ bool MainAppStandin::handle(const QByteArray& rawLine)
         }
         suite_->setObject(argument.isEmpty() ? QVariant() : QVariant(argument), QStringLiteral("AppLanguage"));
         const bool ok = suite_->synchronize();
-        say(!ok ? QStringLiteral("language: write failed")
+        say(!ok                      ? QStringLiteral("language: write failed")
                 : argument.isEmpty() ? QStringLiteral("language removed")
                                      : QStringLiteral("language written %1").arg(argument));
         return true;

@@ -37,18 +37,16 @@ protected:
         root = dir.filePath("Demo.app");
         const QString contents = root + "/Contents";
         PropertyList::write(contents + "/Info.plist",
-                            QVariantMap { { "CFBundleIdentifier", "cn.example.Demo" },
-                                          { "CFBundleName", "Demo" },
-                                          { "CFBundleDisplayName", "Demo Display" },
-                                          { "CFBundleExecutable", "Demo" },
-                                          { "CFBundleDevelopmentRegion", "en" } },
-                            PropertyList::Format::Xml);
+            QVariantMap { { "CFBundleIdentifier", "cn.example.Demo" }, { "CFBundleName", "Demo" },
+                { "CFBundleDisplayName", "Demo Display" }, { "CFBundleExecutable", "Demo" },
+                { "CFBundleDevelopmentRegion", "en" } },
+            PropertyList::Format::Xml);
         writeFile(contents + "/MacOS/Demo", "#!/bin/sh\n");
         const QString resources = contents + "/Resources";
         writeFile(resources + "/en.lproj/Localizable.strings",
-                  "/* greeting */\n\"hello\" = \"Hello\";\n\"only.en\" = \"English only\";\n");
+            "/* greeting */\n\"hello\" = \"Hello\";\n\"only.en\" = \"English only\";\n");
         writeFile(resources + "/zh-Hans.lproj/Localizable.strings",
-                  utf16("\"hello\" = \"你好\"; // informal\n", QStringConverter::Utf16LE));
+            utf16("\"hello\" = \"你好\"; // informal\n", QStringConverter::Utf16LE));
         writeFile(resources + "/zh-Hans.lproj/InfoPlist.strings", "CFBundleDisplayName = \"演示\";");
         writeFile(resources + "/zh-Hans.lproj/flag.png", "zh");
         writeFile(resources + "/image.png", "png");
@@ -62,7 +60,10 @@ protected:
         UserDefaults::standard().removeObjectForKey("AppleLanguages");
         UserDefaults::removePersistentDomainForName(UserDefaults::globalDomainName);
     }
-    static void prefer(const QStringList& languages) { UserDefaults::standard().setObject(languages, "AppleLanguages"); }
+    static void prefer(const QStringList& languages)
+    {
+        UserDefaults::standard().setObject(languages, "AppleLanguages");
+    }
 
     QTemporaryDir dir;
     QString root;
@@ -84,6 +85,18 @@ TEST_F(BundleTest, MainBundleIsFoundAroundTheExecutable)
 
     EXPECT_EQ(Bundle::atPath(dir.filePath("missing")), nullptr);
     EXPECT_EQ(bundle->executablePath(), root + "/Contents/MacOS/Demo");
+}
+
+TEST_F(BundleTest, TheToolBundleOfTheBuildNamesTheStandardDomain)
+{
+    const auto saved = Bundle::main();
+    Bundle::setMain(Bundle::forExecutable(VELMO_BUNDLE_DIR "/Contents/MacOS/VelmoDock"));
+    EXPECT_EQ(Bundle::main()->bundleIdentifier(), "cn.zerbast71.Velmo.DockPreview");
+    EXPECT_EQ(Bundle::main()->localizedInfoDictionary().value("CFBundleDisplayName"), "Velmo Dock");
+    EXPECT_EQ(UserDefaults::standard().domainName(), "cn.zerbast71.Velmo.DockPreview");
+    EXPECT_EQ(UserDefaults::suite("cn.zerbast71.Velmo.DockPreview"), nullptr);
+    Bundle::setMain(saved);
+    EXPECT_EQ(UserDefaults::standard().domainName(), "PlatformTests");
 }
 
 TEST_F(BundleTest, ResourcesIncludingNestedBundlesAndFrameworks)
@@ -116,8 +129,8 @@ TEST_F(BundleTest, PreferredLocalizationsFollowTheLanguageSettings)
     EXPECT_EQ(bundle->pathForResource("flag", "png"), root + "/Contents/Resources/zh-Hans.lproj/flag.png");
 
     UserDefaults::standard().removeObjectForKey("AppleLanguages");
-    UserDefaults::setPersistentDomain({ { "AppleLanguages", QStringList { "fr", "en_US" } } },
-                                      UserDefaults::globalDomainName);
+    UserDefaults::setPersistentDomain(
+        { { "AppleLanguages", QStringList { "fr", "en_US" } } }, UserDefaults::globalDomainName);
     EXPECT_EQ(bundle->preferredLocalizations().value(0), "en");
 
     EXPECT_EQ(Bundle::preferredLocalizationsFromArray({ "en", "zh_CN", "Base" }, { "ZH-cn" }), QStringList { "zh_CN" });
@@ -152,28 +165,26 @@ struct TableCase {
     QMap<QString, QString> expected;
 };
 
-class StringsTableTest : public ::testing::TestWithParam<TableCase> {};
+class StringsTableTest : public ::testing::TestWithParam<TableCase> { };
 
 TEST_P(StringsTableTest, Parses)
 {
     EXPECT_EQ(Bundle::parseStringsTable(GetParam().bytes), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tables, StringsTableTest,
-    ::testing::Values(
-        TableCase { "Utf8", "\"a\" = \"b\";\n\"c\"=\"d\";", { { "a", "b" }, { "c", "d" } } },
+INSTANTIATE_TEST_SUITE_P(Tables, StringsTableTest,
+    ::testing::Values(TableCase { "Utf8", "\"a\" = \"b\";\n\"c\"=\"d\";", { { "a", "b" }, { "c", "d" } } },
         TableCase { "Utf8Bom", "\xEF\xBB\xBF\"a\" = \"\xC3\xA9\";", { { "a", QString::fromUtf8("é") } } },
         TableCase { "Utf16Le", utf16("\"a\" = \"中\";", QStringConverter::Utf16LE), { { "a", "中" } } },
         TableCase { "Utf16Be", utf16("\"a\" = \"中\";", QStringConverter::Utf16BE), { { "a", "中" } } },
         TableCase { "Comments", "// line \"x\" = \"y\";\n/* block\n \"z\" = \"w\"; */ \"a\" = \"b\"; // tail",
-                    { { "a", "b" } } },
+            { { "a", "b" } } },
         TableCase { "Escapes", R"("k" = "line\nnext \"q\" back\\slash tab\t \U4E2D\u6587 \101";)",
-                    { { "k", QString::fromUtf8("line\nnext \"q\" back\\slash tab\t 中文 A") } } },
+            { { "k", QString::fromUtf8("line\nnext \"q\" back\\slash tab\t 中文 A") } } },
         TableCase { "UnquotedAndKeyOnly", "Title = \"T\"; \"Same\"; single = 'quoted';",
-                    { { "Title", "T" }, { "Same", "Same" }, { "single", "quoted" } } },
-        TableCase { "CompiledPlist", PropertyList::serialize(QVariantMap { { "a", "b" }, { "n", 1 } }),
-                    { { "a", "b" } } },
+            { { "Title", "T" }, { "Same", "Same" }, { "single", "quoted" } } },
+        TableCase {
+            "CompiledPlist", PropertyList::serialize(QVariantMap { { "a", "b" }, { "n", 1 } }), { { "a", "b" } } },
         TableCase { "MissingSemicolon", "\"a\" = \"b\"", {} },
         TableCase { "UnterminatedComment", "\"a\" = \"b\"; /* open", {} },
         TableCase { "UnterminatedString", "\"a\" = \"b;", {} },

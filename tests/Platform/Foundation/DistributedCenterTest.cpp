@@ -17,7 +17,7 @@ using testsupport::pumpUntil;
 
 namespace {
 
-class DistributedCenterTest : public ManualClockTest {};
+class DistributedCenterTest : public ManualClockTest { };
 
 TEST_F(DistributedCenterTest, PeerProcessPayloadArrivesWithItsProcessId)
 {
@@ -47,7 +47,7 @@ TEST_F(DistributedCenterTest, PeerProcessPayloadArrivesWithItsProcessId)
     EXPECT_EQ(info.value("date").toString(), "2026-02-03T04:05:06.000Z");
     EXPECT_EQ(info.value("url").toString(), "https://example.com/x");
     EXPECT_EQ(info.value("list").toList(),
-              (QVariantList { qint64(1), QStringLiteral("two"), QVariantMap { { "three", qint64(3) } } }));
+        (QVariantList { qint64(1), QStringLiteral("two"), QVariantMap { { "three", qint64(3) } } }));
     EXPECT_EQ(info.value("nested").toMap().value("inner").toMap().value("deep"), QVariant(false));
     EXPECT_EQ(info.value("nested").toMap().value("empty").metaType().id(), QMetaType::QVariantMap);
 }

@@ -41,8 +41,8 @@ protected:
 TEST_F(MainAppStandinTest, WritesTheSharedSuiteAndTalksOnTheBus)
 {
     std::vector<DistributedNotification> got;
-    const auto id = center->addObserver("NSNotificationNameAppConfigChanged_Velmo",
-                                       [&](const DistributedNotification& n) { got.push_back(n); });
+    const auto id = center->addObserver(
+        "NSNotificationNameAppConfigChanged_Velmo", [&](const DistributedNotification& n) { got.push_back(n); });
     PeerProcess standin(standinPath, {}, bus.environment());
     ASSERT_TRUE(standin.waitForLine("mainapp-standin: ready"));
     EXPECT_TRUE(standin.lines.contains("mainapp-standin: owns cn.zerbast71.Velmo"));
@@ -83,8 +83,8 @@ TEST_F(MainAppStandinTest, SecondStandinRunsWithoutTheName)
     EXPECT_TRUE(second.lines.contains("mainapp-standin: could not own cn.zerbast71.Velmo: the name is taken"));
 
     std::vector<qint64> senders;
-    const auto id = center->addObserver(
-        "NSNotificationNameMainAppTerminate_Velmo", [&](const DistributedNotification& n) { senders.push_back(n.senderPid); });
+    const auto id = center->addObserver("NSNotificationNameMainAppTerminate_Velmo",
+        [&](const DistributedNotification& n) { senders.push_back(n.senderPid); });
     second.send("post NSNotificationNameMainAppTerminate_Velmo");
     EXPECT_TRUE(pumpUntil([&] { return !senders.empty(); }));
     center->removeObserver(id);

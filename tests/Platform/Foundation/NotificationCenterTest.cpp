@@ -56,8 +56,8 @@ TEST(NotificationCenterTest, NameAndObjectFilterWhenGiven)
     center.post("A", &other);
     center.post("B", &sender);
     center.post("B");
-    EXPECT_EQ(got, (QStringList { "A+sender>A", "A>A", "sender>A", "any>A", "A>A", "any>A", "sender>B", "any>B",
-                                  "any>B" }));
+    EXPECT_EQ(
+        got, (QStringList { "A+sender>A", "A>A", "sender>A", "any>A", "A>A", "any>A", "sender>B", "any>B", "any>B" }));
 }
 
 TEST(NotificationCenterTest, RegisteringTwiceDeliversTwiceAndRemovalTakesBoth)
@@ -122,7 +122,8 @@ TEST(NotificationCenterTest, DefaultAndWorkspaceCentersAreSeparate)
     auto& workspace = NotificationCenter::workspaceCenter();
     EXPECT_NE(&main, &workspace);
     int count = 0;
-    auto token = workspace.addObserver("NSWorkspaceDidWakeNotification", nullptr, [&](const Notification&) { ++count; });
+    auto token
+        = workspace.addObserver("NSWorkspaceDidWakeNotification", nullptr, [&](const Notification&) { ++count; });
     main.post("NSWorkspaceDidWakeNotification");
     workspace.post("NSWorkspaceDidWakeNotification");
     workspace.removeObserver(token);

@@ -13,8 +13,7 @@
 namespace testsupport {
 
 // Bus traffic arrives through Qt's event loop in real time: poll it, bounded, running the main queue as well.
-template <typename Done>
-bool pumpUntil(Done done, int milliseconds = 5000)
+template <typename Done> bool pumpUntil(Done done, int milliseconds = 5000)
 {
     QDeadlineTimer deadline(milliseconds);
     while (!done() && !deadline.hasExpired()) {
@@ -27,7 +26,7 @@ bool pumpUntil(Done done, int milliseconds = 5000)
 class PeerProcess {
 public:
     PeerProcess(const QString& program, const QStringList& arguments = {},
-                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -73,7 +72,8 @@ public:
 // A session bus of one test's own, so that well-known names do not collide with tests running beside it.
 class PrivateBus {
 public:
-    PrivateBus() : daemon_("dbus-daemon", { "--session", "--nofork", "--print-address=1" })
+    PrivateBus()
+        : daemon_("dbus-daemon", { "--session", "--nofork", "--print-address=1" })
     {
         if (daemon_.waitForLine("unix:")) {
             address = daemon_.lines.last();

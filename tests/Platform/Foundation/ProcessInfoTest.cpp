@@ -14,7 +14,9 @@ namespace {
 // Sets an environment variable for one test and puts the old state back.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const char* value) : name_(name), had_(qEnvironmentVariableIsSet(name))
+    ScopedEnv(const char* name, const char* value)
+        : name_(name)
+        , had_(qEnvironmentVariableIsSet(name))
     {
         old_ = qgetenv(name);
         value ? qputenv(name, value) : qunsetenv(name);

@@ -1,9 +1,9 @@
 #include "Platform/Foundation/PropertyList.h"
 
 #include <QDateTime>
-#include <QPointF>
 #include <QDir>
 #include <QFile>
+#include <QPointF>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
@@ -12,6 +12,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using platform::PropertyList;
 
@@ -33,7 +34,7 @@ QVariantMap sampleTree()
     };
 }
 
-class PropertyListFormatTest : public ::testing::TestWithParam<PropertyList::Format> {};
+class PropertyListFormatTest : public ::testing::TestWithParam<PropertyList::Format> { };
 
 TEST_P(PropertyListFormatTest, TreeSurvivesARoundTrip)
 {
@@ -57,15 +58,15 @@ TEST_P(PropertyListFormatTest, TreeSurvivesARoundTrip)
     EXPECT_EQ(back.value("nested").toMap().value("none").metaType().id(), QMetaType::QVariantList);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, PropertyListFormatTest,
-                         ::testing::Values(PropertyList::Format::Xml, PropertyList::Format::Binary));
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PropertyListFormatTest, ::testing::Values(PropertyList::Format::Xml, PropertyList::Format::Binary));
 
 struct HostileCase {
     const char* label;
     std::function<void(const QString& path)> make;
 };
 
-class PropertyListHostileTest : public ::testing::TestWithParam<HostileCase> {};
+class PropertyListHostileTest : public ::testing::TestWithParam<HostileCase> { };
 
 TEST_P(PropertyListHostileTest, GivesNothing)
 {
@@ -75,6 +76,38 @@ TEST_P(PropertyListHostileTest, GivesNothing)
     EXPECT_FALSE(PropertyList::read(path).isValid());
 }
 
+// A binary plist of nested arrays: each level holds `fanOut` references to the next, so that a small file can
+// stand for a very deep or a vastly shared tree.
+QByteArray nestedBinary(quint32 levels, int fanOut)
+{
+    auto bigEndian = [](QByteArray& out, quint64 value, int size) {
+        for (int i = size - 1; i >= 0; --i) {
+            out.append(char((value >> (8 * i)) & 0xFF));
+        }
+    };
+    QByteArray out("bplist00");
+    std::vector<quint64> offsets;
+    for (quint32 i = 0; i < levels; ++i) {
+        offsets.push_back(quint64(out.size()));
+        const bool last = i + 1 == levels;
+        out.append(char(0xA0 | (last ? 0 : fanOut)));
+        for (int r = 0; !last && r < fanOut; ++r) {
+            bigEndian(out, i + 1, 4);
+        }
+    }
+    const quint64 table = quint64(out.size());
+    for (quint64 offset : offsets) {
+        bigEndian(out, offset, 4);
+    }
+    out.append(QByteArray(6, '\0'));
+    out.append(char(4));
+    out.append(char(4));
+    bigEndian(out, levels, 8);
+    bigEndian(out, 0, 8);
+    bigEndian(out, table, 8);
+    return out;
+}
+
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -82,35 +115,49 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, PropertyListHostileTest,
-    ::testing::Values(
-        HostileCase { "Missing", [](const QString&) {} },
-        HostileCase { "Fifo", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); } },
+INSTANTIATE_TEST_SUITE_P(Files, PropertyListHostileTest,
+    ::testing::Values(HostileCase { "Missing", [](const QString&) {} },
+        HostileCase {
+            "Fifo", [](const QString& p) { ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0); } },
         HostileCase { "Folder", [](const QString& p) { ASSERT_TRUE(QDir().mkpath(p)); } },
         HostileCase { "Oversized",
-                      [](const QString& p) {
-                          QFile file(p);
-                          ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-                          file.write(PropertyList::serialize(QVariantMap { { "a", 1 } }, PropertyList::Format::Xml));
-                          ASSERT_TRUE(file.resize(PropertyList::maximumFileSize + 1));
-                      } },
+            [](const QString& p) {
+                QFile file(p);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(PropertyList::serialize(QVariantMap { { "a", 1 } }, PropertyList::Format::Xml));
+                ASSERT_TRUE(file.resize(PropertyList::maximumFileSize + 1));
+            } },
         HostileCase { "Empty", [](const QString& p) { writeBytes(p, {}); } },
         HostileCase { "Garbage", [](const QString& p) { writeBytes(p, QByteArray("\x13\x37 not a plist {", 16)); } },
         HostileCase { "TruncatedBinary",
-                      [](const QString& p) {
-                          writeBytes(p, PropertyList::serialize(QVariantMap { { "k", "v" } }).left(20));
-                      } },
-        HostileCase { "BrokenXml", [](const QString& p) { writeBytes(p, "<?xml version=\"1.0\"?><plist><dict><key>"); } },
+            [](const QString& p) {
+                writeBytes(p, PropertyList::serialize(QVariantMap { { "k", "v" } }).left(20));
+            } },
+        HostileCase { "DeepXml",
+            [](const QString& p) {
+                writeBytes(p,
+                    "<plist>" + QByteArray("<array>").repeated(200000) + QByteArray("</array>").repeated(200000)
+                        + "</plist>");
+            } },
+        HostileCase { "DeepBinary", [](const QString& p) { writeBytes(p, nestedBinary(300000, 1)); } },
+        HostileCase { "SharedBinary", [](const QString& p) { writeBytes(p, nestedBinary(40, 2)); } },
+        HostileCase {
+            "BrokenXml", [](const QString& p) { writeBytes(p, "<?xml version=\"1.0\"?><plist><dict><key>"); } },
         HostileCase { "Unreadable",
-                      [](const QString& p) {
-                          writeBytes(p, PropertyList::serialize(QVariantMap { { "k", "v" } }));
-                          ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0), 0);
-                          if (::geteuid() == 0) {
-                              ::unlink(QFile::encodeName(p).constData()); // root reads anything
-                          }
-                      } }),
+            [](const QString& p) {
+                writeBytes(p, PropertyList::serialize(QVariantMap { { "k", "v" } }));
+                ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0), 0);
+                if (::geteuid() == 0) {
+                    ::unlink(QFile::encodeName(p).constData()); // root reads anything
+                }
+            } }),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.label); });
+
+TEST(PropertyListTest, ModerateNestingStillReads)
+{
+    EXPECT_TRUE(PropertyList::parse(nestedBinary(100, 1)).isValid());
+    EXPECT_TRUE(PropertyList::parse(nestedBinary(12, 2)).isValid());
+}
 
 TEST(PropertyListWriteTest, ReplacesTheFileAtomicallyAndPrivately)
 {
@@ -120,11 +167,11 @@ TEST(PropertyListWriteTest, ReplacesTheFileAtomicallyAndPrivately)
     ASSERT_TRUE(PropertyList::write(path, QVariantMap { { "a", 2 } }, PropertyList::Format::Xml));
 
     EXPECT_EQ(PropertyList::read(path).toMap().value("a").toLongLong(), 2);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(QDir(dir.filePath("Library/Preferences")).entryList(QDir::Files | QDir::Hidden),
-              QStringList { "x.plist" });
+    EXPECT_EQ(
+        QDir(dir.filePath("Library/Preferences")).entryList(QDir::Files | QDir::Hidden), QStringList { "x.plist" });
 }
 
 TEST(PropertyListWriteTest, RefusesValuesThatAreNotPropertyLists)

@@ -1,7 +1,7 @@
+#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/PropertyList.h"
-#include "Platform/Foundation/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +44,7 @@ struct Conversion {
     bool boolean;
 };
 
-class UserDefaultsConversionTest : public ::testing::TestWithParam<Conversion> {};
+class UserDefaultsConversionTest : public ::testing::TestWithParam<Conversion> { };
 
 TEST_P(UserDefaultsConversionTest, ReadsAsThePlatformDoes)
 {
@@ -57,15 +57,12 @@ TEST_P(UserDefaultsConversionTest, ReadsAsThePlatformDoes)
 
 constexpr qint64 int64Max = std::numeric_limits<qint64>::max();
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, UserDefaultsConversionTest,
-    ::testing::Values(
-        Conversion { "Absent", QVariant(), std::nullopt, 0, 0.0, false },
+INSTANTIATE_TEST_SUITE_P(Values, UserDefaultsConversionTest,
+    ::testing::Values(Conversion { "Absent", QVariant(), std::nullopt, 0, 0.0, false },
         Conversion { "Integer", QVariant::fromValue(qint64(42)), "42", 42, 42.0, true },
         Conversion { "Real", 2.5, "2.5", 2, 2.5, true },
         Conversion { "NegativeRealTruncates", -2.9, "-2.9", -2, -2.9, true },
-        Conversion { "True", true, "1", 1, 1.0, true },
-        Conversion { "False", false, "0", 0, 0.0, false },
+        Conversion { "True", true, "1", 1, 1.0, true }, Conversion { "False", false, "0", 0, 0.0, false },
         Conversion { "DigitsText", QString("42"), "42", 42, 42.0, true },
         Conversion { "LeadingNumberText", QString("  -12abc"), "  -12abc", -12, -12.0, true },
         Conversion { "ExponentText", QString("3.9e2x"), "3.9e2x", 3, 390.0, true },
@@ -106,10 +103,11 @@ TEST_F(UserDefaultsTest, AbsentAndMismatchedKeysGiveNeutralAnswers)
 TEST_F(UserDefaultsTest, RefusesNamesThatAreNotOtherReverseDnsDomains)
 {
     const QStringList refused { "", "NSGlobalDomain", "cn.example.Own", "../../etc/passwd", "a/b.c", "single",
-                                ".leading.dot", "trailing.", "a..b", "with space.x", "ümlaut.x" };
+        ".leading.dot", "trailing.", "a..b", "with space.x", "ümlaut.x" };
     auto saved = platform::Bundle::main();
     QTemporaryDir bundleDir;
-    PropertyList::write(bundleDir.filePath("Contents/Info.plist"), QVariantMap { { "CFBundleIdentifier", "cn.example.Own" } });
+    PropertyList::write(
+        bundleDir.filePath("Contents/Info.plist"), QVariantMap { { "CFBundleIdentifier", "cn.example.Own" } });
     platform::Bundle::setMain(std::make_shared<platform::Bundle>(bundleDir.path()));
     for (const QString& name : refused) {
         EXPECT_EQ(UserDefaults::suite(name), nullptr) << name.toStdString();
@@ -125,17 +123,17 @@ TEST_F(UserDefaultsTest, SuiteLivesInItsGroupContainerPrivately)
     suite->setInteger(7, "n");
     EXPECT_TRUE(suite->synchronize());
 
-    const QString expected = platform::ProcessInfo::shared().homeDirectory() + "/Library/Group Containers/" + suiteName()
-        + "/Library/Preferences/" + suiteName() + ".plist";
+    const QString expected = platform::ProcessInfo::shared().homeDirectory() + "/Library/Group Containers/"
+        + suiteName() + "/Library/Preferences/" + suiteName() + ".plist";
     EXPECT_EQ(suite->filePath(), expected);
     EXPECT_EQ(PropertyList::read(expected).toMap().value("n").toLongLong(), 7);
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(expected).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     EXPECT_EQ(UserDefaults::standard().domainName(), "PlatformTests");
     EXPECT_EQ(UserDefaults::standard().filePath(),
-              platform::ProcessInfo::shared().homeDirectory() + "/Library/Preferences/PlatformTests.plist");
+        platform::ProcessInfo::shared().homeDirectory() + "/Library/Preferences/PlatformTests.plist");
 }
 
 TEST_F(UserDefaultsTest, ObjectsOfOneDomainShareTheirValues)
@@ -151,8 +149,8 @@ TEST_F(UserDefaultsTest, ObjectsOfOneDomainShareTheirValues)
 
 TEST_F(UserDefaultsTest, GlobalDomainIsSearchedAfterTheOwnDomain)
 {
-    UserDefaults::setPersistentDomain({ { "AppleInterfaceStyle", "Dark" }, { "shared", 1 } },
-                                      UserDefaults::globalDomainName);
+    UserDefaults::setPersistentDomain(
+        { { "AppleInterfaceStyle", "Dark" }, { "shared", 1 } }, UserDefaults::globalDomainName);
     auto suite = UserDefaults::suite(suiteName());
     EXPECT_EQ(suite->stringForKey("AppleInterfaceStyle"), "Dark");
     EXPECT_EQ(UserDefaults::standard().stringForKey("AppleInterfaceStyle"), "Dark");

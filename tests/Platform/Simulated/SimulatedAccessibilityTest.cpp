@@ -1,5 +1,6 @@
 #include "SceneFixture.h"
 
+#include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/PropertyList.h"
 
 #include <QSizeF>
@@ -28,12 +29,12 @@ protected:
 
 TEST_F(SimulatedAccessibilityTest, ElementAtPointFollowsZOrder)
 {
-    platform::sim::ToolWindow panel;
-    panel.windowNumber = 7;
-    panel.frame = QRectF(150, 150, 200, 100); // above Alpha's front window
-    panel.level = 25;
-    panel.title = QStringLiteral("Panel");
-    desktop->setToolWindowsProvider([panel] { return QList<platform::sim::ToolWindow> { panel }; });
+    // One of the tool's own windows, over Alpha's front window: (150, 150) to (350, 250) from the top left.
+    platform::Window panel(QRectF(), platform::WindowStyle::borderless);
+    panel.setFrame(QRectF(150, 900 - 250, 200, 100), false);
+    panel.setLevel(25);
+    panel.setTitle(QStringLiteral("Panel"));
+    panel.orderFront();
 
     const QRectF alphaItem = desktop->scene().dock.items[0].frame;
     struct Case {
@@ -57,12 +58,16 @@ TEST_F(SimulatedAccessibilityTest, ElementAtPointFollowsZOrder)
         EXPECT_EQ(attribute(element, ax::Role).toString(), c.role);
         EXPECT_EQ(attribute(element, ax::Subrole).toString(), c.subrole);
     }
+    quint32 panelNumber = 0;
+    EXPECT_EQ(ax().getWindow(elementAt(QPointF(200, 200)), &panelNumber), AXError::Success);
+    EXPECT_EQ(panelNumber, quint32(panel.windowNumber()));
+    EXPECT_EQ(attribute(elementAt(QPointF(200, 200)), ax::Title).toString(), "Panel");
     // The window under the pointer is Alpha's front one, by its window-server id.
     quint32 id = 0;
     EXPECT_EQ(ax().getWindow(elementAt(QPointF(120, 450)), &id), AXError::Success);
     EXPECT_EQ(id, alphaFront);
     // The back window shows where the front one does not cover it.
-    ax().getWindow(elementAt(QPointF(900, 650)), &id);
+    ax().getWindow(elementAt(QPointF(800, 600)), &id);
     EXPECT_EQ(id, alphaBack);
 }
 
@@ -229,7 +234,7 @@ TEST_F(SimulatedAccessibilityTest, InjectedErrorsAndUntrustedProcessReachTheCall
     EXPECT_FALSE(ax().isProcessTrusted());
     attribute(window, ax::Title, &error);
     EXPECT_EQ(error, AXError::APIDisabled);
-    EXPECT_EQ(desktop->callCount("AXUIElementCopyAttributeValue:AXTitle"), 4);
+    EXPECT_EQ(desktop->callCount("AXUIElementCopyAttributeValue:AXTitle"), 3);
 }
 
 TEST_F(SimulatedAccessibilityTest, ApplicationEventsFollowActivationAndHiding)

@@ -35,7 +35,6 @@ int main(int argc, char** argv)
     std::printf("posted %s\n", center.isConnectedToBus() ? "on the bus" : "locally");
     std::fflush(stdout);
     std::string line;
-    while (std::getline(std::cin, line)) {
-    }
+    while (std::getline(std::cin, line)) { }
     return 0;
 }

@@ -1,0 +1,105 @@
+#include "Platform/Simulated/DesktopViewer.h"
+
+#include "Platform/Desktop/AXNames.h"
+#include "Platform/Desktop/Accessibility.h"
+#include "Platform/Simulated/SceneRenderer.h"
+#include "Platform/Simulated/SimulatedDesktop.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace platform::sim {
+
+DesktopViewer::DesktopViewer(SimulatedDesktop& desktop, QWidget* parent) : QWidget(parent), desktop_(&desktop)
+{
+    setProperty("velmoDesktopViewer", true);
+    setWindowTitle(QStringLiteral("Simulated desktop"));
+    setMouseTracking(true);
+    const QRectF screen = desktop.primaryScreenFrameTopLeft();
+    resize(screen.size().toSize());
+    connect(&desktop, &SimulatedDesktop::sceneChanged, this, qOverload<>(&QWidget::update));
+    connect(&desktop, &SimulatedDesktop::settingsPageOpened, this, &DesktopViewer::askAboutPermission);
+}
+
+QImage DesktopViewer::render() const
+{
+    if (!desktop_) {
+        return {};
+    }
+    return SceneRenderer::drawScreen(*desktop_, desktop_->primaryScreenFrameTopLeft(), 1.0, true, false);
+}
+
+void DesktopViewer::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(rect()), render());
+}
+
+QPointF DesktopViewer::toDesktop(const QPointF& local) const
+{
+    const QRectF screen = desktop_->primaryScreenFrameTopLeft();
+    return QPointF(local.x() * screen.width() / qMax(1, width()), local.y() * screen.height() / qMax(1, height()));
+}
+
+void DesktopViewer::mouseMoveEvent(QMouseEvent* event)
+{
+    if (desktop_) {
+        desktop_->movePointerTopLeft(toDesktop(event->position()));
+        update();
+    }
+}
+
+void DesktopViewer::mousePressEvent(QMouseEvent* event)
+{
+    if (!desktop_ || event->button() != Qt::LeftButton) {
+        return;
+    }
+    const QPointF point = toDesktop(event->position());
+    Accessibility& ax = Accessibility::shared();
+    AXUIElement element;
+    if (ax.copyElementAtPosition(ax.createSystemWide(), float(point.x()), float(point.y()), &element) != AXError::Success) {
+        return;
+    }
+    // The simulation answers for the user, so the click works even while the tool lacks trust.
+    QVariant role;
+    ax.copyAttributeValue(element, QString::fromLatin1(ax::Role), &role);
+    if (role.toString() == QLatin1String(ax::DockItemRole) || role.toString() == QLatin1String(ax::ButtonRole)) {
+        ax.performAction(element, QString::fromLatin1(ax::Press));
+    } else if (role.toString() == QLatin1String(ax::WindowRole)) {
+        ax.performAction(element, QString::fromLatin1(ax::Raise));
+        desktop_->activateApplication(element.pid());
+    }
+    update();
+}
+
+void DesktopViewer::askAboutPermission(const QString& page)
+{
+    if (!desktop_) {
+        return;
+    }
+    const bool accessibility = page.endsWith(QLatin1String("Privacy_Accessibility"));
+    const bool screen = page.endsWith(QLatin1String("Privacy_ScreenCapture"));
+    if (!accessibility && !screen) {
+        QMessageBox::information(this, QStringLiteral("System Settings"),
+                                 QStringLiteral("The simulated settings opened the page:\n%1").arg(page));
+        return;
+    }
+    const QString name = accessibility ? QStringLiteral("Accessibility") : QStringLiteral("Screen Recording");
+    QMessageBox box(QMessageBox::Question, QStringLiteral("System Settings"),
+                    QStringLiteral("Allow Velmo Dock to use %1?").arg(name), QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* grant = box.addButton(QStringLiteral("Grant"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Revoke"), QMessageBox::RejectRole);
+    box.exec();
+    const bool granted = box.clickedButton() == grant;
+    if (accessibility) {
+        desktop_->setAccessibilityTrusted(granted);
+    } else {
+        desktop_->setScreenRecordingGranted(granted);
+    }
+}
+
+} // namespace platform::sim

@@ -1,0 +1,214 @@
+#include "Platform/Simulated/PointerTour.h"
+
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Simulated/SceneRenderer.h"
+#include "Platform/Simulated/SimulatedDesktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace platform::sim {
+
+namespace {
+constexpr double moveInterval = 1.0 / 30;
+constexpr qint64 maximumTourFileSize = 1024 * 1024;
+
+void drawPointer(QPainter& painter, const QPointF& tip)
+{
+    QPainterPath arrow;
+    arrow.moveTo(tip);
+    arrow.lineTo(tip + QPointF(0, 18));
+    arrow.lineTo(tip + QPointF(4.5, 14));
+    arrow.lineTo(tip + QPointF(8, 21));
+    arrow.lineTo(tip + QPointF(10.5, 20));
+    arrow.lineTo(tip + QPointF(7, 13));
+    arrow.lineTo(tip + QPointF(13, 13));
+    arrow.closeSubpath();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 1.2));
+    painter.setBrush(Qt::black);
+    painter.drawPath(arrow);
+}
+} // namespace
+
+PointerTour::PointerTour(SimulatedDesktop& desktop, QList<TourStep> steps, const QString& outputFolder, QObject* parent)
+    : QObject(parent), desktop_(&desktop), steps_(std::move(steps)), folder_(outputFolder)
+{
+}
+
+std::optional<QList<TourStep>> PointerTour::load(const QString& path, QString* error)
+{
+    QString ignored;
+    QString& reason = error ? *error : ignored;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumTourFileSize) {
+        reason = QStringLiteral("cannot read %1").arg(path);
+        return std::nullopt;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(file.read(maximumTourFileSize));
+    const QJsonArray array = document.object().value(QLatin1String("steps")).toArray();
+    if (array.isEmpty()) {
+        reason = QStringLiteral("%1 has no steps").arg(path);
+        return std::nullopt;
+    }
+    QList<TourStep> steps;
+    for (const QJsonValue& value : array) {
+        const QJsonObject object = value.toObject();
+        if (!object.value(QLatin1String("x")).isDouble() || !object.value(QLatin1String("y")).isDouble()) {
+            reason = QStringLiteral("every step needs numbers x and y");
+            return std::nullopt;
+        }
+        TourStep step;
+        step.point = QPointF(object.value(QLatin1String("x")).toDouble(), object.value(QLatin1String("y")).toDouble());
+        step.glide = qBound(0.0, object.value(QLatin1String("glide")).toDouble(0), 60.0);
+        step.pause = qBound(0.0, object.value(QLatin1String("pause")).toDouble(0.5), 600.0);
+        step.shot = object.value(QLatin1String("shot")).toBool(false);
+        step.name = object.value(QLatin1String("name")).toString();
+        steps.append(step);
+    }
+    return steps;
+}
+
+QList<TourStep> PointerTour::builtIn(const SimulatedDesktop& desktop)
+{
+    QList<TourStep> steps;
+    const QRectF screen = desktop.primaryScreenFrameTopLeft();
+    steps.append({ screen.center(), 0, 0.5, true, QStringLiteral("desktop") });
+    const QRectF band = desktop.dockBandRect();
+    for (const SceneDockItem& item : desktop.scene().dock.items) {
+        if (item.kind == DockItemKind::Separator) {
+            continue;
+        }
+        // Glide onto the icon, rest long enough for the panel to come and settle, then look.
+        steps.append({ item.frame.center(), 0.4, 1.5, true, item.title });
+    }
+    if (!band.isNull()) {
+        steps.append({ QPointF(band.center().x(), band.top() - 200), 0.4, 0.8, true, QStringLiteral("off the Dock") });
+    }
+    return steps;
+}
+
+QString PointerTour::tracePath() const { return QDir(folder_).filePath(QStringLiteral("trace.jsonl")); }
+
+void PointerTour::start()
+{
+    QDir().mkpath(folder_);
+    QFile::remove(tracePath());
+    QFile::remove(QDir(folder_).filePath(QStringLiteral("finished")));
+    startTime_ = RunLoop::main().now();
+    if (steps_.isEmpty()) {
+        finish();
+        return;
+    }
+    runStep(0);
+}
+
+void PointerTour::runStep(int index)
+{
+    if (!desktop_) {
+        finish();
+        return;
+    }
+    const TourStep& step = steps_[index];
+    const QPointF from(desktop_->mouseLocation().x(),
+                       desktop_->primaryScreenFrameTopLeft().height() - desktop_->mouseLocation().y());
+    const int moves = step.glide > 0 ? qMax(1, int(step.glide / moveInterval)) : 0;
+    QPointer<PointerTour> self(this);
+    for (int i = 1; i <= moves; ++i) {
+        const QPointF point = from + (step.point - from) * (double(i) / moves);
+        RunLoop::main().after(i * moveInterval, [self, point] {
+            if (self && self->desktop_) {
+                self->desktop_->movePointerTopLeft(point);
+            }
+        });
+    }
+    RunLoop::main().after(moves * moveInterval, [self, index] {
+        if (self) {
+            self->arrive(index);
+        }
+    });
+}
+
+void PointerTour::arrive(int index)
+{
+    if (!desktop_) {
+        finish();
+        return;
+    }
+    const TourStep& step = steps_[index];
+    desktop_->movePointerTopLeft(step.point);
+    QPointer<PointerTour> self(this);
+    RunLoop::main().after(step.pause, [self, index] {
+        if (!self) {
+            return;
+        }
+        self->record(index, self->steps_[index].shot);
+        if (index + 1 < self->steps_.size()) {
+            self->runStep(index + 1);
+        } else {
+            self->finish();
+        }
+    });
+}
+
+void PointerTour::record(int index, bool shot)
+{
+    if (!desktop_) {
+        return;
+    }
+    const double height = desktop_->primaryScreenFrameTopLeft().height();
+    QJsonObject line;
+    line.insert(QStringLiteral("step"), index + 1);
+    line.insert(QStringLiteral("name"), steps_[index].name);
+    line.insert(QStringLiteral("time"), RunLoop::main().now() - startTime_);
+    const QPointF pointer = desktop_->mouseLocation();
+    line.insert(QStringLiteral("pointer"), QJsonObject { { "x", pointer.x() }, { "y", pointer.y() } });
+    QJsonArray windows;
+    for (const ToolWindow& window : desktop_->toolWindows()) {
+        if (!window.visible) {
+            continue;
+        }
+        const QRectF f = window.frame;
+        windows.append(QJsonObject {
+            { "title", window.title },
+            { "level", window.level },
+            { "frame", QJsonObject { { "x", f.x() }, { "y", height - f.bottom() }, { "width", f.width() }, { "height", f.height() } } } });
+    }
+    line.insert(QStringLiteral("windows"), windows);
+    if (shot) {
+        const QString name = QStringLiteral("step-%1.png").arg(index + 1, 2, 10, QLatin1Char('0'));
+        QImage image = SceneRenderer::drawScreen(*desktop_, desktop_->primaryScreenFrameTopLeft(), 1.0, true, true);
+        QPainter painter(&image);
+        drawPointer(painter, QPointF(pointer.x(), height - pointer.y()));
+        painter.end();
+        const QString path = QDir(folder_).filePath(name);
+        if (image.save(path, "PNG")) {
+            screenshots_.append(path);
+            line.insert(QStringLiteral("screenshot"), name);
+        }
+    }
+    QFile trace(tracePath());
+    if (trace.open(QIODevice::Append | QIODevice::Text)) {
+        trace.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    }
+}
+
+void PointerTour::finish()
+{
+    if (finished_) {
+        return;
+    }
+    finished_ = true;
+    QFile marker(QDir(folder_).filePath(QStringLiteral("finished")));
+    if (marker.open(QIODevice::WriteOnly)) {
+        marker.write(QByteArray::number(screenshots_.size()) + " screenshots\n");
+    }
+    emit finished();
+}
+
+} // namespace platform::sim
