@@ -22,6 +22,11 @@ struct Family {
     pz::ObjectStores::HandlerStore<pz::NotificationHandler> pz::ObjectStores::*store;
 };
 
+void PrintTo(const Family& family, std::ostream* out)
+{
+    *out << family.label;
+}
+
 const Family families[] = {
     { "default", pz::postNotification, pz::observeNotification, pz::removeNotificationObserver,
       pz::removeAllNotificationObservers, &pz::ObjectStores::notificationHandlers },
