@@ -5,6 +5,7 @@
 
 #include "PZKit/Foundation/Async.h"
 #include "PZKit/Foundation/PZCFNotificationCenter.h"
+#include "PZKit/Foundation/PZLog.h"
 #include "PZKit/Foundation/PZUserDefaults.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/Desktop/Workspace.h"
@@ -63,9 +64,10 @@ void AppManager::addObservers()
         return [name, action = std::move(action)](const pz::PZCFNotificationCenter::UserInfo&,
                                                    const pz::PZCFNotificationCenter::Sender& sender) {
             if (!isFromMainApp(sender)) {
-                qInfo().noquote() << QStringLiteral("ignored %1 from process %2, which is not the main application")
-                                         .arg(name)
-                                         .arg(sender.pid);
+                pz::PZLog({ QStringLiteral("ignored %1 from process %2, which is not the main application")
+                                .arg(name)
+                                .arg(sender.pid) },
+                          pz::__PZLogStyle::warning());
                 return;
             }
             action();
