@@ -327,6 +327,12 @@ QByteArray PropertyList::serialize(const QVariant& value, Format format)
     return result;
 }
 
+QVariant PropertyList::normalize(const QVariant& value)
+{
+    PlistPtr node(toNode(value, 0));
+    return fromNode(static_cast<plist_t>(node.get()), 0);
+}
+
 QVariant PropertyList::read(const QString& path)
 {
     const auto bytes = readRegularFile(path);

@@ -1,0 +1,679 @@
+#include "Platform/Simulated/SimulatedAccessibility.h"
+
+#include "Platform/Desktop/AXNames.h"
+#include "Platform/Simulated/ElementHandle.h"
+#include "Platform/Simulated/SimulatedDesktop.h"
+
+#include <QSizeF>
+#include <QUrl>
+
+namespace platform::sim {
+
+namespace {
+
+QVariant element(qint64 pid, ElementKind kind, quint64 id)
+{
+    return QVariant::fromValue(AXUIElement(pid, ElementHandle::encode(kind, id)));
+}
+
+QVariantList menuItemElements(qint64 pid, const QList<SceneMenuItem>& items)
+{
+    QVariantList list;
+    for (const SceneMenuItem& item : items) {
+        list.append(element(pid, ElementKind::MenuItem, item.id));
+    }
+    return list;
+}
+
+const char* subroleOf(DockItemKind kind)
+{
+    switch (kind) {
+    case DockItemKind::Application: return ax::ApplicationDockItemSubrole;
+    case DockItemKind::Folder: return ax::FolderDockItemSubrole;
+    case DockItemKind::Trash: return ax::TrashDockItemSubrole;
+    case DockItemKind::Separator: return ax::SeparatorDockItemSubrole;
+    }
+    return ax::ApplicationDockItemSubrole;
+}
+
+QUrl folderURL(const QString& path)
+{
+    QUrl url = QUrl::fromLocalFile(path);
+    if (!url.path().endsWith(QLatin1Char('/'))) {
+        url.setPath(url.path() + QLatin1Char('/'));
+    }
+    return url;
+}
+
+// Title-bar buttons sit at the left of the 28-point bar, 20 points apart.
+QRectF buttonRect(const QRectF& frame, int index) { return QRectF(frame.left() + 8 + index * 20, frame.top() + 8, 12, 12); }
+
+const ElementKind buttonKinds[3] = { ElementKind::CloseButton, ElementKind::MinimizeButton, ElementKind::FullScreenButton };
+
+} // namespace
+
+bool SimulatedAccessibility::isProcessTrusted()
+{
+    desktop_.count(QStringLiteral("AXIsProcessTrusted"));
+    return desktop_.scene_.permissions.accessibility;
+}
+
+bool SimulatedAccessibility::isProcessTrustedWithOptions(bool prompt)
+{
+    desktop_.count(QStringLiteral("AXIsProcessTrustedWithOptions"));
+    if (prompt && !desktop_.scene_.permissions.accessibility) {
+        desktop_.trustPrompted_ = true;
+    }
+    return desktop_.scene_.permissions.accessibility;
+}
+
+AXUIElement SimulatedAccessibility::createSystemWide() { return desktop_.systemWideElement(); }
+
+AXUIElement SimulatedAccessibility::createApplication(qint64 pid) { return desktop_.applicationElement(pid); }
+
+AXError SimulatedAccessibility::checkCall(const AXUIElement& subject, const QString& name, const QString& counter)
+{
+    desktop_.count(counter);
+    if (!name.isEmpty()) {
+        desktop_.count(counter + QLatin1Char(':') + name);
+    }
+    if (!desktop_.scene_.permissions.accessibility) {
+        return AXError::APIDisabled;
+    }
+    if (subject.isNull()) {
+        return AXError::IllegalArgument;
+    }
+    return desktop_.faultFor(subject, name, timeout_);
+}
+
+AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantMap* values)
+{
+    SimulatedDesktop& d = desktop_;
+    const qint64 pid = subject.pid();
+    const quint64 id = ElementHandle::id(subject.handle());
+    QVariantMap& v = *values;
+    switch (ElementHandle::kind(subject.handle())) {
+    case ElementKind::SystemWide: {
+        v[ax::Role] = QString::fromLatin1(ax::SystemWideRole);
+        qint64 front = 0;
+        for (const SceneApplication& application : d.scene_.applications) {
+            if (application.active && application.running) {
+                front = application.pid;
+            }
+        }
+        v[ax::FocusedApplication] = front ? QVariant::fromValue(d.applicationElement(front)) : QVariant();
+        return AXError::Success;
+    }
+    case ElementKind::Application: {
+        if (pid == d.dockPid_) {
+            v[ax::Role] = QString::fromLatin1(ax::ApplicationRole);
+            v[ax::Title] = QStringLiteral("Dock");
+            v[ax::Children] = QVariantList { element(pid, ElementKind::DockList, 0) };
+            return AXError::Success;
+        }
+        if (pid == d.ownPid()) {
+            QVariantList windows;
+            for (const ToolWindow& window : d.toolWindows()) {
+                windows.append(element(pid, ElementKind::ToolWindow, window.windowNumber));
+            }
+            v[ax::Role] = QString::fromLatin1(ax::ApplicationRole);
+            v[ax::Title] = d.currentApplication()->localizedName();
+            v[ax::Windows] = windows;
+            v[ax::Children] = windows;
+            return AXError::Success;
+        }
+        const SceneApplication* application = d.application(pid);
+        if (!application || !application->running) {
+            return AXError::CannotComplete;
+        }
+        QVariantList windows;
+        for (quint32 number : d.zOrder_) {
+            const SceneWindow* window = d.window(number);
+            if (d.windowOwner(number) == pid && window->listedInAXWindows) {
+                windows.append(element(pid, ElementKind::Window, number));
+            }
+        }
+        const quint32 main = d.mainWindowOf(pid);
+        v[ax::Role] = QString::fromLatin1(ax::ApplicationRole);
+        v[ax::Title] = application->name;
+        v[ax::Windows] = windows;
+        v[ax::MenuBar] = element(pid, ElementKind::MenuBar, 0);
+        v[ax::Children] = QVariantList(windows) << element(pid, ElementKind::MenuBar, 0);
+        v[ax::MainWindow] = main ? element(pid, ElementKind::Window, main) : QVariant();
+        v[ax::FocusedWindow] = main && application->active ? element(pid, ElementKind::Window, main) : QVariant();
+        v[ax::Hidden] = application->hidden;
+        v[ax::Frontmost] = application->active;
+        return AXError::Success;
+    }
+    case ElementKind::Window: {
+        const SceneWindow* window = d.window(quint32(id));
+        if (!window || d.windowOwner(quint32(id)) != pid) {
+            return AXError::InvalidUIElement;
+        }
+        const SceneApplication* application = d.application(pid);
+        const bool main = d.mainWindowOf(pid) == id;
+        v[ax::Role] = QString::fromLatin1(ax::WindowRole);
+        v[ax::Subrole] = QString::fromLatin1(ax::StandardWindowSubrole);
+        v[ax::Title] = window->title;
+        v[ax::Position] = window->frame.topLeft();
+        v[ax::Size] = window->frame.size();
+        v[ax::Minimized] = window->minimized;
+        v[ax::FullScreen] = window->fullScreen;
+        v[ax::Main] = main;
+        v[ax::Focused] = main && application->active;
+        v[ax::Parent] = element(pid, ElementKind::Application, 0);
+        const bool present[3] = { window->hasCloseButton, window->hasMinimizeButton, window->hasFullScreenButton };
+        const char* names[3] = { ax::CloseButton, ax::MinimizeButton, ax::FullScreenButton };
+        QVariantList children;
+        for (int i = 0; i < 3; ++i) {
+            v[names[i]] = present[i] ? element(pid, buttonKinds[i], id) : QVariant();
+            if (present[i]) {
+                children.append(element(pid, buttonKinds[i], id));
+            }
+        }
+        v[ax::Children] = children;
+        return AXError::Success;
+    }
+    case ElementKind::CloseButton:
+    case ElementKind::MinimizeButton:
+    case ElementKind::FullScreenButton:
+    case ElementKind::ZoomButton: {
+        const SceneWindow* window = d.window(quint32(id));
+        if (!window || d.windowOwner(quint32(id)) != pid) {
+            return AXError::InvalidUIElement;
+        }
+        const ElementKind kind = ElementHandle::kind(subject.handle());
+        const bool present = (kind == ElementKind::CloseButton && window->hasCloseButton)
+                             || (kind == ElementKind::MinimizeButton && window->hasMinimizeButton)
+                             || (kind == ElementKind::FullScreenButton && window->hasFullScreenButton);
+        if (!present) {
+            return AXError::InvalidUIElement;
+        }
+        const int index = kind == ElementKind::CloseButton ? 0 : kind == ElementKind::MinimizeButton ? 1 : 2;
+        const char* subroles[3] = { ax::CloseButton, ax::MinimizeButton, ax::FullScreenButton };
+        const QRectF rect = buttonRect(window->frame, index);
+        v[ax::Role] = QString::fromLatin1(ax::ButtonRole);
+        v[ax::Subrole] = QString::fromLatin1(subroles[index]);
+        v[ax::Enabled] = true;
+        v[ax::Position] = rect.topLeft();
+        v[ax::Size] = rect.size();
+        v[ax::Parent] = element(pid, ElementKind::Window, id);
+        v[ax::Window] = element(pid, ElementKind::Window, id);
+        return AXError::Success;
+    }
+    case ElementKind::MenuBar: {
+        const SceneApplication* application = d.application(pid);
+        if (!application || !application->running) {
+            return AXError::InvalidUIElement;
+        }
+        QVariantList items;
+        for (const SceneMenu& menu : application->menuBar) {
+            items.append(element(pid, ElementKind::MenuBarItem, menu.id));
+        }
+        v[ax::Role] = QString::fromLatin1(ax::MenuBarRole);
+        v[ax::Children] = items;
+        v[ax::Parent] = element(pid, ElementKind::Application, 0);
+        return AXError::Success;
+    }
+    case ElementKind::MenuBarItem:
+    case ElementKind::Menu: {
+        const SceneApplication* application = d.application(pid);
+        if (!application || !application->running) {
+            return AXError::InvalidUIElement;
+        }
+        for (const SceneMenu& menu : application->menuBar) {
+            if (menu.id != id) {
+                continue;
+            }
+            if (ElementHandle::kind(subject.handle()) == ElementKind::MenuBarItem) {
+                v[ax::Role] = QString::fromLatin1(ax::MenuBarItemRole);
+                v[ax::Title] = menu.title;
+                v[ax::Enabled] = true;
+                v[ax::Children] = QVariantList { element(pid, ElementKind::Menu, menu.id) };
+            } else {
+                v[ax::Role] = QString::fromLatin1(ax::MenuRole);
+                v[ax::Children] = menuItemElements(pid, menu.items);
+            }
+            return AXError::Success;
+        }
+        return AXError::InvalidUIElement;
+    }
+    case ElementKind::Submenu:
+    case ElementKind::MenuItem: {
+        qint64 owner = 0;
+        const SceneMenuItem* item = d.menuItem(id, &owner);
+        const SceneApplication* application = d.application(owner);
+        if (!item || owner != pid || !application || !application->running) {
+            return AXError::InvalidUIElement;
+        }
+        if (ElementHandle::kind(subject.handle()) == ElementKind::Submenu) {
+            v[ax::Role] = QString::fromLatin1(ax::MenuRole);
+            v[ax::Children] = menuItemElements(pid, item->submenu);
+            return AXError::Success;
+        }
+        v[ax::Role] = QString::fromLatin1(ax::MenuItemRole);
+        v[ax::Title] = item->title;
+        v[ax::Enabled] = item->enabled;
+        v[ax::MenuItemCmdChar] = item->commandCharacter ? QVariant(*item->commandCharacter) : QVariant();
+        v[ax::MenuItemCmdModifiers] = qint64(item->commandModifiers);
+        v[ax::Children] = item->submenu.isEmpty() ? QVariantList {}
+                                                  : QVariantList { element(pid, ElementKind::Submenu, item->id) };
+        return AXError::Success;
+    }
+    case ElementKind::DockList: {
+        if (pid != d.dockPid_) {
+            return AXError::InvalidUIElement;
+        }
+        QVariantList items;
+        for (const SceneDockItem& item : d.scene_.dock.items) {
+            items.append(element(pid, ElementKind::DockItem, item.id));
+        }
+        const QRectF band = d.dockBandRect();
+        v[ax::Role] = QString::fromLatin1(ax::ListRole);
+        v[ax::Children] = items;
+        v[ax::Position] = band.topLeft();
+        v[ax::Size] = band.size();
+        const bool vertical = d.scene_.dock.orientation == 3 || d.scene_.dock.orientation == 4;
+        v[ax::Orientation] = QString::fromLatin1(vertical ? "AXVerticalOrientation" : "AXHorizontalOrientation");
+        v[ax::Parent] = element(pid, ElementKind::Application, 0);
+        return AXError::Success;
+    }
+    case ElementKind::DockItem: {
+        for (const SceneDockItem& item : d.scene_.dock.items) {
+            if (item.id != id || pid != d.dockPid_) {
+                continue;
+            }
+            v[ax::Role] = QString::fromLatin1(ax::DockItemRole);
+            v[ax::Subrole] = QString::fromLatin1(subroleOf(item.kind));
+            v[ax::Title] = item.kind == DockItemKind::Separator ? QVariant() : QVariant(item.title);
+            v[ax::URL] = item.path.isEmpty() ? QVariant() : QVariant(folderURL(item.path));
+            v[ax::Position] = item.frame.topLeft();
+            v[ax::Size] = item.frame.size();
+            v[ax::Parent] = element(pid, ElementKind::DockList, 0);
+            if (item.kind == DockItemKind::Application) {
+                const SceneApplication* application = d.applicationByBundleIdentifier(item.bundleIdentifier);
+                v[ax::IsApplicationRunning] = application && application->running;
+            }
+            return AXError::Success;
+        }
+        return AXError::InvalidUIElement;
+    }
+    case ElementKind::ToolWindow: {
+        for (const ToolWindow& window : d.toolWindows()) {
+            if (window.windowNumber != id) {
+                continue;
+            }
+            v[ax::Role] = QString::fromLatin1(ax::WindowRole);
+            v[ax::Subrole] = QStringLiteral("AXSystemDialog");
+            v[ax::Title] = window.title;
+            v[ax::Position] = window.frame.topLeft();
+            v[ax::Size] = window.frame.size();
+            v[ax::Parent] = element(pid, ElementKind::Application, 0);
+            return AXError::Success;
+        }
+        return AXError::InvalidUIElement;
+    }
+    case ElementKind::Desktop: {
+        const QRectF screen = d.primaryScreenFrameTopLeft();
+        v[ax::Role] = QString::fromLatin1(ax::ScrollAreaRole);
+        v[ax::RoleDescription] = QStringLiteral("desktop");
+        v[ax::Position] = screen.topLeft();
+        v[ax::Size] = screen.size();
+        v[ax::Parent] = element(pid, ElementKind::Application, 0);
+        return AXError::Success;
+    }
+    case ElementKind::Invalid:
+        break;
+    }
+    return AXError::IllegalArgument;
+}
+
+AXError SimulatedAccessibility::copyAttributeValue(const AXUIElement& subject, const QString& attribute, QVariant* value)
+{
+    if (const AXError error = checkCall(subject, attribute, QStringLiteral("AXUIElementCopyAttributeValue"));
+        error != AXError::Success) {
+        return error;
+    }
+    QVariantMap values;
+    if (const AXError error = attributes(subject, &values); error != AXError::Success) {
+        return error;
+    }
+    const auto found = values.constFind(attribute);
+    if (found == values.cend()) {
+        return AXError::AttributeUnsupported;
+    }
+    if (!found->isValid()) {
+        return AXError::NoValue;
+    }
+    if (value) {
+        *value = *found;
+    }
+    return AXError::Success;
+}
+
+AXError SimulatedAccessibility::copyAttributeNames(const AXUIElement& subject, QStringList* names)
+{
+    if (const AXError error = checkCall(subject, {}, QStringLiteral("AXUIElementCopyAttributeNames"));
+        error != AXError::Success) {
+        return error;
+    }
+    QVariantMap values;
+    if (const AXError error = attributes(subject, &values); error != AXError::Success) {
+        return error;
+    }
+    if (names) {
+        *names = values.keys();
+    }
+    return AXError::Success;
+}
+
+namespace {
+bool isSettable(ElementKind kind, const QString& attribute)
+{
+    if (kind == ElementKind::Window) {
+        return attribute == ax::Minimized || attribute == ax::FullScreen || attribute == ax::Position
+               || attribute == ax::Size || attribute == ax::Main;
+    }
+    if (kind == ElementKind::Application) {
+        return attribute == ax::Frontmost || attribute == ax::Hidden;
+    }
+    return false;
+}
+} // namespace
+
+AXError SimulatedAccessibility::isAttributeSettable(const AXUIElement& subject, const QString& attribute, bool* settable)
+{
+    if (const AXError error = checkCall(subject, attribute, QStringLiteral("AXUIElementIsAttributeSettable"));
+        error != AXError::Success) {
+        return error;
+    }
+    QVariantMap values;
+    if (const AXError error = attributes(subject, &values); error != AXError::Success) {
+        return error;
+    }
+    if (!values.contains(attribute)) {
+        return AXError::AttributeUnsupported;
+    }
+    if (settable) {
+        *settable = isSettable(ElementHandle::kind(subject.handle()), attribute);
+    }
+    return AXError::Success;
+}
+
+AXError SimulatedAccessibility::setAttributeValue(const AXUIElement& subject, const QString& attribute,
+                                                  const QVariant& value)
+{
+    if (const AXError error = checkCall(subject, attribute, QStringLiteral("AXUIElementSetAttributeValue"));
+        error != AXError::Success) {
+        return error;
+    }
+    QVariantMap values;
+    if (const AXError error = attributes(subject, &values); error != AXError::Success) {
+        return error;
+    }
+    const ElementKind kind = ElementHandle::kind(subject.handle());
+    if (!values.contains(attribute) || !isSettable(kind, attribute)) {
+        return AXError::AttributeUnsupported;
+    }
+    const int type = value.typeId();
+    if (attribute == ax::Position || attribute == ax::Size) {
+        if (attribute == ax::Position && type != QMetaType::QPointF) {
+            return AXError::IllegalArgument;
+        }
+        if (attribute == ax::Size && type != QMetaType::QSizeF) {
+            return AXError::IllegalArgument;
+        }
+    } else if (type != QMetaType::Bool) {
+        return AXError::IllegalArgument;
+    }
+    const quint32 number = quint32(ElementHandle::id(subject.handle()));
+    if (kind == ElementKind::Window) {
+        if (attribute == ax::Minimized) {
+            desktop_.minimizeWindow(number, value.toBool());
+        } else if (attribute == ax::FullScreen) {
+            desktop_.setWindowFullScreen(number, value.toBool());
+        } else if (attribute == ax::Position) {
+            desktop_.moveWindow(number, value.toPointF());
+        } else if (attribute == ax::Size) {
+            desktop_.resizeWindow(number, value.toSizeF());
+        } else if (attribute == ax::Main && value.toBool()) {
+            desktop_.raiseWindow(number);
+        }
+    } else if (attribute == ax::Frontmost) {
+        if (value.toBool()) {
+            desktop_.activateApplication(subject.pid());
+        }
+    } else if (attribute == ax::Hidden) {
+        value.toBool() ? desktop_.hideApplication(subject.pid()) : desktop_.unhideApplication(subject.pid());
+    }
+    return AXError::Success;
+}
+
+namespace {
+QStringList actionsOf(ElementKind kind)
+{
+    switch (kind) {
+    case ElementKind::Window: return { ax::Raise };
+    case ElementKind::CloseButton:
+    case ElementKind::MinimizeButton:
+    case ElementKind::FullScreenButton:
+    case ElementKind::ZoomButton: return { ax::Press };
+    case ElementKind::MenuItem:
+    case ElementKind::MenuBarItem: return { ax::Press, ax::Cancel };
+    case ElementKind::DockItem: return { ax::Press, ax::ShowMenu };
+    default: return {};
+    }
+}
+} // namespace
+
+AXError SimulatedAccessibility::copyActionNames(const AXUIElement& subject, QStringList* names)
+{
+    if (const AXError error = checkCall(subject, {}, QStringLiteral("AXUIElementCopyActionNames"));
+        error != AXError::Success) {
+        return error;
+    }
+    QVariantMap values;
+    if (const AXError error = attributes(subject, &values); error != AXError::Success) {
+        return error;
+    }
+    if (names) {
+        *names = actionsOf(ElementHandle::kind(subject.handle()));
+    }
+    return AXError::Success;
+}
+
+AXError SimulatedAccessibility::performAction(const AXUIElement& subject, const QString& action)
+{
+    if (const AXError error = checkCall(subject, action, QStringLiteral("AXUIElementPerformAction"));
+        error != AXError::Success) {
+        return error;
+    }
+    QVariantMap values;
+    if (const AXError error = attributes(subject, &values); error != AXError::Success) {
+        return error;
+    }
+    const ElementKind kind = ElementHandle::kind(subject.handle());
+    if (!actionsOf(kind).contains(action)) {
+        return AXError::ActionUnsupported;
+    }
+    const quint64 id = ElementHandle::id(subject.handle());
+    const quint32 number = quint32(id);
+    if (action == ax::Cancel || action == ax::ShowMenu) {
+        return AXError::Success;
+    }
+    switch (kind) {
+    case ElementKind::Window:
+        desktop_.raiseWindow(number);
+        return AXError::Success;
+    case ElementKind::CloseButton:
+        desktop_.closeWindow(number);
+        return AXError::Success;
+    case ElementKind::MinimizeButton:
+        desktop_.minimizeWindow(number, true);
+        return AXError::Success;
+    case ElementKind::FullScreenButton:
+        desktop_.setWindowFullScreen(number, !desktop_.window(number)->fullScreen);
+        return AXError::Success;
+    case ElementKind::MenuItem: {
+        const SceneMenuItem item = *desktop_.menuItem(id);
+        return desktop_.pressMenuItem(subject.pid(), item) ? AXError::Success : AXError::CannotComplete;
+    }
+    case ElementKind::DockItem:
+        for (const SceneDockItem& item : desktop_.scene_.dock.items) {
+            if (item.id == id) {
+                const SceneDockItem copy = item;
+                return desktop_.pressDockItem(copy) ? AXError::Success : AXError::CannotComplete;
+            }
+        }
+        return AXError::InvalidUIElement;
+    default:
+        return AXError::Success;
+    }
+}
+
+AXError SimulatedAccessibility::getPid(const AXUIElement& subject, qint64* pid)
+{
+    desktop_.count(QStringLiteral("AXUIElementGetPid"));
+    if (subject.isNull()) {
+        return AXError::IllegalArgument;
+    }
+    if (pid) {
+        *pid = subject.pid();
+    }
+    return AXError::Success;
+}
+
+AXError SimulatedAccessibility::getWindow(const AXUIElement& subject, quint32* windowID)
+{
+    if (const AXError error = checkCall(subject, {}, QStringLiteral("_AXUIElementGetWindow")); error != AXError::Success) {
+        return error;
+    }
+    QVariantMap values;
+    if (const AXError error = attributes(subject, &values); error != AXError::Success) {
+        return error;
+    }
+    const ElementKind kind = ElementHandle::kind(subject.handle());
+    const bool isWindow = kind == ElementKind::Window || kind == ElementKind::ToolWindow;
+    if (windowID) {
+        *windowID = isWindow ? quint32(ElementHandle::id(subject.handle())) : 0;
+    }
+    return isWindow ? AXError::Success : AXError::Failure;
+}
+
+AXError SimulatedAccessibility::setMessagingTimeout(const AXUIElement& subject, float seconds)
+{
+    if (seconds < 0) {
+        return AXError::IllegalArgument;
+    }
+    timeout_ = seconds == 0 ? 6.0f : seconds;
+    return AXError::Success;
+}
+
+AXUIElement SimulatedAccessibility::hitTest(const QPointF& point, qint64 onlyPid)
+{
+    SimulatedDesktop& d = desktop_;
+    const auto allowed = [&](qint64 pid) { return onlyPid == 0 || onlyPid == pid; };
+    QList<ToolWindow> tools = d.toolWindows();
+    std::stable_sort(tools.begin(), tools.end(), [](const ToolWindow& a, const ToolWindow& b) { return a.level > b.level; });
+    for (const ToolWindow& window : tools) {
+        if (window.visible && window.frame.contains(point) && allowed(d.ownPid())) {
+            return AXUIElement(d.ownPid(), ElementHandle::encode(ElementKind::ToolWindow, window.windowNumber));
+        }
+    }
+    if (d.dockBandRect().contains(point) && allowed(d.dockPid_)) {
+        for (const SceneDockItem& item : d.scene_.dock.items) {
+            if (item.frame.contains(point)) {
+                return AXUIElement(d.dockPid_, ElementHandle::encode(ElementKind::DockItem, item.id));
+            }
+        }
+        return AXUIElement(d.dockPid_, ElementHandle::encode(ElementKind::DockList, 0));
+    }
+    for (quint32 number : d.zOrder_) {
+        const qint64 owner = d.windowOwner(number);
+        const SceneWindow* window = d.window(number);
+        if (!d.isWindowOnScreen(number) || !window->frame.contains(point) || !allowed(owner)) {
+            continue;
+        }
+        const bool present[3] = { window->hasCloseButton, window->hasMinimizeButton, window->hasFullScreenButton };
+        for (int i = 0; i < 3; ++i) {
+            if (present[i] && buttonRect(window->frame, i).contains(point)) {
+                return AXUIElement(owner, ElementHandle::encode(buttonKinds[i], number));
+            }
+        }
+        return AXUIElement(owner, ElementHandle::encode(ElementKind::Window, number));
+    }
+    const qint64 desktopOwner = d.finderPid() ? d.finderPid() : d.dockPid_;
+    if (d.primaryScreenFrameTopLeft().contains(point) && allowed(desktopOwner)) {
+        return AXUIElement(desktopOwner, ElementHandle::encode(ElementKind::Desktop, 0));
+    }
+    return {};
+}
+
+AXError SimulatedAccessibility::copyElementAtPosition(const AXUIElement& subject, float x, float y, AXUIElement* out)
+{
+    if (const AXError error = checkCall(subject, {}, QStringLiteral("AXUIElementCopyElementAtPosition"));
+        error != AXError::Success) {
+        return error;
+    }
+    if (desktop_.hitTestError_ && desktop_.hitTestErrorTimes_ != 0) {
+        if (desktop_.hitTestErrorTimes_ > 0) {
+            --desktop_.hitTestErrorTimes_;
+        }
+        return *desktop_.hitTestError_;
+    }
+    const ElementKind kind = ElementHandle::kind(subject.handle());
+    if (kind != ElementKind::SystemWide && kind != ElementKind::Application) {
+        return AXError::IllegalArgument;
+    }
+    const AXUIElement found = hitTest(QPointF(x, y), kind == ElementKind::Application ? subject.pid() : 0);
+    if (found.isNull()) {
+        return AXError::NoValue;
+    }
+    if (out) {
+        *out = found;
+    }
+    return AXError::Success;
+}
+
+AXError SimulatedAccessibility::observerCreate(qint64 pid, AXObserver::Callback callback, AXObserverRef* out)
+{
+    desktop_.count(QStringLiteral("AXObserverCreate"));
+    if (!desktop_.scene_.permissions.accessibility) {
+        return AXError::APIDisabled;
+    }
+    if (pid <= 0 || !callback) {
+        return AXError::IllegalArgument;
+    }
+    auto observer = std::make_shared<AXObserver>(pid, std::move(callback));
+    desktop_.registerObserver(observer);
+    if (out) {
+        *out = observer;
+    }
+    return AXError::Success;
+}
+
+AXError SimulatedAccessibility::observerAddNotification(const AXObserverRef& observer, const AXUIElement& subject,
+                                                        const QString& notification, void* refcon)
+{
+    desktop_.count(QStringLiteral("AXObserverAddNotification"));
+    if (!observer) {
+        return AXError::InvalidUIElementObserver;
+    }
+    if (!desktop_.scene_.permissions.accessibility) {
+        return AXError::APIDisabled;
+    }
+    QVariantMap values;
+    if (const AXError error = attributes(subject, &values); error != AXError::Success) {
+        return error;
+    }
+    return observer->addNotification(subject, notification, refcon);
+}
+
+AXError SimulatedAccessibility::observerRemoveNotification(const AXObserverRef& observer, const AXUIElement& subject,
+                                                           const QString& notification)
+{
+    desktop_.count(QStringLiteral("AXObserverRemoveNotification"));
+    return Accessibility::observerRemoveNotification(observer, subject, notification);
+}
+
+} // namespace platform::sim

@@ -1,0 +1,46 @@
+#pragma once
+
+// Accessibility on the simulated desktop: elements of applications, windows, title-bar buttons, menus, the
+// Dock's list and items, the tool's own windows and the desktop; the platform's values and error codes.
+
+#include "Platform/Desktop/Accessibility.h"
+
+namespace platform::sim {
+
+class SimulatedDesktop;
+
+class SimulatedAccessibility final : public Accessibility {
+public:
+    explicit SimulatedAccessibility(SimulatedDesktop& desktop) : desktop_(desktop) { }
+
+    bool isProcessTrusted() override;
+    bool isProcessTrustedWithOptions(bool prompt) override;
+    AXUIElement createSystemWide() override;
+    AXUIElement createApplication(qint64 pid) override;
+    AXError copyElementAtPosition(const AXUIElement& element, float x, float y, AXUIElement* out) override;
+    AXError copyAttributeValue(const AXUIElement& element, const QString& attribute, QVariant* value) override;
+    AXError copyAttributeNames(const AXUIElement& element, QStringList* names) override;
+    AXError isAttributeSettable(const AXUIElement& element, const QString& attribute, bool* settable) override;
+    AXError setAttributeValue(const AXUIElement& element, const QString& attribute, const QVariant& value) override;
+    AXError copyActionNames(const AXUIElement& element, QStringList* names) override;
+    AXError performAction(const AXUIElement& element, const QString& action) override;
+    AXError getPid(const AXUIElement& element, qint64* pid) override;
+    AXError getWindow(const AXUIElement& element, quint32* windowID) override;
+    AXError setMessagingTimeout(const AXUIElement& element, float seconds) override;
+    AXError observerCreate(qint64 pid, AXObserver::Callback callback, AXObserverRef* out) override;
+    AXError observerAddNotification(const AXObserverRef& observer, const AXUIElement& element,
+                                    const QString& notification, void* refcon) override;
+    AXError observerRemoveNotification(const AXObserverRef& observer, const AXUIElement& element,
+                                       const QString& notification) override;
+
+private:
+    // All attributes of a live element; InvalidUIElement (or CannotComplete for a process that is gone)
+    // when the element no longer exists.
+    AXError attributes(const AXUIElement& element, QVariantMap* values);
+    AXError checkCall(const AXUIElement& element, const QString& name, const QString& counter);
+    AXUIElement hitTest(const QPointF& point, qint64 onlyPid);
+    float timeout_ = 6.0f;
+    SimulatedDesktop& desktop_;
+};
+
+} // namespace platform::sim

@@ -1,0 +1,17 @@
+#include "Platform/Simulated/SimulatedConsoleUser.h"
+
+#include "Platform/Simulated/SimulatedDesktop.h"
+
+namespace platform::sim {
+
+std::optional<ConsoleUserInfo> SimulatedConsoleUser::copyConsoleUser()
+{
+    desktop_.count(QStringLiteral("SCDynamicStoreCopyConsoleUser"));
+    const QString name = desktop_.scene().consoleUser;
+    if (name.isEmpty()) {
+        return std::nullopt;
+    }
+    return ConsoleUserInfo { name, desktop_.scene().consoleUid, 20 };
+}
+
+} // namespace platform::sim

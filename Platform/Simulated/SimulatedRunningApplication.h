@@ -1,0 +1,30 @@
+#pragma once
+
+// A running application of the simulated desktop: its requests go to the desktop's scene.
+
+#include "Platform/Desktop/RunningApplication.h"
+
+#include <QPointer>
+
+namespace platform::sim {
+
+class SimulatedDesktop;
+
+class SimulatedRunningApplication final : public RunningApplication {
+    Q_OBJECT
+public:
+    SimulatedRunningApplication(Description description, SimulatedDesktop* desktop);
+
+    bool activate(quint32 options) override;
+    bool hide() override;
+    bool unhide() override;
+    // Accepted requests take effect on the next turn of the main run loop.
+    bool terminate() override;
+    bool forceTerminate() override;
+
+private:
+    bool requestQuit(bool force);
+    QPointer<SimulatedDesktop> desktop_;
+};
+
+} // namespace platform::sim

@@ -1,0 +1,91 @@
+#pragma once
+
+// A small simulated desktop for tests: one 1440 x 900 screen at scale 2, a bottom Dock with two applications
+// (one with two windows, one iOS application with one), a folder and the Trash.
+
+#include "ManualClock.h"
+
+#include "Platform/Desktop/AXNames.h"
+#include "Platform/Desktop/Accessibility.h"
+#include "Platform/Simulated/SimulatedDesktop.h"
+
+#include <memory>
+
+namespace testsupport {
+
+class SceneFixture : public ManualClockTest {
+protected:
+    void SetUp() override
+    {
+        ManualClockTest::SetUp();
+        platform::sim::Scene scene;
+        platform::ScreenDescription screen;
+        screen.frame = QRectF(0, 0, 1440, 900);
+        screen.backingScaleFactor = 2;
+        screen.builtIn = true;
+        screen.displayID = 1;
+        scene.screens = { screen };
+
+        platform::sim::SceneApplication alpha;
+        alpha.bundleIdentifier = QStringLiteral("com.example.alpha");
+        alpha.name = QStringLiteral("Alpha");
+        platform::sim::SceneWindow front;
+        front.title = QStringLiteral("Alpha Front");
+        front.frame = QRectF(100, 100, 600, 400);
+        platform::sim::SceneWindow back;
+        back.title = QStringLiteral("Alpha Back");
+        back.frame = QRectF(400, 300, 600, 400);
+        alpha.windows = { front, back };
+
+        platform::sim::SceneApplication tide;
+        tide.bundleIdentifier = QStringLiteral("com.example.tide");
+        tide.name = QStringLiteral("Tide");
+        tide.iOS = true;
+        platform::sim::SceneWindow tideWindow;
+        tideWindow.title = QStringLiteral("Tide");
+        tideWindow.frame = QRectF(900, 60, 390, 700);
+        tide.windows = { tideWindow };
+        scene.applications = { alpha, tide };
+
+        using platform::sim::DockItemKind;
+        scene.dock.items = { { 0, DockItemKind::Application, QStringLiteral("Alpha"), alpha.bundleIdentifier, {}, {} },
+                             { 0, DockItemKind::Application, QStringLiteral("Tide"), tide.bundleIdentifier, {}, {} },
+                             { 0, DockItemKind::Separator, {}, {}, {}, {} },
+                             { 0, DockItemKind::Folder, QStringLiteral("Downloads"), {}, {}, {} },
+                             { 0, DockItemKind::Trash, QStringLiteral("Trash"), {}, {}, {} } };
+        desktop = std::make_unique<platform::sim::SimulatedDesktop>(scene);
+        desktop->setSessionBusApplicationsEnabled(false);
+        desktop->install();
+        alphaPid = desktop->applicationByBundleIdentifier(QStringLiteral("com.example.alpha"))->pid;
+        tidePid = desktop->applicationByBundleIdentifier(QStringLiteral("com.example.tide"))->pid;
+        const auto& windows = desktop->application(alphaPid)->windows;
+        alphaFront = windows[0].windowNumber;
+        alphaBack = windows[1].windowNumber;
+    }
+
+    void TearDown() override
+    {
+        desktop.reset();
+        ManualClockTest::TearDown();
+    }
+
+    static platform::Accessibility& ax() { return platform::Accessibility::shared(); }
+
+    QVariant attribute(const platform::AXUIElement& element, const char* name, platform::AXError* error = nullptr)
+    {
+        QVariant value;
+        const platform::AXError result = ax().copyAttributeValue(element, QString::fromLatin1(name), &value);
+        if (error) {
+            *error = result;
+        }
+        return value;
+    }
+
+    std::unique_ptr<platform::sim::SimulatedDesktop> desktop;
+    qint64 alphaPid = 0;
+    qint64 tidePid = 0;
+    quint32 alphaFront = 0;
+    quint32 alphaBack = 0;
+};
+
+} // namespace testsupport
