@@ -1,6 +1,8 @@
 #include "App/DockElementWrapper.h"
 
+#include "App/AXElementWrapper.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Simulated/SceneFixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -88,6 +90,21 @@ TEST(DockElementWrapperTest, StartsEmptyAtTheBottom)
     EXPECT_EQ(item.bundleIdentifier(), QString());
     item.setUrl(QUrl(QStringLiteral("https://example.com")));
     EXPECT_EQ(item.bundleIdentifier(), QString());
+}
+
+using DockElementWrapperSceneTest = testsupport::SceneFixture;
+
+// The Dock's own items: a Mac application and an iOS application whose bundle has only the wrapper.
+TEST_F(DockElementWrapperSceneTest, DockItemsLeadToTheirApplications)
+{
+    const std::pair<int, QString> cases[] = { { 0, QStringLiteral("com.example.alpha") },
+                                              { 1, QStringLiteral("com.example.tide") } };
+    for (const auto& [index, identifier] : cases) {
+        const AXElementWrapper element(desktop->dockItemElement(index));
+        DockElementWrapper item;
+        item.setUrl(element.url());
+        EXPECT_EQ(item.bundleIdentifier(), identifier) << "item " << index;
+    }
 }
 
 TEST(DockPositionTest, RawValuesOutsideTheCasesMakeNoPosition)
