@@ -2,9 +2,7 @@
 
 // Events an ApplicationModel reports to its handler; `none` is never sent.
 
-#include <QtGlobal>
-
-#include <optional>
+#include "Main/DisplayManager/RawEnum.h"
 
 enum class ApplicationNotificationType : qint64 {
     none = 0,
@@ -21,7 +19,5 @@ enum class ApplicationNotificationType : qint64 {
 // The case for 0 to 8; nothing for any other raw value.
 inline std::optional<ApplicationNotificationType> applicationNotificationType(qint64 raw)
 {
-    if (raw < 0 || raw > 8)
-        return std::nullopt;
-    return static_cast<ApplicationNotificationType>(raw);
+    return enumFromRaw(raw, ApplicationNotificationType::windowRemoved);
 }

@@ -2,9 +2,7 @@
 
 // Events an ApplicationWindowModel reports to its handler, one per window notification; `none` is never sent.
 
-#include <QtGlobal>
-
-#include <optional>
+#include "Main/DisplayManager/RawEnum.h"
 
 enum class ApplicationWindowNotificationType : qint64 {
     none = 0,
@@ -19,7 +17,5 @@ enum class ApplicationWindowNotificationType : qint64 {
 // The case for 0 to 6; nothing for any other raw value.
 inline std::optional<ApplicationWindowNotificationType> applicationWindowNotificationType(qint64 raw)
 {
-    if (raw < 0 || raw > 6)
-        return std::nullopt;
-    return static_cast<ApplicationWindowNotificationType>(raw);
+    return enumFromRaw(raw, ApplicationWindowNotificationType::destroyed);
 }

@@ -2,9 +2,7 @@
 
 // What a preview's buttons (and a click on the preview) ask a window model to do.
 
-#include <QtGlobal>
-
-#include <optional>
+#include "Main/DisplayManager/RawEnum.h"
 
 enum class OperateButtonType : qint64 {
     quit = 0,
@@ -17,7 +15,5 @@ enum class OperateButtonType : qint64 {
 // The case for 0 to 4; nothing for any other raw value.
 inline std::optional<OperateButtonType> operateButtonType(qint64 raw)
 {
-    if (raw < 0 || raw > 4)
-        return std::nullopt;
-    return static_cast<OperateButtonType>(raw);
+    return enumFromRaw(raw, OperateButtonType::activate);
 }

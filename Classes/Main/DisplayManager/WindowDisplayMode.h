@@ -3,9 +3,7 @@
 // How a window's screenshot fills its preview: fitted (placed top left, top right or centred), cropped to
 // fill, or stretched.
 
-#include <QtGlobal>
-
-#include <optional>
+#include "Main/DisplayManager/RawEnum.h"
 
 enum class WindowDisplayMode : qint64 {
     fitTopLeft = 0,
@@ -18,9 +16,7 @@ enum class WindowDisplayMode : qint64 {
 // The case for 0 to 4; nothing for any other raw value, negative ones included.
 inline std::optional<WindowDisplayMode> windowDisplayMode(qint64 raw)
 {
-    if (raw < 0 || raw > 4)
-        return std::nullopt;
-    return static_cast<WindowDisplayMode>(raw);
+    return enumFromRaw(raw, WindowDisplayMode::stretch);
 }
 
 // The configured mode as used: an unknown raw value counts as fitTopLeft.
