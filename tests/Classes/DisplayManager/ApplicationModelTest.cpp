@@ -142,24 +142,27 @@ TEST_F(ApplicationModelTest, ActivationIsReported)
     EXPECT_THAT(events, testing::IsSupersetOf({ Type::activated, Type::deactivated }));
 }
 
-TEST_F(ApplicationModelTest, FinishingLaunchRereadsTheWindowsWithoutAnEvent)
+TEST_F(ApplicationModelTest, FinishingLaunchRereadsTheWindowsHalfASecondLaterWithoutAnEvent)
 {
     platform::sim::SceneApplication launching;
     launching.bundleIdentifier = QStringLiteral("com.example.Late");
     launching.name = QStringLiteral("Late");
-    launching.running = false;
-    launching.windowsOnLaunch = { window(QStringLiteral("First")) };
-    desktop->addApplication(launching);
-    const qint64 pid = desktop->launchApplication(launching.bundleIdentifier, false);
+    launching.finishedLaunching = false;
+    launching.windows = { window(QStringLiteral("First")) };
+    const qint64 pid = desktop->addApplication(launching);
     loop().runUntilIdle();
+    // The first read fails, as for an application still starting up.
+    desktop->injectError(desktop->applicationElement(pid), QString::fromLatin1(platform::ax::Windows),
+        platform::AXError::CannotComplete, 1);
     auto app = model(pid);
     ASSERT_TRUE(app->windows().isEmpty());
 
     desktop->finishLaunching(pid);
-    // The windows opened on launch are found by the delayed refresh.
-    advance(0.6);
-    loop().runUntilIdle();
+    advance(0.45);
+    EXPECT_TRUE(app->windows().isEmpty());
+    advance(0.1);
     EXPECT_EQ(app->windows().size(), 1);
+    EXPECT_THAT(events, testing::Not(testing::Contains(Type::windowCreated)));
 }
 
 TEST_F(ApplicationModelTest, NotificationTypeRawValues)
