@@ -1,0 +1,118 @@
+#include "App/DockElementWrapper.h"
+
+#include "App/AXElementWrapper.h"
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Simulated/SceneFixture.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+enum class InfoFile { none, withKey, withoutKey, nonTextKey, folder, fifo };
+
+struct BundleCase {
+    const char* name;
+    InfoFile info;
+    bool iosMetadata;
+    const char* expected;
+};
+
+class DockElementWrapperBundleTest : public ::testing::TestWithParam<BundleCase> {
+protected:
+    QTemporaryDir dir;
+    QString bundle() const { return dir.path() + QStringLiteral("/Some App.app"); }
+
+    void writeBundle(const BundleCase& c)
+    {
+        const QString contents = bundle() + QStringLiteral("/Contents");
+        QDir().mkpath(contents);
+        const QString info = contents + QStringLiteral("/Info.plist");
+        switch (c.info) {
+        case InfoFile::none:
+            break;
+        case InfoFile::withKey:
+            platform::PropertyList::write(info, QVariantMap { { "CFBundleIdentifier", "com.example.mac" } });
+            break;
+        case InfoFile::withoutKey:
+            platform::PropertyList::write(info, QVariantMap { { "CFBundleName", "Some App" } });
+            break;
+        case InfoFile::nonTextKey:
+            platform::PropertyList::write(info, QVariantMap { { "CFBundleIdentifier", qint64(7) } });
+            break;
+        case InfoFile::folder:
+            QDir().mkpath(info);
+            break;
+        case InfoFile::fifo:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(info).constData(), 0600), 0);
+            break;
+        }
+        if (c.iosMetadata) {
+            QDir().mkpath(bundle() + QStringLiteral("/Wrapper"));
+            platform::PropertyList::write(bundle() + QStringLiteral("/Wrapper/iTunesMetadata.plist"),
+                                          QVariantMap { { "softwareVersionBundleId", "com.example.ios" } });
+        }
+    }
+};
+
+TEST_P(DockElementWrapperBundleTest, FindsTheIdentifierByTheBundleRule)
+{
+    const BundleCase& c = GetParam();
+    writeBundle(c);
+    DockElementWrapper item;
+    // Dock items carry a file URL with a trailing slash and escaped characters.
+    item.setUrl(QUrl::fromLocalFile(bundle() + QStringLiteral("/")));
+    EXPECT_EQ(item.bundleIdentifier(), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DockElementWrapperBundleTest,
+                         ::testing::Values(BundleCase { "InfoPlist", InfoFile::withKey, true, "com.example.mac" },
+                                           BundleCase { "InfoPlistWithoutKey", InfoFile::withoutKey, true, "" },
+                                           BundleCase { "InfoPlistNonText", InfoFile::nonTextKey, false, "" },
+                                           BundleCase { "IosWrapperOnly", InfoFile::none, true, "com.example.ios" },
+                                           BundleCase { "Neither", InfoFile::none, false, "" },
+                                           BundleCase { "InfoPlistIsFolder", InfoFile::folder, true, "" },
+                                           BundleCase { "InfoPlistIsFifo", InfoFile::fifo, true, "" }),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DockElementWrapperTest, StartsEmptyAtTheBottom)
+{
+    DockElementWrapper item;
+    EXPECT_FALSE(item.url());
+    EXPECT_FALSE(item.title());
+    EXPECT_EQ(item.size(), QSizeF(0, 0));
+    EXPECT_EQ(item.position(), QPointF(0, 0));
+    EXPECT_EQ(item.dockPosition(), DockPosition::bottom);
+    EXPECT_EQ(item.bundleIdentifier(), QString());
+    item.setUrl(QUrl(QStringLiteral("https://example.com")));
+    EXPECT_EQ(item.bundleIdentifier(), QString());
+}
+
+using DockElementWrapperSceneTest = testsupport::SceneFixture;
+
+// The Dock's own items: a Mac application and an iOS application whose bundle has only the wrapper.
+TEST_F(DockElementWrapperSceneTest, DockItemsLeadToTheirApplications)
+{
+    const std::pair<int, QString> cases[] = { { 0, QStringLiteral("com.example.alpha") },
+                                              { 1, QStringLiteral("com.example.tide") } };
+    for (const auto& [index, identifier] : cases) {
+        const AXElementWrapper element(desktop->dockItemElement(index));
+        DockElementWrapper item;
+        item.setUrl(element.url());
+        EXPECT_EQ(item.bundleIdentifier(), identifier) << "item " << index;
+    }
+}
+
+TEST(DockPositionTest, RawValuesOutsideTheCasesMakeNoPosition)
+{
+    EXPECT_EQ(dockPositionFromRawValue(0), DockPosition::unknown);
+    EXPECT_EQ(dockPositionFromRawValue(3), DockPosition::right);
+    EXPECT_FALSE(dockPositionFromRawValue(-1));
+    EXPECT_FALSE(dockPositionFromRawValue(4));
+}
+
+} // namespace
