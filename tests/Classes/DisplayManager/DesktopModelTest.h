@@ -11,6 +11,7 @@
 #include "Platform/Desktop/Accessibility.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
+#include <QDeadlineTimer>
 #include <QThreadPool>
 
 #include <memory>
@@ -30,8 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone(5000);
-        loop().runUntilIdle();
+        finishWorkers();
         models.clear();
         desktop.reset();
         AppManager::shared().setConfig(nullptr);
@@ -93,9 +93,14 @@ protected:
     }
 
     // Lets screenshot workers finish and their results arrive on the main queue.
+    // The simulated desktop answers a worker's questions on the main thread, so keep the main thread turning
+    // while waiting (bounded).
     void finishWorkers()
     {
-        QThreadPool::globalInstance()->waitForDone(5000);
+        QDeadlineTimer deadline(5000);
+        while (!QThreadPool::globalInstance()->waitForDone(5) && !deadline.hasExpired()) {
+            loop().runUntilIdle();
+        }
         loop().runUntilIdle();
     }
 
