@@ -1,0 +1,10 @@
+#include "Platform/AppKit/CollectionViewItem.h"
+
+namespace platform {
+
+CollectionViewItem::CollectionViewItem(QObject* parent)
+    : ViewController(parent)
+{
+}
+
+} // namespace platform
