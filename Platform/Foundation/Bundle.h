@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace platform {
@@ -20,6 +21,8 @@ public:
     // with no Info.plist. Replaceable for tests.
     static std::shared_ptr<Bundle> main();
     static void setMain(std::shared_ptr<Bundle> bundle);
+    // The bundle that main() finds for an executable at this path.
+    static std::shared_ptr<Bundle> forExecutable(const QString& executablePath);
     // The bundle at a path; nullptr when the folder does not exist.
     static std::shared_ptr<Bundle> atPath(const QString& path);
     static std::shared_ptr<Bundle> atURL(const QUrl& url);
@@ -51,10 +54,21 @@ public:
     // Parses a .strings table (UTF-8 or UTF-16 with BOM; comments, escapes). Empty on failure.
     static QMap<QString, QString> parseStringsTable(const QByteArray& bytes);
 
-    explicit Bundle(const QString& path);
+    // The table's entries for one localisation ("" for the unlocalised table); empty when there is none.
+    QMap<QString, QString> stringsTable(const QString& table, const QString& localization) const;
+    // Picks from the available localisations those matching the preferred languages, best first
+    // ("zh-Hans-CN" matches "zh-Hans", then "zh"; "en_US" matches "en-US").
+    static QStringList preferredLocalizationsFromArray(const QStringList& available, const QStringList& preferred);
+
+    explicit Bundle(const QString& path, const QString& executablePath = {});
 
 private:
+    QString infoPlistPath() const;
+    QString findInFolder(const QString& folder, const QString& fileName, const QString& subdirectory) const;
+
     QString path_;
+    QString executablePath_;
+    mutable std::mutex mutex_;
     mutable std::optional<QVariantMap> info_;
     mutable QMap<QString, QMap<QString, QString>> tables_;
 };

@@ -1,7 +1,440 @@
 #include "Platform/Foundation/DistributedCenter.h"
 
-// Placeholder until the bus transport lands.
+#include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/RunLoop.h"
+
+#include <QDateTime>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusSignature>
+#include <QDBusVariant>
+#include <QPointer>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <unistd.h>
+#include <vector>
+
 namespace platform {
-DistributedCenter::DistributedCenter() : d(nullptr) { }
-DistributedCenter::~DistributedCenter() = default;
+
+namespace {
+
+const QString busPath = QStringLiteral("/local/platform/DistributedNotificationCenter");
+const QString busInterface = QStringLiteral("local.platform.DistributedNotificationCenter");
+const QString busMember = QStringLiteral("Notification");
+const QString busSignature = QStringLiteral("ssba{sv}");
+constexpr int maximumDepth = 32; // the bus refuses deeper nesting anyway
+
+// Values as they travel: integers as 64-bit, dates and URLs as texts; anything else that the bus cannot carry
+// is left out.
+QVariant toBus(const QVariant& value, int depth)
+{
+    if (depth > maximumDepth) {
+        return {};
+    }
+    switch (value.metaType().id()) {
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+        return value.toDateTime().toUTC().toString(Qt::ISODateWithMs);
+    case QMetaType::QUrl:
+        return value.toUrl().toString();
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        QVariantList out;
+        for (const QVariant& item : value.toList()) {
+            QVariant converted = toBus(item, depth + 1);
+            if (converted.isValid()) {
+                out << converted;
+            }
+        }
+        return out;
+    }
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        QVariantMap out;
+        const QVariantMap in = value.toMap();
+        for (auto it = in.cbegin(); it != in.cend(); ++it) {
+            QVariant converted = toBus(it.value(), depth + 1);
+            if (converted.isValid()) {
+                out.insert(it.key(), converted);
+            }
+        }
+        return out;
+    }
+    default:
+        // Scalars in the property-list types: integers as 64-bit, reals as double.
+        return PropertyList::normalize(value);
+    }
+}
+
+QVariant fromBus(const QVariant& value, int depth);
+
+QVariant fromBusArgument(const QDBusArgument& argument, int depth)
+{
+    if (depth > maximumDepth) {
+        return {};
+    }
+    switch (argument.currentType()) {
+    case QDBusArgument::BasicType:
+        return fromBus(argument.asVariant(), depth);
+    case QDBusArgument::VariantType: {
+        QDBusVariant inner;
+        argument >> inner;
+        return fromBus(inner.variant(), depth + 1);
+    }
+    case QDBusArgument::ArrayType: {
+        if (argument.currentSignature() == QLatin1String("ay")) {
+            QByteArray bytes;
+            argument >> bytes;
+            return bytes;
+        }
+        QVariantList list;
+        argument.beginArray();
+        while (!argument.atEnd()) {
+            QVariant item = fromBusArgument(argument, depth + 1);
+            if (!item.isValid()) {
+                break;
+            }
+            list << item;
+        }
+        argument.endArray();
+        return list;
+    }
+    case QDBusArgument::MapType: {
+        QVariantMap map;
+        argument.beginMap();
+        while (!argument.atEnd()) {
+            argument.beginMapEntry();
+            const QVariant key = fromBusArgument(argument, depth + 1);
+            const QVariant item = fromBusArgument(argument, depth + 1);
+            argument.endMapEntry();
+            if (!key.isValid() || !item.isValid()) {
+                break;
+            }
+            map.insert(key.toString(), item);
+        }
+        argument.endMap();
+        return map;
+    }
+    case QDBusArgument::StructureType: {
+        QVariantList fields;
+        argument.beginStructure();
+        while (!argument.atEnd()) {
+            QVariant item = fromBusArgument(argument, depth + 1);
+            if (!item.isValid()) {
+                break;
+            }
+            fields << item;
+        }
+        argument.endStructure();
+        return fields;
+    }
+    default:
+        return {};
+    }
+}
+
+// Turns what the bus hands over into the value types of the property lists.
+QVariant fromBus(const QVariant& value, int depth)
+{
+    if (depth > maximumDepth) {
+        return {};
+    }
+    const int type = value.metaType().id();
+    if (type == qMetaTypeId<QDBusArgument>()) {
+        return fromBusArgument(value.value<QDBusArgument>(), depth);
+    }
+    if (type == qMetaTypeId<QDBusVariant>()) {
+        return fromBus(value.value<QDBusVariant>().variant(), depth + 1);
+    }
+    if (type == qMetaTypeId<QDBusObjectPath>()) {
+        return value.value<QDBusObjectPath>().path();
+    }
+    if (type == qMetaTypeId<QDBusSignature>()) {
+        return value.value<QDBusSignature>().signature();
+    }
+    switch (type) {
+    case QMetaType::Bool:
+    case QMetaType::Double:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return value;
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return QVariant::fromValue(value.toLongLong());
+    case QMetaType::ULongLong:
+        return QVariant::fromValue(qint64(value.toULongLong()));
+    case QMetaType::QStringList: {
+        QVariantList list;
+        for (const QString& text : value.toStringList()) {
+            list << text;
+        }
+        return list;
+    }
+    case QMetaType::QVariantList: {
+        QVariantList list;
+        for (const QVariant& item : value.toList()) {
+            QVariant converted = fromBus(item, depth + 1);
+            if (converted.isValid()) {
+                list << converted;
+            }
+        }
+        return list;
+    }
+    case QMetaType::QVariantMap: {
+        QVariantMap map;
+        const QVariantMap in = value.toMap();
+        for (auto it = in.cbegin(); it != in.cend(); ++it) {
+            QVariant converted = fromBus(it.value(), depth + 1);
+            if (converted.isValid()) {
+                map.insert(it.key(), converted);
+            }
+        }
+        return map;
+    }
+    default:
+        return {};
+    }
+}
+
+struct Credentials {
+    uint uid = 0;
+    qint64 pid = 0;
+};
+
+} // namespace
+
+// Receives the bus signals for the center (the center's own header stays free of bus types).
+class DistributedBusReceiver : public QObject {
+    Q_OBJECT
+public:
+    explicit DistributedBusReceiver(DistributedCenter* center) : center_(center) { }
+
+public slots:
+    void onSignal(const QDBusMessage& message);
+
+private:
+    std::optional<Credentials> credentialsOf(const QString& sender);
+
+    DistributedCenter* center_;
+    std::map<QString, Credentials> known_; // unique bus names are never reused while the bus runs
+};
+
+struct DistributedCenter::Private {
+    bool useBus = false;
+    bool connected = false;
+    QString privateName; // set for a connection of our own, closed with the center
+    QDBusConnection connection { QString() };
+    DistributedBusReceiver* receiver = nullptr;
+    ObserverId nextId = 1;
+    struct Observer {
+        ObserverId id;
+        QString name;
+        Handler handler;
+    };
+    std::vector<Observer> observers;
+    std::map<QString, int> observedNames; // name -> observers, one bus match rule each
+};
+
+std::optional<Credentials> DistributedBusReceiver::credentialsOf(const QString& sender)
+{
+    if (auto it = known_.find(sender); it != known_.end()) {
+        return it->second;
+    }
+    QDBusConnectionInterface* bus = center_->d->connection.interface();
+    if (!bus || sender.isEmpty()) {
+        return std::nullopt;
+    }
+    const QDBusReply<uint> uid = bus->serviceUid(sender);
+    const QDBusReply<uint> pid = bus->servicePid(sender);
+    if (!uid.isValid() || !pid.isValid()) {
+        return std::nullopt; // the sender has gone: its identity cannot be confirmed
+    }
+    if (known_.size() > 4096) {
+        known_.clear();
+    }
+    const Credentials credentials { uid.value(), qint64(pid.value()) };
+    known_.emplace(sender, credentials);
+    return credentials;
+}
+
+void DistributedBusReceiver::onSignal(const QDBusMessage& message)
+{
+    const QVariantList args = message.arguments();
+    if (message.signature() != busSignature || args.size() != 4) {
+        return;
+    }
+    const QString name = args[0].toString();
+    if (name.isEmpty()) {
+        return;
+    }
+    const auto credentials = credentialsOf(message.service());
+    if (!credentials || credentials->uid != uint(::getuid())) {
+        return; // only the same user's processes may reach us
+    }
+    DistributedNotification notification;
+    notification.name = name;
+    notification.object = args[1].toString();
+    if (args[2].toBool()) {
+        notification.userInfo = fromBus(args[3], 0).toMap();
+    }
+    notification.senderUid = credentials->uid;
+    notification.senderPid = credentials->pid;
+    center_->deliverLater(std::move(notification));
+}
+
+DistributedCenter& DistributedCenter::shared()
+{
+    static DistributedCenter* center = new DistributedCenter();
+    return *center;
+}
+
+std::unique_ptr<DistributedCenter> DistributedCenter::makeLocal()
+{
+    return std::unique_ptr<DistributedCenter>(new DistributedCenter(false));
+}
+
+std::unique_ptr<DistributedCenter> DistributedCenter::makeForBus(const QString& address)
+{
+    return std::unique_ptr<DistributedCenter>(new DistributedCenter(true, address));
+}
+
+DistributedCenter::DistributedCenter() : DistributedCenter(true) { }
+
+DistributedCenter::DistributedCenter(bool useBus, const QString& address) : d(new Private)
+{
+    d->useBus = useBus;
+    if (!useBus) {
+        return;
+    }
+    if (address.isEmpty()) {
+        d->connection = QDBusConnection::sessionBus();
+    } else {
+        static std::atomic<int> serial { 0 };
+        d->privateName = QStringLiteral("platform-distributed-%1").arg(++serial);
+        d->connection = QDBusConnection::connectToBus(address, d->privateName);
+    }
+    d->connected = d->connection.isConnected();
+    if (d->connected) {
+        d->receiver = new DistributedBusReceiver(this);
+        d->receiver->setParent(this);
+    } else {
+        std::fprintf(stderr, "DistributedCenter: no session bus; distributed notifications stay inside this process\n");
+    }
+}
+
+DistributedCenter::~DistributedCenter()
+{
+    if (d->connected) {
+        for (const auto& [name, count] : d->observedNames) {
+            d->connection.disconnect(QString(), busPath, busInterface, busMember, { name }, busSignature, d->receiver,
+                                     SLOT(onSignal(QDBusMessage)));
+        }
+    }
+    if (!d->privateName.isEmpty()) {
+        QDBusConnection::disconnectFromBus(d->privateName);
+    }
+    delete d;
+}
+
+bool DistributedCenter::isConnectedToBus() const
+{
+    return d->connected;
+}
+
+int DistributedCenter::matchRuleCount() const
+{
+    return d->connected ? int(d->observedNames.size()) : 0;
+}
+
+void DistributedCenter::post(const QString& name, const std::optional<QVariantMap>& userInfo, const QString& object)
+{
+    const QVariantMap payload = userInfo ? toBus(*userInfo, 0).toMap() : QVariantMap();
+    if (!d->connected) {
+        // Inside the process only: delivered later, as an arrival from the bus would be.
+        DistributedNotification notification { name, object, std::nullopt, uint(::getuid()), qint64(::getpid()) };
+        if (userInfo) {
+            notification.userInfo = fromBus(payload, 0).toMap();
+        }
+        deliverLater(std::move(notification));
+        return;
+    }
+    QDBusMessage signal = QDBusMessage::createSignal(busPath, busInterface, busMember);
+    signal << name << object << userInfo.has_value() << payload;
+    d->connection.send(signal);
+}
+
+DistributedCenter::ObserverId DistributedCenter::addObserver(const QString& name, Handler handler)
+{
+    if (name.isEmpty() || !handler) {
+        return 0;
+    }
+    const ObserverId id = d->nextId++;
+    d->observers.push_back({ id, name, std::move(handler) });
+    if (d->observedNames[name]++ == 0 && d->connected) {
+        d->connection.connect(QString(), busPath, busInterface, busMember, { name }, busSignature, d->receiver,
+                              SLOT(onSignal(QDBusMessage)));
+    }
+    return id;
+}
+
+void DistributedCenter::removeObserver(ObserverId id)
+{
+    auto it = std::find_if(d->observers.begin(), d->observers.end(), [&](const auto& o) { return o.id == id; });
+    if (it == d->observers.end()) {
+        return;
+    }
+    const QString name = it->name;
+    d->observers.erase(it);
+    if (--d->observedNames[name] == 0) {
+        d->observedNames.erase(name);
+        if (d->connected) {
+            d->connection.disconnect(QString(), busPath, busInterface, busMember, { name }, busSignature, d->receiver,
+                                     SLOT(onSignal(QDBusMessage)));
+        }
+    }
+}
+
+void DistributedCenter::deliverLater(DistributedNotification notification)
+{
+    QPointer<DistributedCenter> self(this);
+    RunLoop::main().post([self, notification = std::move(notification)] {
+        if (!self) {
+            return;
+        }
+        // Observers removed before the turn came are not called; those added meanwhile are.
+        std::vector<ObserverId> ids;
+        for (const auto& observer : self->d->observers) {
+            if (observer.name == notification.name) {
+                ids.push_back(observer.id);
+            }
+        }
+        for (ObserverId id : ids) {
+            if (!self) {
+                return;
+            }
+            auto& list = self->d->observers;
+            auto it = std::find_if(list.begin(), list.end(), [&](const auto& o) { return o.id == id; });
+            if (it != list.end()) {
+                Handler handler = it->handler; // the handler may remove itself
+                handler(notification);
+            }
+        }
+    });
+}
+
 } // namespace platform
+
+#include "DistributedCenter.moc"

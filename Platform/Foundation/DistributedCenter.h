@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -29,12 +30,17 @@ public:
     using ObserverId = quint64;
 
     static DistributedCenter& shared();
+    // A center that never uses the bus: what a process without a session bus gets (tests).
+    static std::unique_ptr<DistributedCenter> makeLocal();
+    // A center on another bus, by its address (tests that need a bus of their own).
+    static std::unique_ptr<DistributedCenter> makeForBus(const QString& address);
 
     // Payload values: nested dictionaries, lists, texts, numbers, booleans, bytes; dates and URLs go as texts.
     // No payload (std::nullopt) and an empty payload are told apart on arrival.
     void post(const QString& name, const std::optional<QVariantMap>& userInfo = std::nullopt,
               const QString& object = {});
 
+    // Call on the main thread. An empty name registers nothing and gives 0.
     ObserverId addObserver(const QString& name, Handler handler);
     void removeObserver(ObserverId id);
 
@@ -46,6 +52,9 @@ public:
 
 private:
     DistributedCenter();
+    explicit DistributedCenter(bool useBus, const QString& address = {});
+    void deliverLater(DistributedNotification notification);
+    friend class DistributedBusReceiver;
     struct Private;
     Private* d;
 };

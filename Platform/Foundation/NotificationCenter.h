@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -42,6 +43,9 @@ public:
     NotificationCenter& operator=(const NotificationCenter&) = delete;
 
 private:
+    std::vector<NotificationToken> snapshot();
+
+    mutable std::mutex mutex_;
     std::vector<NotificationToken> registrations_;
 };
 

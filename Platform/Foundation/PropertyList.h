@@ -17,6 +17,9 @@ public:
     static constexpr qint64 maximumFileSize = 16 * 1024 * 1024;
 
     static QVariant read(const QString& path);
+    // The value in the types that reading it back gives (integers as qint64, string lists as QVariantList,
+    // hashes as QVariantMap); an invalid QVariant when it cannot be stored in a property list.
+    static QVariant normalize(const QVariant& value);
     static QVariant parse(const QByteArray& bytes);
     static QByteArray serialize(const QVariant& value, Format format = Format::Binary);
     // Atomic write: a temporary file beside the target, then a rename. Mode 0600 when privateToUser.

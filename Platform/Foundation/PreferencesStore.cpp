@@ -1,0 +1,173 @@
+#include "Platform/Foundation/PreferencesStore.h"
+
+#include "Platform/Foundation/PropertyList.h"
+
+#include <QFile>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::map<QString, std::shared_ptr<PreferencesStore>> stores; // by file path
+};
+
+Registry& registry()
+{
+    // Never destroyed: the exit hook below still needs it.
+    static Registry* made = [] {
+        auto* r = new Registry();
+        std::atexit([] { PreferencesStore::synchronizeAll(); });
+        return r;
+    }();
+    return *made;
+}
+
+} // namespace
+
+std::shared_ptr<PreferencesStore> PreferencesStore::forDomain(const QString& domainName, const QString& path)
+{
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto& slot = r.stores[path];
+    if (!slot) {
+        slot = std::make_shared<PreferencesStore>(domainName, path);
+    }
+    return slot;
+}
+
+void PreferencesStore::forgetAll()
+{
+    synchronizeAll();
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.stores.clear();
+}
+
+void PreferencesStore::synchronizeAll()
+{
+    std::map<QString, std::shared_ptr<PreferencesStore>> stores;
+    {
+        auto& r = registry();
+        std::lock_guard lock(r.mutex);
+        stores = r.stores;
+    }
+    for (auto& [path, store] : stores) {
+        store->synchronize();
+    }
+}
+
+PreferencesStore::PreferencesStore(const QString& domainName, const QString& path) : domain_(domainName), path_(path)
+{
+}
+
+PreferencesStore::Stamp PreferencesStore::currentStamp() const
+{
+    struct stat info {};
+    Stamp stamp;
+    if (::stat(QFile::encodeName(path_).constData(), &info) == 0) {
+        stamp.exists = true;
+        stamp.device = quint64(info.st_dev);
+        stamp.inode = quint64(info.st_ino);
+        stamp.size = qint64(info.st_size);
+        stamp.modifiedNanoseconds = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    }
+    return stamp;
+}
+
+void PreferencesStore::refreshLocked()
+{
+    const Stamp stamp = currentStamp();
+    if (!loaded_ || !(stamp == stamp_)) {
+        reloadLocked(stamp);
+    }
+}
+
+void PreferencesStore::reloadLocked(const Stamp& stamp)
+{
+    // A file that cannot be read as a dictionary counts as an empty domain.
+    disk_ = stamp.exists ? PropertyList::read(path_).toMap() : QVariantMap();
+    stamp_ = stamp;
+    loaded_ = true;
+}
+
+QVariantMap PreferencesStore::mergedLocked() const
+{
+    QVariantMap merged = disk_;
+    for (const auto& [key, value] : pending_) {
+        if (value) {
+            merged.insert(key, *value);
+        } else {
+            merged.remove(key);
+        }
+    }
+    return merged;
+}
+
+bool PreferencesStore::writeLocked()
+{
+    const QVariantMap merged = mergedLocked();
+    if (!PropertyList::write(path_, merged)) {
+        return false;
+    }
+    pending_.clear();
+    disk_ = merged;
+    stamp_ = currentStamp();
+    return true;
+}
+
+QVariant PreferencesStore::value(const QString& key)
+{
+    std::lock_guard lock(mutex_);
+    refreshLocked();
+    if (auto it = pending_.find(key); it != pending_.end()) {
+        return it->second.value_or(QVariant());
+    }
+    return disk_.value(key);
+}
+
+QVariantMap PreferencesStore::values()
+{
+    std::lock_guard lock(mutex_);
+    refreshLocked();
+    return mergedLocked();
+}
+
+void PreferencesStore::setValue(const QString& key, const QVariant& value)
+{
+    std::lock_guard lock(mutex_);
+    pending_[key] = value.isValid() ? std::optional<QVariant>(value) : std::nullopt;
+}
+
+void PreferencesStore::replaceAll(const QVariantMap& values)
+{
+    std::lock_guard lock(mutex_);
+    pending_.clear();
+    if (PropertyList::write(path_, values)) {
+        disk_ = values;
+        stamp_ = currentStamp();
+        loaded_ = true;
+    }
+}
+
+void PreferencesStore::removeAll()
+{
+    std::lock_guard lock(mutex_);
+    pending_.clear();
+    QFile::remove(path_);
+    reloadLocked(currentStamp());
+}
+
+bool PreferencesStore::synchronize()
+{
+    std::lock_guard lock(mutex_);
+    // Always re-read: a peer may have written within the resolution of the file's stamp.
+    reloadLocked(currentStamp());
+    return pending_.empty() || writeLocked();
+}
+
+} // namespace platform

@@ -1,0 +1,63 @@
+#pragma once
+
+// The values of one preferences domain and the plist file behind it. Every read re-checks the file (inode,
+// size, modification time) and reloads it when it changed; local changes wait until synchronize(), which
+// merges them over the file's current contents and writes it atomically. One store per domain per process.
+
+#include <QString>
+#include <QVariantMap>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace platform {
+
+class PreferencesStore {
+public:
+    // The shared store for a domain whose file is at path; made on first use.
+    static std::shared_ptr<PreferencesStore> forDomain(const QString& domainName, const QString& path);
+    // Forgets every store (after writing what is pending), so that the next use reads the files afresh.
+    static void forgetAll();
+    // Writes what every store holds pending (at exit).
+    static void synchronizeAll();
+
+    QString domainName() const { return domain_; }
+    QString filePath() const { return path_; }
+
+    QVariant value(const QString& key);
+    QVariantMap values();
+    void setValue(const QString& key, const QVariant& value); // invalid removes
+    void replaceAll(const QVariantMap& values);                // writes at once
+    void removeAll();                                          // removes the file at once
+    bool synchronize();
+
+    PreferencesStore(const QString& domainName, const QString& path);
+
+private:
+    struct Stamp {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modifiedNanoseconds = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    Stamp currentStamp() const;
+    void refreshLocked();
+    void reloadLocked(const Stamp& stamp);
+    QVariantMap mergedLocked() const;
+    bool writeLocked();
+
+    const QString domain_;
+    const QString path_;
+    std::mutex mutex_;
+    bool loaded_ = false;
+    Stamp stamp_;
+    QVariantMap disk_;
+    // Changes not yet written: a value, or none for a removal.
+    std::map<QString, std::optional<QVariant>> pending_;
+};
+
+} // namespace platform

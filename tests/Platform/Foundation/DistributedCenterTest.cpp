@@ -1,0 +1,108 @@
+#include "ManualClock.h"
+#include "PeerProcess.h"
+
+#include "Platform/Foundation/DistributedCenter.h"
+
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using platform::DistributedCenter;
+using platform::DistributedNotification;
+using testsupport::ManualClockTest;
+using testsupport::PeerProcess;
+using testsupport::pumpUntil;
+
+namespace {
+
+class DistributedCenterTest : public ManualClockTest {};
+
+TEST_F(DistributedCenterTest, PeerProcessPayloadArrivesWithItsProcessId)
+{
+    auto& center = DistributedCenter::shared();
+    ASSERT_TRUE(center.isConnectedToBus());
+    std::vector<DistributedNotification> got;
+    const auto id = center.addObserver("test.peer.Posted", [&](const DistributedNotification& n) { got.push_back(n); });
+
+    PeerProcess peer(QStringLiteral(VELMO_TEST_HELPER_DIR "/distributed-poster"), { "test.peer.Posted" });
+    EXPECT_TRUE(peer.waitForLine("posted on the bus"));
+    EXPECT_TRUE(pumpUntil([&] { return !got.empty(); }));
+    center.removeObserver(id);
+
+    ASSERT_EQ(got.size(), 1u);
+    const DistributedNotification& n = got[0];
+    EXPECT_EQ(n.senderPid, peer.pid);
+    EXPECT_EQ(n.senderUid, uint(::getuid()));
+    EXPECT_EQ(n.object, "poster");
+    ASSERT_TRUE(n.userInfo);
+    const QVariantMap& info = *n.userInfo;
+    EXPECT_EQ(info.value("text"), QStringLiteral("héllo"));
+    EXPECT_EQ(info.value("number").metaType().id(), QMetaType::LongLong);
+    EXPECT_EQ(info.value("number").toLongLong(), 42);
+    EXPECT_DOUBLE_EQ(info.value("real").toDouble(), 0.25);
+    EXPECT_EQ(info.value("flag").metaType().id(), QMetaType::Bool);
+    EXPECT_EQ(info.value("bytes").toByteArray(), QByteArray("\x00\xff", 2));
+    EXPECT_EQ(info.value("date").toString(), "2026-02-03T04:05:06.000Z");
+    EXPECT_EQ(info.value("url").toString(), "https://example.com/x");
+    EXPECT_EQ(info.value("list").toList(),
+              (QVariantList { qint64(1), QStringLiteral("two"), QVariantMap { { "three", qint64(3) } } }));
+    EXPECT_EQ(info.value("nested").toMap().value("inner").toMap().value("deep"), QVariant(false));
+    EXPECT_EQ(info.value("nested").toMap().value("empty").metaType().id(), QMetaType::QVariantMap);
+}
+
+TEST_F(DistributedCenterTest, OwnPostsComeBackLaterOncePerObserver)
+{
+    auto& center = DistributedCenter::shared();
+    int first = 0;
+    int second = 0;
+    int marker = 0;
+    std::optional<QVariantMap> info = QVariantMap { { "x", 1 } };
+    const auto a = center.addObserver("test.own.A", [&](const DistributedNotification& n) {
+        ++first;
+        info = n.userInfo;
+    });
+    const auto b = center.addObserver("test.own.A", [&](const DistributedNotification&) { ++second; });
+    const auto other = center.addObserver("test.own.B", [&](const DistributedNotification&) { ++marker; });
+    EXPECT_EQ(center.matchRuleCount(), 2);
+
+    center.post("test.own.A");
+    EXPECT_EQ(first, 0); // never inside post
+    // Arrivals keep their order: once the marker is in, any duplicate of the first would have come too.
+    center.post("test.own.B");
+    EXPECT_TRUE(pumpUntil([&] { return marker == 1; }));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(info, std::nullopt);
+
+    center.removeObserver(a);
+    center.removeObserver(b);
+    EXPECT_EQ(center.matchRuleCount(), 1);
+    center.removeObserver(other);
+    EXPECT_EQ(center.matchRuleCount(), 0);
+}
+
+TEST_F(DistributedCenterTest, WithoutABusDeliveryStaysInsideTheProcess)
+{
+    auto center = DistributedCenter::makeLocal();
+    EXPECT_FALSE(center->isConnectedToBus());
+    std::vector<DistributedNotification> got;
+    const auto id = center->addObserver("local", [&](const DistributedNotification& n) { got.push_back(n); });
+    EXPECT_EQ(center->addObserver("", [](const DistributedNotification&) {}), 0u);
+
+    center->post("local", QVariantMap {});
+    center->post("unobserved");
+    EXPECT_TRUE(got.empty());
+    loop().runUntilIdle();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].senderPid, qint64(::getpid()));
+    EXPECT_EQ(got[0].userInfo, QVariantMap {});
+
+    center->removeObserver(id);
+    center->post("local");
+    loop().runUntilIdle();
+    EXPECT_EQ(got.size(), 1u);
+}
+
+} // namespace

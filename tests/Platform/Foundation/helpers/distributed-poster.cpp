@@ -1,0 +1,41 @@
+// A peer process: posts one distributed notification with a payload of every kind, then stays until its
+// standard input ends, so that the receiver can still ask the bus who sent it.
+// Usage: distributed-poster <name>
+
+#include "Platform/Foundation/DistributedCenter.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QUrl>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (app.arguments().size() != 2) {
+        std::fprintf(stderr, "usage: distributed-poster <name>\n");
+        return 2;
+    }
+    auto& center = platform::DistributedCenter::shared();
+    const QVariantMap payload {
+        { "text", QStringLiteral("héllo") },
+        { "number", 42 },
+        { "real", 0.25 },
+        { "flag", true },
+        { "bytes", QByteArray("\x00\xff", 2) },
+        { "date", QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6), Qt::UTC) },
+        { "url", QUrl(QStringLiteral("https://example.com/x")) },
+        { "list", QVariantList { 1, QStringLiteral("two"), QVariantMap { { "three", 3 } } } },
+        { "nested", QVariantMap { { "inner", QVariantMap { { "deep", false } } }, { "empty", QVariantMap {} } } },
+    };
+    center.post(app.arguments().at(1), payload, QStringLiteral("poster"));
+    std::printf("posted %s\n", center.isConnectedToBus() ? "on the bus" : "locally");
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    return 0;
+}
