@@ -18,7 +18,7 @@ public:
     explicit CollectionViewItem(QObject* parent = nullptr);
 
     // The collection view showing the item; none while it waits for reuse.
-    CollectionView* collectionView() const { return collectionView_; }
+    CollectionView* collectionView() const;
     const QString& identifier() const { return identifier_; }
 
     bool isSelected() const { return selected_; }

@@ -65,7 +65,7 @@ public:
 TEST_F(ControlsTest, ActionWithoutTargetGoesUpTheResponderChain)
 {
     auto* container = new HandlingView(QRectF(0, 0, 200, 100));
-    controlstest::WindowHost host(container);
+    controlstest::WindowHost host(container, WindowStyle::titled);
     auto* button = new FocusButton();
     button->setAction("clicked");
     container->addSubview(button);
@@ -103,6 +103,11 @@ TEST_F(ControlsTest, LabelShowsMarkupAsPlainCharacters)
 
     label->setFrame(QRectF(0, 0, 300, 20));
     const QImage shown = label->grabImage(1.0);
+    int inked = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            inked += qAlpha(shown.pixel(x, y)) > 0;
+    EXPECT_GT(inked, 20);
     QImage expected(shown.size(), shown.format());
     expected.fill(Qt::transparent);
     {

@@ -12,8 +12,9 @@ namespace controlstest {
 
 class WindowHost {
 public:
-    explicit WindowHost(platform::View* content)
-        : window_(std::make_unique<platform::Window>(QRectF(QPointF(0, 0), content->frame().size()), platform::WindowStyle::borderless))
+    // A borderless window cannot become key; a titled one can.
+    explicit WindowHost(platform::View* content, platform::StyleMask style = platform::WindowStyle::borderless)
+        : window_(std::make_unique<platform::Window>(QRectF(QPointF(0, 0), content->frame().size()), style))
     {
         window_->setReleasedWhenClosed(false);
         window_->setContentView(content);
