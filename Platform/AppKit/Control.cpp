@@ -28,6 +28,22 @@ bool Control::sendAction(const QByteArray& action, QObject* target)
     return Application::shared().sendAction(action.constData(), target, this);
 }
 
+namespace {
+    Control::ClickHook& clickHook()
+    {
+        static Control::ClickHook hook;
+        return hook;
+    }
+} // namespace
+
+void Control::controlClicked(QObject*)
+{
+    if (const ClickHook& hook = clickHook())
+        hook(*this);
+}
+
+void Control::setControlClickedHook(ClickHook hook) { clickHook() = std::move(hook); }
+
 void Control::setPassesMouseEventsThrough(bool passes)
 {
     passThrough_ = passes;

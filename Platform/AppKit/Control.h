@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QPointer>
 
+#include <functional>
+
 namespace platform {
 
 class Control : public View {
@@ -34,6 +36,12 @@ public:
     bool sendAction(const QByteArray& action, QObject* target);
     // Sends the control's own action to its target.
     bool sendOwnAction() { return sendAction(action_, target_); }
+
+    // An action every control has: runs the process's click hook with the control (the kit keeps its
+    // per-control click handlers behind it). Nothing without a hook.
+    Q_INVOKABLE void controlClicked(QObject* sender = nullptr);
+    using ClickHook = std::function<void(Control&)>;
+    static void setControlClickedHook(ClickHook hook);
 
     // Lets clicks pass through to what lies below (no hit test, no mouse events).
     bool passesMouseEventsThrough() const { return passThrough_; }

@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/OpenPanel.h"
 #include "Platform/AppKit/OpenSavePanelDelegate.h"
+#include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <QCheckBox>
@@ -243,10 +244,6 @@ void QtModalPresenter::beginPanel(SavePanel& panel, Window* window)
     dialog->open();
 }
 
-QWidget* QtModalPresenter::sheetParent(Window* window)
-{
-    (void)window;
-    return nullptr;
-}
+QWidget* QtModalPresenter::sheetParent(Window* window) { return window; }
 
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "Platform/AppKit/CollectionViewDelegateFlowLayout.h"
 #include "Platform/AppKit/CollectionViewFlowLayout.h"
 #include "Platform/AppKit/ScrollView.h"
+#include "Platform/AppKit/TextView.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
 #include "ManualClock.h"
@@ -183,6 +184,26 @@ TEST_F(CollectionViewTest, ClipViewWheelScrollsAndPostsNotifications)
     EXPECT_EQ(liveScrolls, 3);
     NotificationCenter::defaultCenter().removeObserver(boundsToken);
     NotificationCenter::defaultCenter().removeObserver(liveToken);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextViewTest, FillsTheClipViewAndGrowsWithItsText)
+{
+    ScrollView scroll(QRectF(0, 0, 200, 100));
+    auto* text = new TextView();
+    scroll.setDocumentView(text);
+    text->setString(QStringLiteral("One short line"));
+    EXPECT_EQ(text->frame().size(), QSizeF(200, 100));
+    QString notes;
+    for (int i = 0; i < 40; ++i)
+        notes += QStringLiteral("A line of release notes that wraps. ");
+    text->setString(notes);
+    EXPECT_EQ(text->frame().width(), 200);
+    EXPECT_GT(text->frame().height(), 100);
+    EXPECT_EQ(text->frame().height(), std::max(100.0, text->heightForWidth(200)));
 }
 
 } // namespace

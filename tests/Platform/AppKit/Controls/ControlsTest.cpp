@@ -249,4 +249,42 @@ TEST_F(ControlsTest, VisualEffectMaterialFollowsTheAppearance)
 
 } // namespace
 
+
+namespace {
+
+TEST_F(ControlsTest, TemplateImageIsTintedWhereTheButtonDrawsIt)
+{
+    QImage mask(8, 8, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(QColor(0, 0, 0, 255));
+    Image image = Image::fromQImage(mask);
+    image.setTemplate(true);
+    std::unique_ptr<Button> button(Button::withImage(image, nullptr, "clicked"));
+    button->setBordered(false);
+    button->setContentTintColor(Color::calibratedRGB(1, 0, 0));
+    button->setFrame(QRectF(0, 0, 8, 8));
+    const QImage shown = button->grabImage(1.0);
+    const QColor centre = shown.pixelColor(4, 4);
+    EXPECT_EQ(centre.red(), 255);
+    EXPECT_EQ(centre.green(), 0);
+    EXPECT_EQ(centre.alpha(), 255);
+    // A plain image keeps its own colours.
+    image.setTemplate(false);
+    button->setImage(image);
+    EXPECT_EQ(button->grabImage(1.0).pixelColor(4, 4).red(), 0);
+}
+
+TEST_F(ControlsTest, ControlClickedRunsTheProcessHook)
+{
+    std::vector<Control*> clicked;
+    Control::setControlClickedHook([&](Control& control) { clicked.push_back(&control); });
+    std::unique_ptr<Button> button(Button::withTitle(QStringLiteral("Quit"), nullptr, "controlClicked"));
+    button->setTarget(button.get());
+    button->performClickNow();
+    Control::setControlClickedHook(nullptr);
+    button->performClickNow();
+    EXPECT_EQ(clicked, std::vector<Control*>({ button.get() }));
+}
+
+} // namespace
+
 #include "ControlsTest.moc"
