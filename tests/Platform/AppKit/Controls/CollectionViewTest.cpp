@@ -9,6 +9,10 @@
 #include "ManualClock.h"
 #include "WindowHost.h"
 
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+
 using namespace platform;
 
 namespace {
@@ -189,6 +193,101 @@ TEST_F(CollectionViewTest, ClipViewWheelScrollsAndPostsNotifications)
 } // namespace
 
 namespace {
+
+// Accepts drops of plain text on items; records where.
+class DropSource : public Source {
+public:
+    std::vector<std::pair<IndexPath, CollectionViewDropOperation>> accepted;
+    DragOperation validateDrop(CollectionView&, const DraggingInfo& info, IndexPath&, CollectionViewDropOperation&) override
+    {
+        return info.pasteboard && info.pasteboard->hasText() ? DragOperations::copy : DragOperations::none;
+    }
+    bool acceptDrop(CollectionView&, const DraggingInfo&, const IndexPath& path, CollectionViewDropOperation operation) override
+    {
+        accepted.emplace_back(path, operation);
+        return true;
+    }
+};
+
+TEST_F(CollectionViewTest, DropsAreValidatedAndAcceptedOnlyForRegisteredTypes)
+{
+    DropSource drops;
+    collection->setDataSource(&drops);
+    collection->setDelegate(&drops);
+    collection->reloadData();
+    QMimeData data;
+    data.setText(QStringLiteral("dragged"));
+    // Qt delivers a drop to the widget that accepted the drag's entry.
+    auto dropAt = [&](const QPointF& point) {
+        QDragEnterEvent enter(point.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(collection, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(point, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(collection, &drop);
+        return drop.isAccepted();
+    };
+    const QPointF onSecond = collection->item({ 0, 1 })->view()->frame().center();
+    EXPECT_FALSE(dropAt(onSecond));
+
+    collection->registerForDraggedTypes({ QStringLiteral("text/plain") });
+    EXPECT_TRUE(dropAt(onSecond));
+    EXPECT_TRUE(dropAt(QPointF(160, 110)));
+    ASSERT_EQ(drops.accepted.size(), 2u);
+    EXPECT_EQ(drops.accepted[0].first, (IndexPath { 0, 1 }));
+    EXPECT_EQ(drops.accepted[0].second, CollectionViewDropOperation::On);
+    EXPECT_EQ(drops.accepted[1].first, (IndexPath { 0, 3 }));
+    EXPECT_EQ(drops.accepted[1].second, CollectionViewDropOperation::Before);
+    collection->setDataSource(&source);
+    collection->setDelegate(&source);
+}
+
+// Headers come from the data source when the layout gives them a size; made views are reused by identifier.
+class HeaderSource : public Source {
+public:
+    int made = 0;
+    View* viewForSupplementaryElement(CollectionView& view, const QString& kind, const IndexPath& path) override
+    {
+        ++made;
+        return view.makeSupplementaryView(kind, QStringLiteral("Header"), path);
+    }
+};
+
+TEST_F(CollectionViewTest, HeadersAreAskedForWhenSizedAndReused)
+{
+    HeaderSource headers;
+    headers.sections = { 1, 1 };
+    collection->setDataSource(&headers);
+    collection->registerSupplementaryClass<View>(CollectionViewFlowLayout::elementKindSectionHeader(), QStringLiteral("Header"));
+    collection->reloadData();
+    EXPECT_EQ(headers.made, 0);
+    flow->setHeaderReferenceSize(QSizeF(0, 16));
+    collection->reloadData();
+    EXPECT_EQ(headers.made, 2);
+    View* first = collection->supplementaryView(CollectionViewFlowLayout::elementKindSectionHeader(), { 0, 0 });
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->frame(), QRectF(0, 0, 170, 16));
+    collection->reloadData();
+    QList<View*> now { collection->supplementaryView(CollectionViewFlowLayout::elementKindSectionHeader(), { 0, 0 }),
+        collection->supplementaryView(CollectionViewFlowLayout::elementKindSectionHeader(), { 1, 0 }) };
+    EXPECT_TRUE(now.contains(first));
+    collection->setDataSource(&source);
+}
+
+TEST_F(CollectionViewTest, WheelOverAnItemReachesTheClipView)
+{
+    source.sections = { 12 };
+    collection->reloadData();
+    ClipView* clip = scroll->contentView();
+    controlstest::WindowHost host(scroll.release());
+    Event wheel;
+    wheel.type = EventType::ScrollWheel;
+    wheel.locationInWindow = collection->item({ 0, 0 })->view()->convertTo(QPointF(5, 5), nullptr);
+    wheel.scrollingDeltaY = -2;
+    wheel.hasPreciseScrollingDeltas = true;
+    host.window().sendEvent(wheel);
+    EXPECT_EQ(clip->bounds().topLeft(), QPointF(0, 2));
+}
 
 TEST(TextViewTest, FillsTheClipViewAndGrowsWithItsText)
 {
