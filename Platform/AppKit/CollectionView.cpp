@@ -4,6 +4,7 @@
 #include "Platform/AppKit/CollectionViewFlowLayout.h"
 #include "Platform/AppKit/GraphicsContext.h"
 
+#include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -356,7 +357,55 @@ void CollectionView::mouseDown(const Event& event)
 {
     const QPointF point = convertFrom(event.locationInWindow, nullptr);
     const bool extend = allowsMultiple_ && (event.modifierFlags & (Modifiers::command | Modifiers::shift));
-    userClicked(indexPathForItemAtPoint(point), extend);
+    pressPoint_ = point;
+    dragStarted_ = false;
+    pressedPath_ = indexPathForItemAtPoint(point);
+    userClicked(pressedPath_, extend);
+}
+
+void CollectionView::mouseDragged(const Event& event)
+{
+    constexpr double dragThreshold = 4;
+    if (!pressedPath_ || dragStarted_ || !delegate_)
+        return;
+    const QPointF point = convertFrom(event.locationInWindow, nullptr);
+    if ((point - pressPoint_).manhattanLength() < dragThreshold)
+        return;
+    dragStarted_ = true;
+    IndexPathSet paths { *pressedPath_ };
+    if (selection_.count(*pressedPath_))
+        paths = selection_;
+    if (!delegate_->canDragItems(*this, paths, event))
+        return;
+    auto* data = new QMimeData();
+    IndexPathSet written;
+    for (const IndexPath& path : paths) {
+        std::unique_ptr<QMimeData> writer(delegate_->pasteboardWriterForItem(*this, path));
+        if (!writer)
+            continue;
+        written.insert(path);
+        for (const QString& format : writer->formats())
+            if (!data->hasFormat(format))
+                data->setData(format, writer->data(format));
+    }
+    if (written.empty()) {
+        delete data;
+        return;
+    }
+    beginDraggingSession(data, written);
+}
+
+void CollectionView::mouseUp(const Event&)
+{
+    pressedPath_.reset();
+    dragStarted_ = false;
+}
+
+void CollectionView::beginDraggingSession(QMimeData* data, const IndexPathSet&)
+{
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
 }
 
 void CollectionView::userDeselect(const IndexPathSet& paths)

@@ -90,8 +90,13 @@ public:
     bool isFlipped() const override { return true; }
     void layout() override;
     void mouseDown(const Event& event) override;
+    // Dragging a pressed item starts a drag of what the delegate writes for it (and the rest of the selection).
+    void mouseDragged(const Event& event) override;
+    void mouseUp(const Event& event) override;
 
 protected:
+    // Runs the drag of the written data; the platform's drag session (QDrag) by default.
+    virtual void beginDraggingSession(QMimeData* data, const IndexPathSet& paths);
     void draw(const QRectF& dirtyRect) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -128,6 +133,9 @@ private:
     QList<QPointer<CollectionViewItem>> handedOut_; // made since the last reload, not yet placed
     std::vector<Supplementary> madeSupplementaries_;
     IndexPathSet selection_;
+    std::optional<IndexPath> pressedPath_;
+    QPointF pressPoint_;
+    bool dragStarted_ = false;
     bool selectable_ = false;
     bool allowsMultiple_ = false;
     bool allowsEmpty_ = true;

@@ -27,10 +27,6 @@ public:
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted);
 
-    // The platform's settable tag of a control.
-    long controlTag() const { return tag_; }
-    void setControlTag(long tag) { tag_ = tag; }
-
     // Sends the action: to the target when it has the method, else up the responder chain. False when nobody
     // handled it or the action is empty.
     bool sendAction(const QByteArray& action, QObject* target);
@@ -75,7 +71,6 @@ private:
     bool highlighted_ = false;
     bool tracking_ = false;
     bool passThrough_ = false;
-    long tag_ = 0;
 };
 
 } // namespace platform

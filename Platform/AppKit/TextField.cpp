@@ -126,8 +126,6 @@ void TextField::setAlignment(TextAlignment alignment)
 void TextField::setLineBreakMode(LineBreakMode mode)
 {
     cell_->setLineBreakMode(mode);
-    // Wrapping modes wrap; the others keep one line.
-    cell_->setWraps(mode == LineBreakMode::ByWordWrapping || mode == LineBreakMode::ByCharWrapping);
     changed();
 }
 

@@ -19,6 +19,7 @@ public:
     explicit TextField(const QRectF& frame = {});
     ~TextField() override;
 
+    // A field made with a frame wraps its text unless it scrolls or its line-break mode clips or truncates.
     // A one-line label: not editable or selectable, no bezel or background, clipped; sized to fit.
     static TextField* labelWithString(const QString& text);
     // A label whose text wraps at words; selectable; sized to fit.

@@ -10,16 +10,9 @@
 
 namespace platform {
 
-void TextFieldCell::setScrollable(bool scrollable)
-{
-    scrollable_ = scrollable;
-    if (scrollable)
-        wraps_ = false;
-}
-
 void TextFieldCell::setWraps(bool wraps)
 {
-    wraps_ = wraps;
+    lineBreakMode_ = wraps ? LineBreakMode::ByWordWrapping : LineBreakMode::ByClipping;
     if (wraps)
         scrollable_ = false;
 }
@@ -31,7 +24,7 @@ PlainTextLayout::Options TextFieldCell::layoutOptions(double width) const
 {
     PlainTextLayout::Options options;
     options.font = font_.qFont();
-    options.wraps = wraps_ && !scrollable_;
+    options.wraps = wraps();
     options.lineBreakMode = lineBreakMode_;
     options.maximumNumberOfLines = maximumNumberOfLines_;
     options.width = width;

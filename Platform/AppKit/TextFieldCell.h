@@ -59,10 +59,15 @@ public:
     void setBezeled(bool bezeled) { bezeled_ = bezeled; }
     bool isBordered() const { return bordered_; }
     void setBordered(bool bordered) { bordered_ = bordered; }
-    // One line that scrolls sideways while edited, against wrapped lines.
+    // One line that scrolls sideways while edited. A cell that does not scroll wraps when its line-break
+    // mode wraps (word or character wrapping, the default).
     bool isScrollable() const { return scrollable_; }
-    void setScrollable(bool scrollable);
-    bool wraps() const { return wraps_; }
+    void setScrollable(bool scrollable) { scrollable_ = scrollable; }
+    bool wraps() const
+    {
+        return !scrollable_ && (lineBreakMode_ == LineBreakMode::ByWordWrapping || lineBreakMode_ == LineBreakMode::ByCharWrapping);
+    }
+    // Word wrapping (and no scrolling), or clipping.
     void setWraps(bool wraps);
     bool truncatesLastVisibleLine() const { return truncatesLastVisibleLine_; }
     void setTruncatesLastVisibleLine(bool truncates) { truncatesLastVisibleLine_ = truncates; }
@@ -109,13 +114,12 @@ private:
     Color backgroundColor_ = Color::controlBackgroundColor();
     bool drawsBackground_ = false;
     TextAlignment alignment_ = TextAlignment::Natural;
-    LineBreakMode lineBreakMode_ = LineBreakMode::ByClipping;
+    LineBreakMode lineBreakMode_ = LineBreakMode::ByWordWrapping;
     bool editable_ = false;
     bool selectable_ = false;
     bool bezeled_ = false;
     bool bordered_ = false;
     bool scrollable_ = false;
-    bool wraps_ = false;
     bool truncatesLastVisibleLine_ = false;
     int maximumNumberOfLines_ = 0;
 };

@@ -242,6 +242,59 @@ TEST_F(CollectionViewTest, DropsAreValidatedAndAcceptedOnlyForRegisteredTypes)
     collection->setDelegate(&source);
 }
 
+// Records drags instead of running the drag session.
+class DragRecordingView : public CollectionView {
+public:
+    std::vector<std::pair<QStringList, IndexPathSet>> drags;
+
+protected:
+    void beginDraggingSession(QMimeData* data, const IndexPathSet& paths) override
+    {
+        drags.emplace_back(data->formats(), paths);
+        delete data;
+    }
+};
+
+class DragSource : public Source {
+public:
+    bool allowDrag = true;
+    bool canDragItems(CollectionView&, const IndexPathSet&, const Event&) override { return allowDrag; }
+    QMimeData* pasteboardWriterForItem(CollectionView&, const IndexPath& path) override
+    {
+        auto* data = new QMimeData();
+        data->setText(QString::number(path.item));
+        return data;
+    }
+};
+
+TEST(CollectionViewDragTest, DraggingAPressedItemWritesItsData)
+{
+    DragSource drags;
+    auto* view = new DragRecordingView();
+    view->setFrame(QRectF(0, 0, 200, 100));
+    auto flow = std::make_shared<CollectionViewFlowLayout>();
+    view->setCollectionViewLayout(flow);
+    view->setDataSource(&drags);
+    view->setDelegate(&drags);
+    view->reloadData();
+    controlstest::WindowHost host(view);
+    const QPointF start = view->item({ 0, 1 })->view()->convertTo(QPointF(5, 5), nullptr);
+    host.send(EventType::LeftMouseDown, start);
+    host.send(EventType::LeftMouseDragged, start + QPointF(1, 0));
+    EXPECT_TRUE(view->drags.empty());
+    host.send(EventType::LeftMouseDragged, start + QPointF(10, 0));
+    host.send(EventType::LeftMouseDragged, start + QPointF(20, 0));
+    host.send(EventType::LeftMouseUp, start + QPointF(20, 0));
+    ASSERT_EQ(view->drags.size(), 1u);
+    EXPECT_TRUE(view->drags[0].first.contains(QStringLiteral("text/plain")));
+    EXPECT_EQ(view->drags[0].second, IndexPathSet({ { 0, 1 } }));
+
+    drags.allowDrag = false;
+    host.send(EventType::LeftMouseDown, start);
+    host.send(EventType::LeftMouseDragged, start + QPointF(20, 0));
+    EXPECT_EQ(view->drags.size(), 1u);
+}
+
 // Headers come from the data source when the layout gives them a size; made views are reused by identifier.
 class HeaderSource : public Source {
 public:

@@ -170,6 +170,20 @@ TEST_F(ControlsTest, ReplacedCellPlacesTheFieldEditorOverTheCentredText)
     EXPECT_EQ(editor->text(), "Title");
 }
 
+TEST_F(ControlsTest, AFieldThatStopsScrollingWrapsAgain)
+{
+    TextField field(QRectF(0, 0, 60, 200));
+    field.setStringValue(QStringLiteral("several words that need more than one line"));
+    field.setBezeled(false);
+    const double oneLine = field.cell()->cellSize().height();
+    field.cell()->setScrollable(true);
+    EXPECT_FALSE(field.cell()->wraps());
+    EXPECT_EQ(field.sizeThatFits(QSizeF(60, 0)).height(), oneLine);
+    field.cell()->setScrollable(false);
+    EXPECT_TRUE(field.cell()->wraps());
+    EXPECT_GT(field.sizeThatFits(QSizeF(60, 0)).height(), oneLine);
+}
+
 TEST_F(ControlsTest, ImageRectFollowsAlignmentAndScaling)
 {
     const QSizeF bounds(100, 50);
