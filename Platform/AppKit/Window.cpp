@@ -32,7 +32,7 @@ Window::Window(const QRectF& contentRect, StyleMask style, BackingStoreType, boo
     setWindowFlag(Qt::FramelessWindowHint, true);
     setAttribute(Qt::WA_TranslucentBackground, true);
     setAttribute(Qt::WA_NoSystemBackground, true);
-    setAttribute(Qt::WA_DontShowOnScreen, false);
+    setMouseTracking(true);
     build(contentRect);
     Application::shared().registerWindow(this);
 }
