@@ -12,6 +12,8 @@ GestureRecognizer::GestureRecognizer(QObject* target, const char* action) : targ
 
 GestureRecognizer::~GestureRecognizer() = default;
 
+View* GestureRecognizer::view() const { return view_.data(); }
+
 QPointF GestureRecognizer::location(const View* view) const
 {
     return view ? view->convertFrom(lastLocation_, nullptr) : lastLocation_;

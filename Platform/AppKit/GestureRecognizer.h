@@ -50,7 +50,7 @@ public:
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool on) { enabled_ = on; }
     State state() const { return state_; }
-    View* view() const { return view_.data(); }
+    View* view() const;
 
     // The last event's pointer in the view's coordinates (null: the window's).
     QPointF location(const View* view) const;

@@ -1,5 +1,7 @@
 #include "Platform/AppKit/Layer.h"
 
+#include "Platform/AppKit/Animation.h"
+#include "Platform/AppKit/AnimationClock.h"
 #include "Platform/AppKit/ShapeLayer.h"
 #include "Platform/AppKit/View.h"
 
@@ -296,6 +298,147 @@ void Layer::render(QPainter& painter, const std::function<void(QPainter&)>& cont
         painter.strokePath(roundedBoundsPath(), pen);
     }
     painter.restore();
+}
+
+} // namespace platform
+
+// Animations -------------------------------------------------------------------------------------------------
+
+namespace platform {
+
+void Layer::addAnimation(std::shared_ptr<Animation> animation, const QString& key)
+{
+    if (!animation) {
+        return;
+    }
+    const QString name = key.isEmpty() ? QStringLiteral("animation-%1").arg(++animationSerial_) : key;
+    for (int i = 0; i < animations_.size(); ++i) {
+        if (animations_[i].key == name) {
+            const RunningAnimation replaced = animations_.takeAt(i);
+            stopAnimation(replaced, false);
+            break;
+        }
+    }
+    AnimationClock& clock = AnimationClock::shared();
+    animation->prepare(*this);
+    animations_.append({ name, animation, clock.now(), false, false });
+    clock.addLayer(shared_from_this());
+    stepAnimations(clock.now());
+}
+
+std::shared_ptr<Animation> Layer::animationForKey(const QString& key) const
+{
+    for (const auto& entry : animations_) {
+        if (entry.key == key) {
+            return entry.animation;
+        }
+    }
+    return nullptr;
+}
+
+QStringList Layer::animationKeys() const
+{
+    QStringList keys;
+    for (const auto& entry : animations_) {
+        keys.append(entry.key);
+    }
+    return keys;
+}
+
+void Layer::stopAnimation(const RunningAnimation& entry, bool finished)
+{
+    if (entry.finished && !finished) {
+        return; // it has told its delegate already
+    }
+    if (AnimationDelegate* delegate = entry.animation->delegate()) {
+        delegate->animationDidStop(*entry.animation, finished);
+    }
+}
+
+void Layer::removeAnimation(const QString& key)
+{
+    for (int i = 0; i < animations_.size(); ++i) {
+        if (animations_[i].key == key) {
+            const RunningAnimation removed = animations_.takeAt(i);
+            refreshPresentation(AnimationClock::shared().now());
+            stopAnimation(removed, false);
+            return;
+        }
+    }
+}
+
+void Layer::removeAllAnimations()
+{
+    const QList<RunningAnimation> removed = std::exchange(animations_, {});
+    refreshPresentation(AnimationClock::shared().now());
+    for (const auto& entry : removed) {
+        stopAnimation(entry, false);
+    }
+}
+
+namespace {
+double progressOf(const Animation& animation, double elapsed)
+{
+    const double length = animation.duration();
+    return length > 0 ? qBound(0.0, elapsed / length, 1.0) : 1.0;
+}
+} // namespace
+
+void Layer::refreshPresentation(double now)
+{
+    std::map<QString, QVariant> values;
+    for (const auto& entry : animations_) {
+        const Animation& animation = *entry.animation;
+        if (entry.finished && animation.fillMode() != FillMode::Forwards && animation.fillMode() != FillMode::Both) {
+            continue; // kept but no longer shown
+        }
+        const double linear = entry.finished ? 1.0 : progressOf(animation, now - entry.start);
+        animation.evaluate(animation.timingFunction().valueAt(linear), values);
+    }
+    if (values == presentation_) {
+        return;
+    }
+    presentation_ = std::move(values);
+    changed();
+}
+
+bool Layer::stepAnimations(double now)
+{
+    auto self = shared_from_this();
+    QList<std::shared_ptr<Animation>> starting;
+    QList<RunningAnimation> finishing;
+    bool running = false;
+    for (auto& entry : animations_) {
+        if (!entry.started) {
+            entry.started = true;
+            starting.append(entry.animation);
+        }
+        if (entry.finished) {
+            continue;
+        }
+        if (now - entry.start >= entry.animation->duration() - 1e-9) {
+            entry.finished = true;
+            finishing.append(entry);
+        } else {
+            running = true;
+        }
+    }
+    // Completed animations that are removed on completion go now; the rest stay listed.
+    for (int i = animations_.size() - 1; i >= 0; --i) {
+        if (animations_[i].finished && animations_[i].animation->isRemovedOnCompletion()) {
+            animations_.removeAt(i);
+        }
+    }
+    refreshPresentation(now);
+    for (const auto& animation : starting) {
+        if (AnimationDelegate* delegate = animation->delegate()) {
+            delegate->animationDidStart(*animation);
+        }
+    }
+    for (const auto& entry : finishing) {
+        stopAnimation(entry, true);
+    }
+    return running;
 }
 
 } // namespace platform

@@ -107,6 +107,9 @@ public:
     // Rounded-rectangle outline of the bounds with the masked corners.
     QPainterPath roundedBoundsPath() const;
 
+    // Steps the animations to `now` (the animation clock's time); true while any is still running.
+    bool stepAnimations(double now);
+
     // Draws the layer tree: background, `contents` (the owning view's drawing, root only), sublayers, border.
     void render(QPainter& painter, const std::function<void(QPainter&)>& contents = {}) const;
 
@@ -137,7 +140,16 @@ private:
     Layer* superlayer_ = nullptr;
     QPointer<View> view_; // set on a view's own layer
     std::map<QString, QVariant> presentation_;
-    QList<QPair<QString, std::shared_ptr<Animation>>> animations_;
+    struct RunningAnimation {
+        QString key;
+        std::shared_ptr<Animation> animation;
+        double start = 0;
+        bool started = false;
+        bool finished = false;
+    };
+    void stopAnimation(const RunningAnimation& entry, bool finished);
+    void refreshPresentation(double now);
+    QList<RunningAnimation> animations_;
     int animationSerial_ = 0;
 };
 

@@ -80,7 +80,7 @@ View::View(const QRectF& frame) : QWidget(nullptr), frame_(frame)
     setAttribute(Qt::WA_NoSystemBackground, true);
     setAttribute(Qt::WA_TranslucentBackground, true);
     setAutoFillBackground(false);
-    setMouseTracking(false);
+    setMouseTracking(true);
     updateQtGeometry();
 }
 

@@ -32,7 +32,7 @@ Window::Window(const QRectF& contentRect, StyleMask style, BackingStoreType, boo
     setWindowFlag(Qt::FramelessWindowHint, true);
     setAttribute(Qt::WA_TranslucentBackground, true);
     setAttribute(Qt::WA_NoSystemBackground, true);
-    setAttribute(Qt::WA_DontShowOnScreen, false);
+    setMouseTracking(true);
     build(contentRect);
     Application::shared().registerWindow(this);
 }
@@ -701,7 +701,8 @@ void Window::sendEvent(const Event& incoming)
             }
             pressRecognizers_.clear();
         }
-        QPointer<View> target = pressedView_;
+        // A release without a press we saw (a monitor took it) goes to the view under the pointer.
+        QPointer<View> target = pressedView_ ? pressedView_.data() : viewUnder(event.locationInWindow);
         pressedView_ = nullptr;
         if (target) {
             target->dispatchEvent(event);

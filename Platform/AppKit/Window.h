@@ -11,6 +11,7 @@
 #include "Platform/AppKit/Color.h"
 #include "Platform/AppKit/Responder.h"
 #include "Platform/AppKit/Screen.h"
+#include "Platform/AppKit/WindowAnimator.h"
 
 #include <QImage>
 #include <QPointer>
@@ -119,6 +120,8 @@ public:
     void setBackgroundColor(const Color& color);
     double alphaValue() const { return alpha_; }
     void setAlphaValue(double alpha);
+    // Changes made through the animator run as animations (see AnimationContext).
+    WindowAnimator animator() { return WindowAnimator(this); }
     bool hasShadow() const { return shadow_; }
     void setHasShadow(bool on) { shadow_ = on; }
     bool isMovable() const { return movable_; }
