@@ -1,10 +1,15 @@
 #include "Platform/AppKit/Alert.h"
+#include "Platform/AppKit/OpenPanel.h"
+#include "Platform/AppKit/OpenSavePanelDelegate.h"
 #include "Platform/AppKit/QtModalPresenter.h"
 
 #include "ManualClock.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -61,6 +66,53 @@ TEST_F(QtModalPresenterTest, SheetAlertMapsTheClickedButtonAndShowsTextsPlainly)
     loop().runUntilIdle();
     EXPECT_EQ(answered, 1001);
     EXPECT_EQ(alert->suppressionButtonState(), 1);
+}
+
+struct OnlyThis : OpenSavePanelDelegate {
+    QUrl allowed;
+    bool shouldEnableURL(SavePanel&, const QUrl& url) override { return url == allowed; }
+};
+
+TEST_F(QtModalPresenterTest, OpenPanelBecomesANonNativeFileDialogWithItsSettings)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    OnlyThis delegate;
+    delegate.allowed = QUrl::fromLocalFile(folder.path());
+    auto panel = std::make_shared<OpenPanel>();
+    panel->setCanChooseDirectories(true);
+    panel->setCanChooseFiles(false);
+    panel->setPrompt(QStringLiteral("Install script"));
+    panel->setTitle(QStringLiteral("Scripts"));
+    panel->setMessage(QStringLiteral("<b>Install</b> here"));
+    panel->setDirectoryURL(QUrl::fromLocalFile(folder.path()));
+    panel->setShowsHiddenFiles(true);
+    panel->setDelegate(&delegate);
+    std::vector<ModalResponse> responses;
+    panel->begin([&](ModalResponse response) { responses.push_back(response); });
+
+    QFileDialog* dialog = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* candidate = qobject_cast<QFileDialog*>(widget); candidate && candidate->isVisible())
+            dialog = candidate;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    EXPECT_TRUE(dialog->testOption(QFileDialog::ShowDirsOnly));
+    EXPECT_TRUE(dialog->testOption(QFileDialog::ReadOnly));
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Install script");
+    EXPECT_EQ(dialog->windowTitle(), "Scripts");
+    EXPECT_TRUE(dialog->filter() & QDir::Hidden);
+    EXPECT_NE(dialog->proxyModel(), nullptr);
+    bool messageShownPlainly = false;
+    for (QLabel* label : dialog->findChildren<QLabel*>())
+        if (label->text() == "<b>Install</b> here")
+            messageShownPlainly = label->textFormat() == Qt::PlainText;
+    EXPECT_TRUE(messageShownPlainly);
+
+    panel->cancel();
+    loop().runUntilIdle();
+    EXPECT_EQ(responses, std::vector<ModalResponse>({ ModalResponses::cancel }));
 }
 
 } // namespace
