@@ -287,6 +287,23 @@ TEST_F(ControlsTest, TemplateImageIsTintedWhereTheButtonDrawsIt)
     EXPECT_EQ(button->grabImage(1.0).pixelColor(4, 4).red(), 0);
 }
 
+TEST_F(ControlsTest, AControlPassingMouseEventsThroughLetsClicksReachTheViewBelow)
+{
+    Receiver receiver;
+    auto* content = new View(QRectF(0, 0, 100, 60));
+    controlstest::WindowHost host(content);
+    Button* below = Button::withTitle(QStringLiteral("Below"), &receiver, "clicked");
+    below->setFrame(QRectF(0, 0, 100, 60));
+    content->addSubview(below);
+    auto* cover = new Control(QRectF(0, 0, 100, 60));
+    content->addSubview(cover);
+    host.click(content, QPointF(50, 30));
+    EXPECT_TRUE(receiver.senders.isEmpty());
+    cover->setPassesMouseEventsThrough(true);
+    host.click(content, QPointF(50, 30));
+    EXPECT_EQ(receiver.senders, QList<QObject*>({ below }));
+}
+
 TEST_F(ControlsTest, ControlClickedRunsTheProcessHook)
 {
     std::vector<Control*> clicked;
