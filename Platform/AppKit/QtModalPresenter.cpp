@@ -18,6 +18,9 @@ namespace platform {
 
 namespace {
 
+    // Button texts read '&' as a shortcut marker; the platform shows it as written.
+    QString literalButtonText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
     // Lends a view to a dialog's layout and gives it back to its old parent afterwards.
     class LentView {
     public:
@@ -81,7 +84,7 @@ namespace {
         if (titles.isEmpty())
             titles.append(QStringLiteral("OK")); // the platform adds one button when none was given
         for (const QString& title : titles) {
-            QPushButton* button = dialog.box->addButton(title, QMessageBox::AcceptRole);
+            QPushButton* button = dialog.box->addButton(literalButtonText(title), QMessageBox::AcceptRole);
             dialog.buttons.append(button);
             if (title == QLatin1String("Cancel"))
                 dialog.box->setEscapeButton(button);
@@ -90,7 +93,7 @@ namespace {
         if (alert.showsSuppressionButton()) {
             dialog.suppression = new QCheckBox(alert.suppressionButtonTitle().isEmpty()
                     ? QStringLiteral("Do not show this message again")
-                    : alert.suppressionButtonTitle());
+                    : literalButtonText(alert.suppressionButtonTitle()));
             dialog.suppression->setChecked(alert.suppressionButtonState() != 0);
             dialog.box->setCheckBox(dialog.suppression);
         }
@@ -138,7 +141,7 @@ namespace {
         if (!panel.title().isEmpty())
             dialog->setWindowTitle(panel.title());
         if (!panel.prompt().isEmpty())
-            dialog->setLabelText(QFileDialog::Accept, panel.prompt());
+            dialog->setLabelText(QFileDialog::Accept, literalButtonText(panel.prompt()));
         if (!panel.nameFieldLabel().isEmpty())
             dialog->setLabelText(QFileDialog::FileName, panel.nameFieldLabel());
         if (panel.directoryURL().isLocalFile())

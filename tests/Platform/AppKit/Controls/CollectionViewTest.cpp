@@ -338,8 +338,11 @@ TEST_F(CollectionViewTest, WheelOverAnItemReachesTheClipView)
     wheel.locationInWindow = collection->item({ 0, 0 })->view()->convertTo(QPointF(5, 5), nullptr);
     wheel.scrollingDeltaY = -2;
     wheel.hasPreciseScrollingDeltas = true;
+    const int before = collection->geometry().top();
     host.window().sendEvent(wheel);
     EXPECT_EQ(clip->bounds().topLeft(), QPointF(0, 2));
+    // The document moves up on screen by as much.
+    EXPECT_EQ(collection->geometry().top(), before - 2);
 }
 
 TEST(TextViewTest, FillsTheClipViewAndGrowsWithItsText)

@@ -43,7 +43,7 @@ TEST_F(QtModalPresenterTest, SheetAlertMapsTheClickedButtonAndShowsTextsPlainly)
 {
     auto alert = std::make_shared<Alert>();
     alert->setMessageText(QStringLiteral("<b>Kind</b> tips"));
-    alert->addButton(QStringLiteral("Reselect"));
+    alert->addButton(QStringLiteral("Save & Quit"));
     alert->addButton(QStringLiteral("Cancel"));
     alert->setShowsSuppressionButton(true);
     alert->setSuppressionButtonTitle(QStringLiteral("Never again"));
@@ -62,6 +62,9 @@ TEST_F(QtModalPresenterTest, SheetAlertMapsTheClickedButtonAndShowsTextsPlainly)
         if (button->text() == "Cancel")
             cancel = qobject_cast<QPushButton*>(button);
     ASSERT_NE(cancel, nullptr);
+    const QList<QAbstractButton*> buttons = box->buttons();
+    EXPECT_EQ(buttons.size(), 2);
+    EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [](QAbstractButton* button) { return button->text() == "Save && Quit"; }));
     cancel->click();
     loop().runUntilIdle();
     EXPECT_EQ(answered, 1001);
@@ -101,6 +104,7 @@ TEST_F(QtModalPresenterTest, OpenPanelBecomesANonNativeFileDialogWithItsSettings
     EXPECT_TRUE(dialog->testOption(QFileDialog::ReadOnly));
     EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
     EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "Install script");
+
     EXPECT_EQ(dialog->windowTitle(), "Scripts");
     EXPECT_TRUE(dialog->filter() & QDir::Hidden);
     EXPECT_NE(dialog->proxyModel(), nullptr);
