@@ -244,13 +244,10 @@ void TextField::endEditing()
 
 void TextField::mouseDown(const Event& event)
 {
-    if (!isEnabled() || !isSelectable()) {
-        Control::mouseDown(event);
-        return;
-    }
-    const unsigned hit = cell_->hitTestForEvent(event, bounds(), this);
-    if (!(hit & CellHit::editableTextArea)) {
-        Control::mouseDown(event);
+    // Only editable text opens the field editor on a click; other text lets the click go on up the
+    // chain, so the view holding a label can take it.
+    if (!isEnabled() || !isEditable() || !(cell_->hitTestForEvent(event, bounds(), this) & CellHit::editableTextArea)) {
+        View::mouseDown(event);
         return;
     }
     editing_ = true;

@@ -73,6 +73,7 @@ public:
     bool selectText();
     void endEditing();
 
+    // An editable field opens its field editor where the cell says; a label passes the click on.
     void mouseDown(const Event& event) override;
     bool acceptsFirstResponder() override { return isEnabled() && isSelectable(); }
 

@@ -170,6 +170,23 @@ TEST_F(ControlsTest, ReplacedCellPlacesTheFieldEditorOverTheCentredText)
     EXPECT_EQ(editor->text(), "Title");
 }
 
+TEST_F(ControlsTest, ALabelPassesClicksToTheViewHoldingIt)
+{
+    struct Catcher : View {
+        using View::View;
+        int downs = 0;
+        void mouseDown(const Event&) override { ++downs; }
+    };
+    auto* holder = new Catcher(QRectF(0, 0, 200, 40));
+    controlstest::WindowHost host(holder);
+    TextField* label = TextField::labelWithString(QStringLiteral("Window title"));
+    label->setSelectable(true);
+    holder->addSubview(label);
+    host.click(label, QPointF(3, 3));
+    EXPECT_EQ(holder->downs, 1);
+    EXPECT_EQ(label->currentEditor(), nullptr);
+}
+
 TEST_F(ControlsTest, AFieldThatStopsScrollingWrapsAgain)
 {
     TextField field(QRectF(0, 0, 60, 200));
