@@ -1,7 +1,6 @@
 #include "Platform/AppKit/Control.h"
 
 #include "Platform/AppKit/Application.h"
-#include "Platform/AppKit/Selector.h"
 
 namespace platform {
 
@@ -22,9 +21,6 @@ bool Control::sendAction(const QByteArray& action, QObject* target)
 {
     if (action.isEmpty())
         return false;
-    // A target without the method counts as none: the action goes up the responder chain.
-    if (target && !Selector::respondsTo(target, action.constData()))
-        target = nullptr;
     return Application::shared().sendAction(action.constData(), target, this);
 }
 

@@ -27,8 +27,8 @@ public:
     bool isHighlighted() const { return highlighted_; }
     void setHighlighted(bool highlighted);
 
-    // Sends the action: to the target when it has the method, else up the responder chain. False when nobody
-    // handled it or the action is empty.
+    // Sends the action through the application: to the target, or up the responder chain without one. False
+    // when nobody handled it, the target lacks the method, or the action is empty.
     bool sendAction(const QByteArray& action, QObject* target);
     // Sends the control's own action to its target.
     bool sendOwnAction() { return sendAction(action_, target_); }
