@@ -247,6 +247,20 @@ TEST_F(ControlsTest, CustomBoxInsetsItsContentViewByBorderAndMargins)
     EXPECT_EQ(replacement->frame(), QRectF(7, 5, 186, 90));
 }
 
+TEST_F(ControlsTest, CustomBoxPaintsItsFillInsideTheRoundedCorners)
+{
+    Box box(QRectF(0, 0, 40, 40));
+    box.setBoxType(BoxType::Custom);
+    box.setTitlePosition(TitlePosition::NoTitle);
+    box.setBorderWidth(0);
+    box.setCornerRadius(15);
+    box.setFillColor(Color::calibratedRGB(1, 0, 0));
+    const QImage shown = box.grabImage(1.0);
+    EXPECT_EQ(shown.pixelColor(20, 20), QColor(255, 0, 0));
+    EXPECT_EQ(shown.pixelColor(1, 1).alpha(), 0);
+    EXPECT_EQ(shown.pixelColor(38, 38).alpha(), 0);
+}
+
 TEST_F(ControlsTest, SpinnerTurnsOnTheRunLoopClockWhileAnimated)
 {
     ProgressIndicator spinner(QRectF(0, 0, 40, 40));

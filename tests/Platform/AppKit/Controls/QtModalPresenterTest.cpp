@@ -47,6 +47,8 @@ TEST_F(QtModalPresenterTest, SheetAlertMapsTheClickedButtonAndShowsTextsPlainly)
     alert->addButton(QStringLiteral("Cancel"));
     alert->setShowsSuppressionButton(true);
     alert->setSuppressionButtonTitle(QStringLiteral("Never again"));
+    QWidget accessory;
+    alert->setAccessoryView(&accessory);
     ModalResponse answered = 0;
     alert->beginSheetModal(nullptr, [&](ModalResponse response) { answered = response; });
 
@@ -54,6 +56,7 @@ TEST_F(QtModalPresenterTest, SheetAlertMapsTheClickedButtonAndShowsTextsPlainly)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->text(), "<b>Kind</b> tips");
+    EXPECT_TRUE(box->isAncestorOf(&accessory));
     ASSERT_NE(box->checkBox(), nullptr);
     EXPECT_EQ(box->checkBox()->text(), "Never again");
     box->checkBox()->setChecked(true);
@@ -68,6 +71,7 @@ TEST_F(QtModalPresenterTest, SheetAlertMapsTheClickedButtonAndShowsTextsPlainly)
     cancel->click();
     loop().runUntilIdle();
     EXPECT_EQ(answered, 1001);
+    EXPECT_EQ(accessory.parentWidget(), nullptr); // given back
     EXPECT_EQ(alert->suppressionButtonState(), 1);
 }
 
