@@ -273,6 +273,9 @@ private:
     Responder* firstResponder_ = nullptr;
     QPointer<QObject> firstResponderObject_;
     QPointer<View> pressedView_;
+    bool draggingWindow_ = false;
+    QPointF dragStart_; // screen point of the press that drags the window
+    QPointF dragOrigin_;
     QList<QPointer<QObject>> pressRecognizers_;
 };
 
