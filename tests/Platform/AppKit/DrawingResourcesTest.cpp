@@ -4,6 +4,7 @@
 #include "Platform/AppKit/BezierPath.h"
 #include "Platform/AppKit/Color.h"
 #include "Platform/AppKit/Font.h"
+#include "Platform/AppKit/Gradient.h"
 #include "Platform/AppKit/GraphicsContext.h"
 #include "Platform/AppKit/Image.h"
 #include "Platform/AppKit/View.h"
@@ -148,6 +149,23 @@ TEST_F(DrawingResourcesTest, PathsStrokeIntoTheCurrentContextWithAntialiasingSwi
     EXPECT_EQ(GraphicsContext::current(), nullptr);
     EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(10, 14).alpha(), 0);
+}
+
+TEST_F(DrawingResourcesTest, RadialGradientRunsFromTheCentreToTheRim)
+{
+    QImage image(100, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    {
+        GraphicsContext context(painter, true);
+        const Gradient gradient(Color(QColor(0, 0, 0)), Color(QColor(200, 0, 0)));
+        gradient.draw(BezierPath::withOvalInRect(QRectF(0, 0, 100, 100)), QPointF(0, 0));
+    }
+    painter.end();
+    EXPECT_LE(image.pixelColor(50, 50).red(), 3);
+    EXPECT_GE(image.pixelColor(50, 1).red(), 190);
+    EXPECT_NEAR(image.pixelColor(50, 25).red(), 100, 6);
+    EXPECT_EQ(image.pixelColor(2, 2).alpha(), 0); // outside the oval
 }
 
 } // namespace

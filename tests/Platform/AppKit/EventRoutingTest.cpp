@@ -175,6 +175,20 @@ TEST_F(EventRoutingTest, QtInputOnAViewTakesThePlatformPath)
     EXPECT_EQ(QtInputBridge::modifierFlags(Qt::ShiftModifier | Qt::AltModifier), Modifiers::shift | Modifiers::option);
 }
 
+TEST_F(EventRoutingTest, MovableByBackgroundDragsTheWindow)
+{
+    window->setMovableByWindowBackground(true);
+    send(EventType::LeftMouseDown, QPointF(250, 150)); // on the bare content view
+    send(EventType::LeftMouseDragged, QPointF(260, 140));
+    send(EventType::LeftMouseDragged, QPointF(270, 130));
+    send(EventType::LeftMouseUp, QPointF(270, 130));
+    EXPECT_EQ(window->frame(), QRectF(120, 80, 200, 100));
+    window->setMovable(false);
+    send(EventType::LeftMouseDown, QPointF(250, 150));
+    send(EventType::LeftMouseDragged, QPointF(260, 140));
+    EXPECT_EQ(window->frame(), QRectF(120, 80, 200, 100));
+}
+
 class ActionTarget : public View {
     Q_OBJECT
 public:
