@@ -49,6 +49,20 @@ void AnimationClock::stop()
     QAnimationDriver::stop();
 }
 
+void AnimationClock::startQtAnimation(QAbstractAnimation* animation, QAbstractAnimation::DeletionPolicy policy)
+{
+    if (!animation) {
+        return;
+    }
+    animation->start(policy);
+    // Qt hands a started animation to its timer through queued calls; run them so that the animation runs
+    // from this moment on this clock.
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+    ensureTicking();
+}
+
 void AnimationClock::addLayer(const std::shared_ptr<Layer>& layer)
 {
     for (const auto& known : state_->layers) {

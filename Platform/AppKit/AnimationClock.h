@@ -31,6 +31,10 @@ public:
     // A step function run every frame until it returns false.
     void addTicker(std::function<bool(double now)> ticker);
 
+    // Starts a Qt animation on this clock at once (Qt itself would start it on a later turn of its loop).
+    void startQtAnimation(QAbstractAnimation* animation,
+        QAbstractAnimation::DeletionPolicy policy = QAbstractAnimation::KeepWhenStopped);
+
     // Runs one step now (also done by the frame timer).
     void tick();
 

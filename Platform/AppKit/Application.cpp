@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/ApplicationDelegate.h"
 #include "Platform/AppKit/EventMonitor.h"
+#include "Platform/AppKit/QtInputBridge.h"
 #include "Platform/AppKit/Selector.h"
 #include "Platform/AppKit/TrackingArea.h"
 #include "Platform/AppKit/View.h"
@@ -68,6 +69,7 @@ int Application::main(int argc, char** argv, ApplicationDelegate* delegate)
         owned = std::make_unique<QApplication>(storedArgc, argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
+    QtInputBridge::install();
     prepareDesktopForLaunch();
     Application& app = shared();
     app.setDelegate(delegate);

@@ -30,6 +30,9 @@ inline const QString didChangeScreenParameters = QStringLiteral("NSApplicationDi
 
 class Application : public QObject, public Responder {
     Q_OBJECT
+    // Observable by key path: the effective appearance's name.
+    Q_PROPERTY(QString effectiveAppearance READ effectiveAppearanceName NOTIFY effectiveAppearanceChanged)
+    Q_PROPERTY(bool active READ isActive NOTIFY activeChanged)
 public:
     // Makes the QApplication when there is none, readies the desktop, tells the delegate the application has
     // finished launching, runs the main loop until terminate, tells the delegate it will terminate, and
@@ -72,6 +75,7 @@ public:
     Appearance appearance() const { return appearance_; }
     void setAppearance(const Appearance& appearance);
     Appearance effectiveAppearance() const;
+    QString effectiveAppearanceName() const { return effectiveAppearance().name(); }
 
     // Input the desktop delivers inside the application's windows. The event's location is in screen
     // coordinates unless its window is set. Local monitors see it first and may swallow it; pointer movement

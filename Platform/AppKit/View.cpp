@@ -80,7 +80,7 @@ View::View(const QRectF& frame) : QWidget(nullptr), frame_(frame)
     setAttribute(Qt::WA_NoSystemBackground, true);
     setAttribute(Qt::WA_TranslucentBackground, true);
     setAutoFillBackground(false);
-    setMouseTracking(false);
+    setMouseTracking(true);
     updateQtGeometry();
 }
 
@@ -577,6 +577,12 @@ void View::prepareForDrawing()
         return;
     }
     runHooks(Hook::WillDraw);
+    if (self && wantsLayer_ && wantsUpdateLayer()) {
+        updateLayer();
+    }
+    if (!self) {
+        return;
+    }
     for (const auto& subview : QList<QPointer<View>>(subviews_)) {
         if (subview && !subview->hidden_) {
             subview->prepareForDrawing();
@@ -605,6 +611,9 @@ void View::paintEvent(QPaintEvent* event)
     if (self) {
         runHooks(Hook::WillDraw);
     }
+    if (self && wantsLayer_ && wantsUpdateLayer()) {
+        updateLayer();
+    }
     if (!self) {
         --paintDepth();
         return;
@@ -623,9 +632,12 @@ void View::paintEvent(QPaintEvent* event)
         GraphicsContext context(painter, isFlipped());
         if (layer_ && wantsLayer_) {
             painter.translate(boundsOrigin_);
+            const bool drawsItself = !wantsUpdateLayer();
             layer_->render(painter, [&](QPainter& p) {
                 p.translate(-boundsOrigin_);
-                draw(dirtyRect);
+                if (drawsItself) {
+                    draw(dirtyRect);
+                }
             });
         } else {
             draw(dirtyRect);

@@ -118,6 +118,9 @@ public:
     virtual void viewWillDraw() { }
     // The view's own drawing into GraphicsContext::current(), in view coordinates.
     virtual void draw(const QRectF& dirtyRect) { }
+    // A layer-backed view that wants it updates its layer here instead of drawing.
+    virtual bool wantsUpdateLayer() const { return false; }
+    virtual void updateLayer() { }
     // Runs the will-draw pass over the subtree.
     void prepareForDrawing();
 

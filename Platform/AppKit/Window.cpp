@@ -32,7 +32,7 @@ Window::Window(const QRectF& contentRect, StyleMask style, BackingStoreType, boo
     setWindowFlag(Qt::FramelessWindowHint, true);
     setAttribute(Qt::WA_TranslucentBackground, true);
     setAttribute(Qt::WA_NoSystemBackground, true);
-    setAttribute(Qt::WA_DontShowOnScreen, false);
+    setMouseTracking(true);
     build(contentRect);
     Application::shared().registerWindow(this);
 }
@@ -668,6 +668,11 @@ void Window::sendEvent(const Event& incoming)
         if (hit->acceptsFirstResponder()) {
             makeFirstResponder(hit);
         }
+        // The title bar, and the bare background when asked, drag the window.
+        draggingWindow_ = event.type == EventType::LeftMouseDown && movable_
+            && (hit == titlebar_ || (movableByBackground_ && hit == content_));
+        dragStart_ = convertPointToScreen(event.locationInWindow);
+        dragOrigin_ = frame_.topLeft();
         if (event.type == EventType::LeftMouseDown) {
             for (View* view = hit; view; view = view->superview()) {
                 for (GestureRecognizer* recognizer : view->gestureRecognizers()) {
@@ -686,6 +691,12 @@ void Window::sendEvent(const Event& incoming)
     case EventType::OtherMouseDragged:
         if (event.type == EventType::LeftMouseDragged) {
             feedRecognizers(event);
+            if (draggingWindow_) {
+                // The event's location is relative to where the window was when the drag began.
+                const QPointF screenPoint = event.locationInWindow + frame_.topLeft();
+                setFrameOrigin(dragOrigin_ + (screenPoint - dragStart_));
+                return;
+            }
         }
         if (pressedView_) {
             pressedView_->dispatchEvent(event);
@@ -695,6 +706,7 @@ void Window::sendEvent(const Event& incoming)
     case EventType::RightMouseUp:
     case EventType::OtherMouseUp: {
         if (event.type == EventType::LeftMouseUp) {
+            draggingWindow_ = false;
             feedRecognizers(event);
             if (!self) {
                 return;

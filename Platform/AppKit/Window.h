@@ -185,7 +185,7 @@ public:
 
     // Content
     View* contentView() const;
-    // The window adopts the view; the earlier content view goes back to whoever owns it.
+    // The window adopts the view; an earlier content view is destroyed unless a view controller holds it.
     void setContentView(View* view);
     ViewController* contentViewController() const;
     void setContentViewController(ViewController* controller);
@@ -273,6 +273,9 @@ private:
     Responder* firstResponder_ = nullptr;
     QPointer<QObject> firstResponderObject_;
     QPointer<View> pressedView_;
+    bool draggingWindow_ = false;
+    QPointF dragStart_; // screen point of the press that drags the window
+    QPointF dragOrigin_;
     QList<QPointer<QObject>> pressRecognizers_;
 };
 

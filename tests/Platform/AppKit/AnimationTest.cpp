@@ -1,5 +1,6 @@
 // Layer and window animations on the animation clock, stepped by the manual run-loop clock.
 
+#include "Platform/AppKit/AnimationClock.h"
 #include "Platform/AppKit/AnimationContext.h"
 #include "Platform/AppKit/AnimationGroup.h"
 #include "Platform/AppKit/BasicAnimation.h"
@@ -8,6 +9,8 @@
 #include "Platform/AppKit/Window.h"
 
 #include "ManualClock.h"
+
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +141,20 @@ TEST_F(AnimationTest, RootLayerTranslationMovesTheViewNotItsFrame)
     advance(1.1);
     EXPECT_EQ(child->frame(), QRectF(10, 10, 20, 20));
     EXPECT_EQ(child->geometry().x(), 60);
+}
+
+TEST_F(AnimationTest, QtAnimationsFollowTheSameClock)
+{
+    QVariantAnimation animation;
+    animation.setStartValue(0.0);
+    animation.setEndValue(100.0);
+    animation.setDuration(1000);
+    AnimationClock::shared().startQtAnimation(&animation);
+    advance(0.5);
+    EXPECT_NEAR(animation.currentValue().toDouble(), 50.0, 2.0);
+    advance(0.6);
+    EXPECT_EQ(animation.state(), QAbstractAnimation::Stopped);
+    EXPECT_DOUBLE_EQ(animation.currentValue().toDouble(), 100.0);
 }
 
 } // namespace

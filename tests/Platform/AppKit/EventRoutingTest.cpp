@@ -5,12 +5,16 @@
 #include "Platform/AppKit/EventMonitor.h"
 #include "Platform/AppKit/PanGestureRecognizer.h"
 #include "Platform/AppKit/PressGestureRecognizer.h"
+#include "Platform/AppKit/QtInputBridge.h"
 #include "Platform/AppKit/View.h"
 #include "Platform/AppKit/ViewController.h"
 #include "Platform/AppKit/Window.h"
 
 #include "ManualClock.h"
 #include "TestDesktop.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +160,33 @@ TEST_F(EventRoutingTest, GesturesOnTheViewUnderThePointer)
     advance(0.2);
     EXPECT_EQ(presses, 1);
     send(EventType::LeftMouseUp, QPointF(130, 130));
+}
+
+TEST_F(EventRoutingTest, QtInputOnAViewTakesThePlatformPath)
+{
+    QtInputBridge::install();
+    View* view = controller.view();
+    // Screen (130, 130) is Qt's (130, 770) below a 900-point primary screen.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(130, 770), Qt::LeftButton, Qt::LeftButton,
+        Qt::ShiftModifier);
+    QCoreApplication::sendEvent(view, &press);
+    EXPECT_EQ(controller.log, QStringList({ "down" }));
+    EXPECT_EQ(QtInputBridge::keyCode(Qt::Key_Q), 12);
+    EXPECT_EQ(QtInputBridge::modifierFlags(Qt::ShiftModifier | Qt::AltModifier), Modifiers::shift | Modifiers::option);
+}
+
+TEST_F(EventRoutingTest, MovableByBackgroundDragsTheWindow)
+{
+    window->setMovableByWindowBackground(true);
+    send(EventType::LeftMouseDown, QPointF(250, 150)); // on the bare content view
+    send(EventType::LeftMouseDragged, QPointF(260, 140));
+    send(EventType::LeftMouseDragged, QPointF(270, 130));
+    send(EventType::LeftMouseUp, QPointF(270, 130));
+    EXPECT_EQ(window->frame(), QRectF(120, 80, 200, 100));
+    window->setMovable(false);
+    send(EventType::LeftMouseDown, QPointF(250, 150));
+    send(EventType::LeftMouseDragged, QPointF(260, 140));
+    EXPECT_EQ(window->frame(), QRectF(120, 80, 200, 100));
 }
 
 class ActionTarget : public View {

@@ -39,6 +39,9 @@ TEST_F(WindowTest, FrameOnTheSecondScreenMapsOntoQtGeometry)
     EXPECT_FALSE(window.screen()->deviceDescription().contains("NSScreenNumber"));
     EXPECT_FALSE(window.screen()->isBuiltIn());
 
+    window.orderFront();
+    window.setFrame(QRectF(-1800, 1000, 400, 300), true);
+    EXPECT_EQ(window.geometry(), QRect(-1800, -400, 400, 300)); // also while shown
     window.setFrame(QRectF(100, 100, 400, 300), false);
     EXPECT_EQ(window.geometry(), QRect(100, 500, 400, 300));
     EXPECT_EQ(window.screen()->deviceDescription().value("NSScreenNumber").toUInt(), 1u);

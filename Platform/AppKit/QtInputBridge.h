@@ -1,0 +1,32 @@
+#pragma once
+
+// Turns Qt's input on the application's windows (when they are shown on a real display) into the platform's
+// events and hands them to Application::sendEvent, so that real and simulated input take one path. Qt input on
+// widgets that are not views (an embedded editor) is left to Qt.
+
+#include "Platform/AppKit/Event.h"
+
+#include <QObject>
+
+class QKeyEvent;
+
+namespace platform {
+
+class QtInputBridge : public QObject {
+    Q_OBJECT
+public:
+    // Installs the bridge on the Qt application once.
+    static void install();
+
+    // The platform's virtual key code for a Qt key (0xFFFF when it has none) and modifier flags.
+    static quint16 keyCode(int qtKey);
+    static ModifierFlags modifierFlags(Qt::KeyboardModifiers modifiers);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit QtInputBridge(QObject* parent) : QObject(parent) { }
+};
+
+} // namespace platform

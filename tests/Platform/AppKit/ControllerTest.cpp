@@ -1,0 +1,108 @@
+// View and window controllers, the responder chain through them, and the application object.
+
+#include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/View.h"
+#include "Platform/AppKit/ViewController.h"
+#include "Platform/AppKit/Window.h"
+#include "Platform/AppKit/WindowController.h"
+#include "Platform/AppKit/WindowDelegate.h"
+
+#include "ManualClock.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class ControllerTest : public testsupport::ManualClockTest { };
+
+struct Logged : ViewController {
+    QStringList* log;
+    explicit Logged(QStringList* l) : log(l) { }
+    void loadView() override
+    {
+        *log << "loadView";
+        setView(new View(QRectF(0, 0, 270, 270)));
+    }
+    void viewDidLoad() override { *log << "viewDidLoad"; }
+    void viewDidLayout() override { *log << "viewDidLayout"; }
+};
+
+struct ClosingDelegate : WindowDelegate {
+    int closes = 0;
+    void windowWillClose(const Notification& n) override { ++closes; }
+};
+
+TEST_F(ControllerTest, ViewLoadsOnceAndLaysOutInTheWindow)
+{
+    QStringList log;
+    Logged controller(&log);
+    EXPECT_FALSE(controller.isViewLoaded());
+    View* view = controller.view();
+    EXPECT_EQ(controller.view(), view);
+    EXPECT_EQ(log, QStringList({ "loadView", "viewDidLoad" }));
+
+    auto* windowController = new WindowController(new Window(QRectF(), WindowStyle::borderless));
+    ClosingDelegate delegate;
+    windowController->window()->setDelegate(&delegate);
+    windowController->setContentViewController(&controller);
+    EXPECT_EQ(windowController->window()->contentView(), view);
+    EXPECT_EQ(view->window(), windowController->window());
+    windowController->window()->setFrame(QRectF(0, 0, 300, 200), true);
+    EXPECT_EQ(view->frame(), QRectF(0, 0, 300, 200));
+    loop().runUntilIdle();
+    EXPECT_EQ(log.last(), "viewDidLayout");
+
+    // Chain: view, its controller, the window, the window controller, the application.
+    EXPECT_EQ(view->nextResponder(), &controller);
+    EXPECT_EQ(controller.nextResponder(), windowController->window());
+    EXPECT_EQ(windowController->window()->nextResponder(), windowController);
+    EXPECT_EQ(windowController->nextResponder(), &Application::shared());
+
+    windowController->showWindow();
+    EXPECT_TRUE(windowController->window()->isVisible());
+    windowController->close();
+    EXPECT_FALSE(windowController->window()->isVisible());
+    EXPECT_EQ(delegate.closes, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(windowController->window(), nullptr); // owned by its controller, not released
+    controller.setView(nullptr);
+    delete windowController;
+}
+
+TEST_F(ControllerTest, ReleasedWhenClosedWithoutOwner)
+{
+    QPointer<Window> released = new Window(QRectF(0, 0, 10, 10), WindowStyle::titled | WindowStyle::closable);
+    QPointer<Window> kept = new Window(QRectF(0, 0, 10, 10), WindowStyle::titled | WindowStyle::closable);
+    kept->setReleasedWhenClosed(false);
+    EXPECT_TRUE(Application::shared().windows().contains(released.data()));
+    released->close();
+    kept->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(released.isNull());
+    ASSERT_FALSE(kept.isNull());
+    delete kept.data();
+}
+
+TEST_F(ControllerTest, ApplicationActivationAndTerminateHook)
+{
+    Application& app = Application::shared();
+    EXPECT_EQ(app.processIdentifier(), QCoreApplication::applicationPid());
+    app.deactivate();
+    EXPECT_FALSE(app.isActive());
+    app.activate(true);
+    EXPECT_TRUE(app.isActive());
+    EXPECT_TRUE(app.lastActivationIgnoredOtherApps());
+    app.activate();
+    EXPECT_FALSE(app.lastActivationIgnoredOtherApps());
+    int terminations = 0;
+    Application::setTerminateHook([&] { ++terminations; });
+    app.terminate();
+    EXPECT_EQ(terminations, 1);
+    Application::setTerminateHook({});
+}
+
+} // namespace
