@@ -1,7 +1,5 @@
 #include "Platform/Simulated/DesktopViewer.h"
 
-#include "Platform/Desktop/AXNames.h"
-#include "Platform/Desktop/Accessibility.h"
 #include "Platform/Simulated/SceneRenderer.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
@@ -57,21 +55,7 @@ void DesktopViewer::mousePressEvent(QMouseEvent* event)
     if (!desktop_ || event->button() != Qt::LeftButton) {
         return;
     }
-    const QPointF point = toDesktop(event->position());
-    Accessibility& ax = Accessibility::shared();
-    AXUIElement element;
-    if (ax.copyElementAtPosition(ax.createSystemWide(), float(point.x()), float(point.y()), &element) != AXError::Success) {
-        return;
-    }
-    // The simulation answers for the user, so the click works even while the tool lacks trust.
-    QVariant role;
-    ax.copyAttributeValue(element, QString::fromLatin1(ax::Role), &role);
-    if (role.toString() == QLatin1String(ax::DockItemRole) || role.toString() == QLatin1String(ax::ButtonRole)) {
-        ax.performAction(element, QString::fromLatin1(ax::Press));
-    } else if (role.toString() == QLatin1String(ax::WindowRole)) {
-        ax.performAction(element, QString::fromLatin1(ax::Raise));
-        desktop_->activateApplication(element.pid());
-    }
+    desktop_->clickTopLeft(toDesktop(event->position()));
     update();
 }
 

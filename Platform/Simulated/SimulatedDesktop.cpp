@@ -592,6 +592,7 @@ void SimulatedDesktop::quitApplication(qint64 pid)
     for (const SceneWindow& window : windows) {
         closeWindow(window.windowNumber);
     }
+    notify(applicationElement(pid), QString::fromLatin1(ax::UIElementDestroyed), false);
     application = app(pid);
     application->running = false;
     application->active = false;
@@ -857,6 +858,41 @@ void SimulatedDesktop::movePointer(const QPointF& screenPoint)
     } else {
         Application::shared().sendEvent(event);
     }
+}
+
+void SimulatedDesktop::clickTopLeft(const QPointF& point)
+{
+    movePointerTopLeft(point);
+    for (const ToolWindow& window : toolWindows()) {
+        if (window.visible && window.frame.contains(point)) {
+            for (EventType type : { EventType::LeftMouseDown, EventType::LeftMouseUp }) {
+                Event event;
+                event.type = type;
+                event.locationInWindow = scene_.mouseLocation;
+                event.clickCount = 1;
+                event.modifierFlags = modifiers_;
+                event.timestamp = RunLoop::main().now();
+                toolEventSink_ ? toolEventSink_(event) : Application::shared().sendEvent(event);
+            }
+            return;
+        }
+    }
+    // The user's click acts whatever the tool's permissions are, so it goes past the Accessibility switch.
+    const bool trusted = scene_.permissions.accessibility;
+    scene_.permissions.accessibility = true;
+    AXUIElement element;
+    if (accessibility_->copyElementAtPosition(systemWideElement(), float(point.x()), float(point.y()), &element)
+        == AXError::Success) {
+        QVariant role;
+        accessibility_->copyAttributeValue(element, QString::fromLatin1(ax::Role), &role);
+        if (role == QLatin1String(ax::DockItemRole) || role == QLatin1String(ax::ButtonRole)) {
+            accessibility_->performAction(element, QString::fromLatin1(ax::Press));
+        } else if (role == QLatin1String(ax::WindowRole) && element.pid() != ownPid()) {
+            accessibility_->performAction(element, QString::fromLatin1(ax::Raise));
+            activateApplication(element.pid());
+        }
+    }
+    scene_.permissions.accessibility = trusted;
 }
 
 void SimulatedDesktop::deliverKeyEvent(const Event& event)

@@ -103,6 +103,10 @@ public:
     // to them, elsewhere to global monitors (globalEvent).
     void movePointer(const QPointF& screenPoint);
     void movePointerTopLeft(const QPointF& point);
+    // A left click at a top-left-origin point: inside the tool's windows as mouse-down and mouse-up events,
+    // elsewhere as the user's click would act (a Dock item is pressed, a window raised and its application
+    // activated, a title-bar button pressed).
+    void clickTopLeft(const QPointF& point);
     void injectKeyDown(quint16 keyCode, const QString& characters, ModifierFlags modifiers);
     void injectFlagsChanged(ModifierFlags modifiers);
 

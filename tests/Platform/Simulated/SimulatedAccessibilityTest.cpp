@@ -259,4 +259,31 @@ TEST_F(SimulatedAccessibilityTest, ApplicationEventsFollowActivationAndHiding)
                                     "AXApplicationShown", "AXMainWindowChanged" }));
 }
 
+TEST_F(SimulatedAccessibilityTest, ClickingTheDockItemOfAStoppedApplicationLaunchesIt)
+{
+    platform::sim::SceneApplication sketch;
+    sketch.bundleIdentifier = QStringLiteral("com.example.sketch");
+    sketch.name = QStringLiteral("Sketch");
+    sketch.running = false;
+    platform::sim::SceneWindow window;
+    window.title = QStringLiteral("Untitled");
+    window.frame = QRectF(300, 200, 500, 400);
+    sketch.windowsOnLaunch = { window };
+    desktop->addApplication(sketch);
+    desktop->addDockItem({ 0, platform::sim::DockItemKind::Application, {}, sketch.bundleIdentifier, {}, {} });
+    const platform::sim::SceneDockItem item = desktop->scene().dock.items.last();
+    EXPECT_EQ(attribute(desktop->dockItemElement(int(desktop->scene().dock.items.size()) - 1), ax::Title).toString(),
+              "Sketch");
+
+    desktop->clickTopLeft(item.frame.center());
+    const platform::sim::SceneApplication* launched = desktop->applicationByBundleIdentifier(sketch.bundleIdentifier);
+    ASSERT_TRUE(launched->running);
+    EXPECT_FALSE(desktop->runningApplication(launched->pid)->isFinishedLaunching());
+    EXPECT_TRUE(launched->windows.isEmpty());
+    advance(0.5);
+    EXPECT_TRUE(desktop->runningApplication(launched->pid)->isFinishedLaunching());
+    ASSERT_EQ(launched->windows.size(), 1);
+    EXPECT_TRUE(launched->active);
+}
+
 } // namespace
