@@ -126,9 +126,7 @@ TEST_F(SimulatedAccessibilityTest, ObserverHearsWindowCreatedLaterAndNothingAfte
               AXError::NotificationAlreadyRegistered);
     observer->scheduleOnMainRunLoop();
 
-    platform::sim::SceneWindow window;
-    window.title = QStringLiteral("New");
-    window.frame = QRectF(50, 50, 300, 200);
+    const platform::sim::SceneWindow window = makeWindow("New", QRectF(50, 50, 300, 200));
     const quint32 number = desktop->openWindow(alphaPid, window);
     EXPECT_TRUE(heard.isEmpty()) << "delivered inside the call";
     advance(0);
@@ -261,14 +259,9 @@ TEST_F(SimulatedAccessibilityTest, ApplicationEventsFollowActivationAndHiding)
 
 TEST_F(SimulatedAccessibilityTest, ClickingTheDockItemOfAStoppedApplicationLaunchesIt)
 {
-    platform::sim::SceneApplication sketch;
-    sketch.bundleIdentifier = QStringLiteral("com.example.sketch");
-    sketch.name = QStringLiteral("Sketch");
+    platform::sim::SceneApplication sketch = makeApplication("com.example.sketch", "Sketch");
     sketch.running = false;
-    platform::sim::SceneWindow window;
-    window.title = QStringLiteral("Untitled");
-    window.frame = QRectF(300, 200, 500, 400);
-    sketch.windowsOnLaunch = { window };
+    sketch.windowsOnLaunch = { makeWindow("Untitled", QRectF(300, 200, 500, 400)) };
     desktop->addApplication(sketch);
     desktop->addDockItem({ 0, platform::sim::DockItemKind::Application, {}, sketch.bundleIdentifier, {}, {} });
     const platform::sim::SceneDockItem item = desktop->scene().dock.items.last();

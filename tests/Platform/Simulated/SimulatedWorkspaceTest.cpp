@@ -49,9 +49,7 @@ TEST_F(SimulatedWorkspaceTest, ListsTheDockTheSceneAndItself)
 
 TEST_F(SimulatedWorkspaceTest, LaunchAndQuitArriveAsChangesOnTheMainQueue)
 {
-    platform::sim::SceneApplication beta;
-    beta.bundleIdentifier = "com.example.beta";
-    beta.name = "Beta";
+    platform::sim::SceneApplication beta = makeApplication("com.example.beta", "Beta");
     beta.running = false;
     desktop->addApplication(beta);
     const qint64 pid = desktop->launchApplication("com.example.beta", false);
