@@ -105,7 +105,9 @@ struct Scene {
     ScenePermissions permissions;
     bool darkAppearance = false;
     QPointF mouseLocation; // bottom-left-origin screen coordinates
-    QString consoleUser = QStringLiteral("velmo");
+    // Who is at the console: unset, the real machine's answer (the login manager); an empty name, nobody;
+    // "loginwindow", the login window.
+    std::optional<QString> consoleUser;
     quint32 consoleUid = 501;
 };
 

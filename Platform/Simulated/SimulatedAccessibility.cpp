@@ -686,6 +686,9 @@ AXError SimulatedAccessibility::observerAddNotification(const AXObserverRef& obs
     if (!desktop_.scene_.permissions.accessibility) {
         return AXError::APIDisabled;
     }
+    if (subject.pid() != observer->pid()) {
+        return AXError::IllegalArgument;
+    }
     QVariantMap values;
     if (const AXError error = attributes(subject, &values); error != AXError::Success) {
         return error;

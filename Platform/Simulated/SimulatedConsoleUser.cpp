@@ -7,11 +7,14 @@ namespace platform::sim {
 std::optional<ConsoleUserInfo> SimulatedConsoleUser::copyConsoleUser()
 {
     desktop_.count(QStringLiteral("SCDynamicStoreCopyConsoleUser"));
-    const QString name = desktop_.scene().consoleUser;
-    if (name.isEmpty()) {
+    const std::optional<QString> name = desktop_.scene().consoleUser;
+    if (!name) {
+        return LoginManagerConsoleUser().copyConsoleUser();
+    }
+    if (name->isEmpty()) {
         return std::nullopt;
     }
-    return ConsoleUserInfo { name, desktop_.scene().consoleUid, 20 };
+    return ConsoleUserInfo { *name, desktop_.scene().consoleUid, 20 };
 }
 
 } // namespace platform::sim

@@ -1,6 +1,7 @@
 #pragma once
 
-// The console user of the simulated desktop: the scene's name and user id, or "loginwindow".
+// The console user of the simulated desktop: the scene's name and user id (or "loginwindow", or nobody), and
+// the real machine's login manager when the scene names no one.
 
 #include "Platform/Desktop/ConsoleUser.h"
 

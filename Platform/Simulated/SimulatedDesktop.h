@@ -95,7 +95,8 @@ public:
     void setScreenRecordingGranted(bool granted);
     // Writes "AppleInterfaceStyle" in the global domain and posts "AppleInterfaceThemeChangedNotification".
     void setDarkAppearance(bool dark);
-    void setConsoleUser(const QString& name, quint32 uid);
+    // None: the real machine's answer; an empty name: nobody at the console.
+    void setConsoleUser(const std::optional<QString>& name, quint32 uid = 501);
     // Posts NSWorkspaceActiveSpaceDidChangeNotification on the workspace's center.
     void switchSpace();
 

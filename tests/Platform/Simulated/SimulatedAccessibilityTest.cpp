@@ -124,6 +124,8 @@ TEST_F(SimulatedAccessibilityTest, ObserverHearsWindowCreatedLaterAndNothingAfte
     ASSERT_EQ(ax().observerAddNotification(observer, app, ax::WindowCreated, &reference), AXError::Success);
     EXPECT_EQ(ax().observerAddNotification(observer, app, ax::WindowCreated, &reference),
               AXError::NotificationAlreadyRegistered);
+    EXPECT_EQ(ax().observerAddNotification(observer, ax().createApplication(tidePid), ax::WindowCreated, nullptr),
+              AXError::IllegalArgument);
     observer->scheduleOnMainRunLoop();
 
     const platform::sim::SceneWindow window = makeWindow("New", QRectF(50, 50, 300, 200));
@@ -194,6 +196,16 @@ TEST_F(SimulatedAccessibilityTest, MenuShortcutsActAndDisabledItemsDoNot)
     AXError error = AXError::Success;
     attribute(app, ax::Windows, &error);
     EXPECT_NE(error, AXError::Success);
+}
+
+TEST_F(SimulatedAccessibilityTest, AWindowDroppedFromAXWindowsStillExists)
+{
+    desktop->dropWindowFromAXWindows(alphaBack);
+    const QVariantList windows = attribute(ax().createApplication(alphaPid), ax::Windows).toList();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0].value<AXUIElement>(), desktop->windowElement(alphaFront));
+    EXPECT_EQ(attribute(desktop->windowElement(alphaBack), ax::Title).toString(), "Alpha Back");
+    EXPECT_TRUE(desktop->isWindowOnScreen(alphaBack));
 }
 
 TEST_F(SimulatedAccessibilityTest, WritingMinimizedAndFullScreenChangesTheWindow)

@@ -107,8 +107,12 @@ TEST_F(SimulatedWorkspaceTest, OpeningAnInstalledBundleCompletesLaterWithTheAppl
 
 TEST_F(SimulatedWorkspaceTest, ConsoleUserAppearanceAndPostedEvents)
 {
-    desktop->setConsoleUser("loginwindow", 0);
+    desktop->setConsoleUser(QStringLiteral("loginwindow"), 0);
     EXPECT_EQ(platform::ConsoleUser::shared().copyConsoleUser()->name, "loginwindow");
+    desktop->setConsoleUser(QStringLiteral("ada"), 502);
+    EXPECT_EQ(platform::ConsoleUser::shared().copyConsoleUser()->uid, 502u);
+    desktop->setConsoleUser(QString());
+    EXPECT_FALSE(platform::ConsoleUser::shared().copyConsoleUser());
 
     desktop->setDarkAppearance(true);
     EXPECT_TRUE(desktop->isDarkAppearance());
