@@ -754,7 +754,7 @@ void SimulatedDesktop::setDarkAppearance(bool dark)
     changed();
 }
 
-void SimulatedDesktop::setConsoleUser(const std::optional<QString>& name, quint32 uid)
+void SimulatedDesktop::setConsoleUser(const QString& name, quint32 uid)
 {
     scene_.consoleUser = name;
     scene_.consoleUid = uid;

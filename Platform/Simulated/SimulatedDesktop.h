@@ -95,8 +95,9 @@ public:
     void setScreenRecordingGranted(bool granted);
     // Writes "AppleInterfaceStyle" in the global domain and posts "AppleInterfaceThemeChangedNotification".
     void setDarkAppearance(bool dark);
-    // None: the real machine's answer; an empty name: nobody at the console.
-    void setConsoleUser(const std::optional<QString>& name, quint32 uid = 501);
+    // An empty name: nobody at the console. useMachineConsoleUser: the real login manager answers again.
+    void setConsoleUser(const QString& name, quint32 uid = 501);
+    void useMachineConsoleUser() { scene_.consoleUser.reset(); }
     // Posts NSWorkspaceActiveSpaceDidChangeNotification on the workspace's center.
     void switchSpace();
 

@@ -107,11 +107,11 @@ TEST_F(SimulatedWorkspaceTest, OpeningAnInstalledBundleCompletesLaterWithTheAppl
 
 TEST_F(SimulatedWorkspaceTest, ConsoleUserAppearanceAndPostedEvents)
 {
-    desktop->setConsoleUser(QStringLiteral("loginwindow"), 0);
+    desktop->setConsoleUser("loginwindow", 0);
     EXPECT_EQ(platform::ConsoleUser::shared().copyConsoleUser()->name, "loginwindow");
-    desktop->setConsoleUser(QStringLiteral("ada"), 502);
+    desktop->setConsoleUser("ada", 502);
     EXPECT_EQ(platform::ConsoleUser::shared().copyConsoleUser()->uid, 502u);
-    desktop->setConsoleUser(QString());
+    desktop->setConsoleUser("");
     EXPECT_FALSE(platform::ConsoleUser::shared().copyConsoleUser());
 
     desktop->setDarkAppearance(true);
