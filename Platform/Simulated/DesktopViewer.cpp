@@ -67,23 +67,30 @@ void DesktopViewer::askAboutPermission(const QString& page)
     const bool accessibility = page.endsWith(QLatin1String("Privacy_Accessibility"));
     const bool screen = page.endsWith(QLatin1String("Privacy_ScreenCapture"));
     if (!accessibility && !screen) {
-        QMessageBox::information(this, QStringLiteral("System Settings"),
-                                 QStringLiteral("The simulated settings opened the page:\n%1").arg(page));
+        auto* note = new QMessageBox(QMessageBox::Information, QStringLiteral("System Settings"),
+                                     QStringLiteral("The simulated settings opened the page:\n%1").arg(page),
+                                     QMessageBox::Ok, this);
+        note->setAttribute(Qt::WA_DeleteOnClose);
+        note->setTextFormat(Qt::PlainText);
+        note->open();
         return;
     }
     const QString name = accessibility ? QStringLiteral("Accessibility") : QStringLiteral("Screen Recording");
-    QMessageBox box(QMessageBox::Question, QStringLiteral("System Settings"),
-                    QStringLiteral("Allow Velmo Dock to use %1?").arg(name), QMessageBox::NoButton, this);
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* grant = box.addButton(QStringLiteral("Grant"), QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("Revoke"), QMessageBox::RejectRole);
-    box.exec();
-    const bool granted = box.clickedButton() == grant;
-    if (accessibility) {
-        desktop_->setAccessibilityTrusted(granted);
-    } else {
-        desktop_->setScreenRecordingGranted(granted);
-    }
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("System Settings"),
+                                QStringLiteral("Allow Velmo Dock to use %1?").arg(name), QMessageBox::NoButton, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* grant = box->addButton(QStringLiteral("Grant"), QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("Revoke"), QMessageBox::RejectRole);
+    QPointer<SimulatedDesktop> desktop = desktop_;
+    connect(box, &QMessageBox::buttonClicked, box, [desktop, grant, accessibility](QAbstractButton* button) {
+        if (!desktop) {
+            return;
+        }
+        const bool granted = button == grant;
+        accessibility ? desktop->setAccessibilityTrusted(granted) : desktop->setScreenRecordingGranted(granted);
+    });
+    box->open();
 }
 
 } // namespace platform::sim

@@ -1,5 +1,6 @@
 #include "SceneFixture.h"
 
+#include "Platform/Desktop/Workspace.h"
 #include "Platform/Simulated/DesktopViewer.h"
 #include "Platform/Simulated/PointerTour.h"
 
@@ -8,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 using namespace platform::sim;
@@ -84,6 +87,25 @@ TEST_F(PointerTourTest, ViewerDrawsTheScreenAndFeedsPointerMovement)
     // Alpha's front window body is drawn in its colour; the wallpaper differs from it.
     EXPECT_NE(image.pixelColor(400, 300), image.pixelColor(50, 50));
     EXPECT_TRUE(viewer.property("velmoDesktopViewer").toBool());
+}
+
+TEST_F(PointerTourTest, ViewerSettingsDialogGrantsOrRevokesThePermission)
+{
+    DesktopViewer viewer(*desktop);
+    desktop->setScreenRecordingGranted(false);
+    platform::Workspace::shared().openURL(
+        QUrl("x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture"));
+    auto* box = viewer.findChild<QMessageBox*>();
+    ASSERT_TRUE(box);
+    QAbstractButton* grant = nullptr;
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == "Grant") {
+            grant = button;
+        }
+    }
+    ASSERT_TRUE(grant);
+    grant->click();
+    EXPECT_TRUE(desktop->scene().permissions.screenRecording);
 }
 
 } // namespace
