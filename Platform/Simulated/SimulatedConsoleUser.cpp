@@ -1,5 +1,7 @@
 #include "Platform/Simulated/SimulatedConsoleUser.h"
 
+#include "Platform/Desktop/LoginManagerConsoleUser.h"
+
 #include "Platform/Simulated/SimulatedDesktop.h"
 
 namespace platform::sim {
