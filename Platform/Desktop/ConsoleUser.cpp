@@ -14,6 +14,9 @@ ConsoleUser& ConsoleUser::shared()
     return fallback;
 }
 
-void ConsoleUser::install(ConsoleUser* consoleUser) { ServiceSlot<ConsoleUser>::set(consoleUser); }
+void ConsoleUser::install(ConsoleUser* consoleUser)
+{
+    ServiceSlot<ConsoleUser>::set(consoleUser);
+}
 
 } // namespace platform

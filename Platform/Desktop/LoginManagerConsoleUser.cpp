@@ -24,8 +24,8 @@ std::optional<ConsoleUserInfo> LoginManagerConsoleUser::copyConsoleUser()
         return ConsoleUserInfo { QStringLiteral("loginwindow"), 0, 0 };
     }
     char* sessionClass = nullptr;
-    const bool isUser = sd_session_get_class(session, &sessionClass) >= 0 && sessionClass
-                        && QByteArray(sessionClass) == "user";
+    const bool isUser
+        = sd_session_get_class(session, &sessionClass) >= 0 && sessionClass && QByteArray(sessionClass) == "user";
     std::free(sessionClass);
     std::free(session);
     if (!isUser) {

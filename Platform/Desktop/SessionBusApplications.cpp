@@ -20,7 +20,11 @@ namespace {
 // An application found on the bus; it can only be asked to end, by signal, when it belongs to this user.
 class BusApplication final : public RunningApplication {
 public:
-    BusApplication(Description description, quint32 uid) : RunningApplication(std::move(description)), uid_(uid) { }
+    BusApplication(Description description, quint32 uid)
+        : RunningApplication(std::move(description))
+        , uid_(uid)
+    {
+    }
 
     bool terminate() override { return sendSignal(SIGTERM); }
     bool forceTerminate() override { return sendSignal(SIGKILL); }
@@ -37,11 +41,15 @@ private:
     quint32 uid_;
 };
 
-QString busLabel(const QString& name) { return name.section(QLatin1Char('.'), -1); }
+QString busLabel(const QString& name)
+{
+    return name.section(QLatin1Char('.'), -1);
+}
 
 } // namespace
 
-SessionBusApplications::SessionBusApplications(QObject* parent) : QObject(parent)
+SessionBusApplications::SessionBusApplications(QObject* parent)
+    : QObject(parent)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     connected_ = bus.isConnected() && bus.interface();
@@ -49,8 +57,8 @@ SessionBusApplications::SessionBusApplications(QObject* parent) : QObject(parent
         return;
     }
     bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
-                SLOT(onOwnerChanged(QString, QString, QString)));
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
+        SLOT(onOwnerChanged(QString, QString, QString)));
     refresh();
 }
 
@@ -61,7 +69,7 @@ bool SessionBusApplications::isApplicationName(const QString& name)
     static const QRegularExpression reverseDns(
         QStringLiteral("^[A-Za-z_][A-Za-z0-9_-]*(\\.[A-Za-z_][A-Za-z0-9_-]*)+$"));
     return !name.startsWith(QLatin1Char(':')) && name != QLatin1String("org.freedesktop.DBus")
-           && reverseDns.match(name).hasMatch();
+        && reverseDns.match(name).hasMatch();
 }
 
 QList<RunningApplicationRef> SessionBusApplications::applications() const

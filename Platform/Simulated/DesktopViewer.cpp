@@ -4,13 +4,15 @@
 #include "Platform/Simulated/SimulatedDesktop.h"
 
 #include <QMessageBox>
-#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 
 namespace platform::sim {
 
-DesktopViewer::DesktopViewer(SimulatedDesktop& desktop, QWidget* parent) : QWidget(parent), desktop_(&desktop)
+DesktopViewer::DesktopViewer(SimulatedDesktop& desktop, QWidget* parent)
+    : QWidget(parent)
+    , desktop_(&desktop)
 {
     setProperty("velmoDesktopViewer", true);
     setWindowTitle(QStringLiteral("Simulated desktop"));
@@ -68,8 +70,7 @@ void DesktopViewer::askAboutPermission(const QString& page)
     const bool screen = page.endsWith(QLatin1String("Privacy_ScreenCapture"));
     if (!accessibility && !screen) {
         auto* note = new QMessageBox(QMessageBox::Information, QStringLiteral("System Settings"),
-                                     QStringLiteral("The simulated settings opened the page:\n%1").arg(page),
-                                     QMessageBox::Ok, this);
+            QStringLiteral("The simulated settings opened the page:\n%1").arg(page), QMessageBox::Ok, this);
         note->setAttribute(Qt::WA_DeleteOnClose);
         note->setTextFormat(Qt::PlainText);
         note->open();
@@ -77,7 +78,7 @@ void DesktopViewer::askAboutPermission(const QString& page)
     }
     const QString name = accessibility ? QStringLiteral("Accessibility") : QStringLiteral("Screen Recording");
     auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("System Settings"),
-                                QStringLiteral("Allow Velmo Dock to use %1?").arg(name), QMessageBox::NoButton, this);
+        QStringLiteral("Allow Velmo Dock to use %1?").arg(name), QMessageBox::NoButton, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setTextFormat(Qt::PlainText);
     QPushButton* grant = box->addButton(QStringLiteral("Grant"), QMessageBox::AcceptRole);

@@ -37,7 +37,10 @@ void drawPointer(QPainter& painter, const QPointF& tip)
 } // namespace
 
 PointerTour::PointerTour(SimulatedDesktop& desktop, QList<TourStep> steps, const QString& outputFolder, QObject* parent)
-    : QObject(parent), desktop_(&desktop), steps_(std::move(steps)), folder_(outputFolder)
+    : QObject(parent)
+    , desktop_(&desktop)
+    , steps_(std::move(steps))
+    , folder_(outputFolder)
 {
 }
 
@@ -88,18 +91,22 @@ QList<TourStep> PointerTour::builtIn(const SimulatedDesktop& desktop)
         // Glide onto the icon, rest long enough for the panel to come and settle, then look. An application
         // that is not running is launched with a click, and given the time to open its window.
         const SceneApplication* application = item.kind == DockItemKind::Application
-                                                  ? desktop.applicationByBundleIdentifier(item.bundleIdentifier)
-                                                  : nullptr;
+            ? desktop.applicationByBundleIdentifier(item.bundleIdentifier)
+            : nullptr;
         const bool launch = application && !application->running;
         steps.append({ item.frame.center(), 0.4, launch ? 2.5 : 1.5, true, launch, item.title });
     }
     if (!band.isNull()) {
-        steps.append({ QPointF(band.center().x(), band.top() - 200), 0.4, 0.8, true, false, QStringLiteral("off the Dock") });
+        steps.append(
+            { QPointF(band.center().x(), band.top() - 200), 0.4, 0.8, true, false, QStringLiteral("off the Dock") });
     }
     return steps;
 }
 
-QString PointerTour::tracePath() const { return QDir(folder_).filePath(QStringLiteral("trace.jsonl")); }
+QString PointerTour::tracePath() const
+{
+    return QDir(folder_).filePath(QStringLiteral("trace.jsonl"));
+}
 
 void PointerTour::start()
 {
@@ -121,8 +128,8 @@ void PointerTour::runStep(int index)
         return;
     }
     const TourStep& step = steps_[index];
-    const QPointF from(desktop_->mouseLocation().x(),
-                       desktop_->primaryScreenFrameTopLeft().height() - desktop_->mouseLocation().y());
+    const QPointF from(
+        desktop_->mouseLocation().x(), desktop_->primaryScreenFrameTopLeft().height() - desktop_->mouseLocation().y());
     const int moves = step.glide > 0 ? qMax(1, int(step.glide / moveInterval)) : 0;
     QPointer<PointerTour> self(this);
     for (int i = 1; i <= moves; ++i) {
@@ -184,10 +191,10 @@ void PointerTour::record(int index, bool shot)
             continue;
         }
         const QRectF f = window.frame;
-        windows.append(QJsonObject {
-            { "title", window.title },
-            { "level", window.level },
-            { "frame", QJsonObject { { "x", f.x() }, { "y", height - f.bottom() }, { "width", f.width() }, { "height", f.height() } } } });
+        windows.append(QJsonObject { { "title", window.title }, { "level", window.level },
+            { "frame",
+                QJsonObject { { "x", f.x() }, { "y", height - f.bottom() }, { "width", f.width() },
+                    { "height", f.height() } } } });
     }
     line.insert(QStringLiteral("windows"), windows);
     if (shot) {

@@ -19,8 +19,8 @@ namespace platform::sim {
 class SimulatedDesktop;
 
 struct TourStep {
-    QPointF point;      // top-left-origin points
-    double glide = 0;   // seconds to travel there from the previous position (0: jump)
+    QPointF point; // top-left-origin points
+    double glide = 0; // seconds to travel there from the previous position (0: jump)
     double pause = 0.5; // seconds to rest there before the screenshot and the next step
     bool shot = false;
     bool click = false; // a left click on arrival
@@ -30,8 +30,8 @@ struct TourStep {
 class PointerTour : public QObject {
     Q_OBJECT
 public:
-    PointerTour(SimulatedDesktop& desktop, QList<TourStep> steps, const QString& outputFolder,
-                QObject* parent = nullptr);
+    PointerTour(
+        SimulatedDesktop& desktop, QList<TourStep> steps, const QString& outputFolder, QObject* parent = nullptr);
 
     // A tour file: {"steps": [{"x": .., "y": .., "glide": .., "pause": .., "shot": true, "click": false,
     // "name": ".."}]}.

@@ -11,7 +11,10 @@ class SimulatedDesktop;
 
 class SimulatedConsoleUser final : public ConsoleUser {
 public:
-    explicit SimulatedConsoleUser(SimulatedDesktop& desktop) : desktop_(desktop) { }
+    explicit SimulatedConsoleUser(SimulatedDesktop& desktop)
+        : desktop_(desktop)
+    {
+    }
     std::optional<ConsoleUserInfo> copyConsoleUser() override;
 
 private:

@@ -158,7 +158,7 @@ public:
     RunningApplicationRef runningApplication(qint64 pid) const;
     QList<RunningApplicationRef> runningApplications() const;
     RunningApplicationRef currentApplication() const;
-    QRectF dockBandRect() const;  // top-left-origin points
+    QRectF dockBandRect() const; // top-left-origin points
     QRectF dockWindowFrame() const;
     QRectF primaryScreenFrameTopLeft() const;
     double backingScaleForRect(const QRectF& topLeftRect) const;

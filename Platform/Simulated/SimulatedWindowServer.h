@@ -11,13 +11,16 @@ class SimulatedDesktop;
 
 class SimulatedWindowServer final : public WindowServer {
 public:
-    explicit SimulatedWindowServer(SimulatedDesktop& desktop) : desktop_(desktop) { }
+    explicit SimulatedWindowServer(SimulatedDesktop& desktop)
+        : desktop_(desktop)
+    {
+    }
 
     std::optional<QVariantList> copyWindowInfo(quint32 listOptions, quint32 relativeToWindow) override;
-    WindowImage createImage(const QRectF& screenBounds, quint32 listOptions, quint32 windowID,
-                            quint32 imageOptions) override;
-    WindowImage createImageFromArray(const QRectF& screenBounds, const QList<quint32>& windowIDs,
-                                     quint32 imageOptions) override;
+    WindowImage createImage(
+        const QRectF& screenBounds, quint32 listOptions, quint32 windowID, quint32 imageOptions) override;
+    WindowImage createImageFromArray(
+        const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions) override;
     bool preflightScreenCaptureAccess() override;
     bool requestScreenCaptureAccess() override;
 

@@ -14,7 +14,8 @@ namespace {
 const QString settingsScheme = QStringLiteral("x-apple.systempreferences");
 }
 
-SimulatedWorkspace::SimulatedWorkspace(SimulatedDesktop& desktop) : desktop_(desktop)
+SimulatedWorkspace::SimulatedWorkspace(SimulatedDesktop& desktop)
+    : desktop_(desktop)
 {
     setSessionBusEnabled(QDBusConnection::sessionBus().isConnected());
 }
@@ -32,13 +33,13 @@ void SimulatedWorkspace::setSessionBusEnabled(bool enabled)
     }
     bus_ = std::make_unique<SessionBusApplications>();
     connect(bus_.get(), &SessionBusApplications::applicationsChanged, this,
-            [this](const QList<RunningApplicationRef>& inserted, const QList<RunningApplicationRef>& removed) {
-                emit runningApplicationsChanged(inserted, removed);
-            });
+        [this](const QList<RunningApplicationRef>& inserted, const QList<RunningApplicationRef>& removed) {
+            emit runningApplicationsChanged(inserted, removed);
+        });
 }
 
-void SimulatedWorkspace::deliverChange(const QList<RunningApplicationRef>& inserted,
-                                       const QList<RunningApplicationRef>& removed)
+void SimulatedWorkspace::deliverChange(
+    const QList<RunningApplicationRef>& inserted, const QList<RunningApplicationRef>& removed)
 {
     QPointer<SimulatedWorkspace> self(this);
     RunLoop::main().post([self, inserted, removed] {
@@ -58,7 +59,10 @@ QList<RunningApplicationRef> SimulatedWorkspace::runningApplications() const
     return list;
 }
 
-RunningApplicationRef SimulatedWorkspace::currentApplication() const { return desktop_.currentApplication(); }
+RunningApplicationRef SimulatedWorkspace::currentApplication() const
+{
+    return desktop_.currentApplication();
+}
 
 bool SimulatedWorkspace::openURL(const QUrl& url)
 {
@@ -126,8 +130,8 @@ bool SimulatedWorkspace::launchApplication(const QString& name)
     return false;
 }
 
-void SimulatedWorkspace::openApplicationAtURL(const QUrl& url, const OpenConfiguration& configuration,
-                                              OpenCompletion completion)
+void SimulatedWorkspace::openApplicationAtURL(
+    const QUrl& url, const OpenConfiguration& configuration, OpenCompletion completion)
 {
     desktop_.count(QStringLiteral("NSWorkspace.openApplicationAtURL"));
     QString bundleIdentifier;

@@ -46,8 +46,7 @@ protected:
     }
 
     // Bounded real-time wait for the bus's announcement, which then goes through the main queue.
-    template <class Predicate>
-    bool waitFor(Predicate predicate)
+    template <class Predicate> bool waitFor(Predicate predicate)
     {
         QDeadlineTimer deadline(5000);
         while (!deadline.hasExpired()) {
@@ -79,7 +78,7 @@ TEST_F(SessionBusApplicationsTest, OnlyReverseDnsNamesCount)
         const char* name;
         bool counts;
     } cases[] = { { "cn.zerbast71.Velmo", true }, { "org.freedesktop.DBus", false }, { ":1.42", false },
-                  { "Velmo", false }, { "com.example.a-b_c", true }, { "com..x", false } };
+        { "Velmo", false }, { "com.example.a-b_c", true }, { "com..x", false } };
     for (const auto& c : cases) {
         EXPECT_EQ(SessionBusApplications::isApplicationName(c.name), c.counts) << c.name;
     }
@@ -101,7 +100,7 @@ TEST_F(SessionBusApplicationsTest, AProcessOwningANameIsARunningApplicationWithI
     // Terminating sends the signal; the name's going away removes the application later, on the main queue.
     QList<RunningApplicationRef> removed;
     QObject::connect(&bus, &SessionBusApplications::applicationsChanged, &bus,
-                     [&](const auto&, const QList<RunningApplicationRef>& gone) { removed += gone; });
+        [&](const auto&, const QList<RunningApplicationRef>& gone) { removed += gone; });
     EXPECT_TRUE(velmo->terminate());
     EXPECT_TRUE(standin.waitForFinished(5000));
     ASSERT_TRUE(waitFor([&] { return !find(bus, name); }));

@@ -17,7 +17,7 @@ using namespace platform::sim;
 
 namespace {
 
-class PointerTourTest : public testsupport::SceneFixture {};
+class PointerTourTest : public testsupport::SceneFixture { };
 
 TEST_F(PointerTourTest, WritesScreenshotsAndTraceOffscreen)
 {
@@ -32,7 +32,7 @@ TEST_F(PointerTourTest, WritesScreenshotsAndTraceOffscreen)
     PointerTour tour(*desktop, steps, output.path());
     QList<QPointF> moves;
     QObject::connect(desktop.get(), &platform::DesktopEnvironment::globalEvent, &tour,
-                     [&](const platform::Event& event) { moves.append(event.locationInWindow); });
+        [&](const platform::Event& event) { moves.append(event.locationInWindow); });
     tour.start();
     EXPECT_FALSE(tour.isFinished());
     advance(60);
@@ -70,7 +70,8 @@ TEST_F(PointerTourTest, TourFilesNeedStepsWithPositions)
         file.write(text);
         return file.fileName();
     };
-    const auto steps = PointerTour::load(write("ok.json", R"({"steps": [{"x": 10, "y": 20, "shot": true, "pause": 2}]})"));
+    const auto steps
+        = PointerTour::load(write("ok.json", R"({"steps": [{"x": 10, "y": 20, "shot": true, "pause": 2}]})"));
     ASSERT_TRUE(steps);
     EXPECT_EQ(steps->first().point, QPointF(10, 20));
     EXPECT_TRUE(steps->first().shot);

@@ -28,7 +28,7 @@ protected:
 
         platform::sim::SceneApplication alpha = makeApplication("com.example.alpha", "Alpha");
         alpha.windows = { makeWindow("Alpha Front", QRectF(100, 100, 600, 400)),
-                          makeWindow("Alpha Back", QRectF(400, 300, 600, 400)) };
+            makeWindow("Alpha Back", QRectF(400, 300, 600, 400)) };
         platform::sim::SceneApplication tide = makeApplication("com.example.tide", "Tide");
         tide.iOS = true;
         tide.windows = { makeWindow("Tide", QRectF(900, 60, 390, 700)) };
@@ -36,10 +36,10 @@ protected:
 
         using platform::sim::DockItemKind;
         scene.dock.items = { { 0, DockItemKind::Application, QStringLiteral("Alpha"), alpha.bundleIdentifier, {}, {} },
-                             { 0, DockItemKind::Application, QStringLiteral("Tide"), tide.bundleIdentifier, {}, {} },
-                             { 0, DockItemKind::Separator, {}, {}, {}, {} },
-                             { 0, DockItemKind::Folder, QStringLiteral("Downloads"), {}, {}, {} },
-                             { 0, DockItemKind::Trash, QStringLiteral("Trash"), {}, {}, {} } };
+            { 0, DockItemKind::Application, QStringLiteral("Tide"), tide.bundleIdentifier, {}, {} },
+            { 0, DockItemKind::Separator, {}, {}, {}, {} },
+            { 0, DockItemKind::Folder, QStringLiteral("Downloads"), {}, {}, {} },
+            { 0, DockItemKind::Trash, QStringLiteral("Trash"), {}, {}, {} } };
         desktop = std::make_unique<platform::sim::SimulatedDesktop>(scene);
         desktop->setSessionBusApplicationsEnabled(false);
         desktop->install();

@@ -19,7 +19,8 @@ protected:
     AXUIElement elementAt(const QPointF& point, AXError* error = nullptr)
     {
         AXUIElement found;
-        const AXError result = ax().copyElementAtPosition(ax().createSystemWide(), float(point.x()), float(point.y()), &found);
+        const AXError result
+            = ax().copyElementAtPosition(ax().createSystemWide(), float(point.x()), float(point.y()), &found);
         if (error) {
             *error = result;
         }
@@ -82,7 +83,7 @@ TEST_F(SimulatedAccessibilityTest, DockItemsCarryTitleUrlAndFrameOfTheirBundles)
     ASSERT_EQ(items.size(), 5);
 
     const QStringList subroles { "AXApplicationDockItem", "AXApplicationDockItem", "AXSeparatorDockItem",
-                                 "AXFolderDockItem", "AXTrashDockItem" };
+        "AXFolderDockItem", "AXTrashDockItem" };
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(attribute(items[i].value<AXUIElement>(), ax::Subrole).toString(), subroles[i]);
     }
@@ -93,15 +94,16 @@ TEST_F(SimulatedAccessibilityTest, DockItemsCarryTitleUrlAndFrameOfTheirBundles)
 
     const QUrl alphaUrl = attribute(alphaItem, ax::URL).toUrl();
     ASSERT_TRUE(alphaUrl.isLocalFile());
-    EXPECT_EQ(platform::PropertyList::read(alphaUrl.path() + "/Contents/Info.plist").toMap().value("CFBundleIdentifier"),
-              "com.example.alpha");
+    EXPECT_EQ(
+        platform::PropertyList::read(alphaUrl.path() + "/Contents/Info.plist").toMap().value("CFBundleIdentifier"),
+        "com.example.alpha");
     // The iOS application's item keeps its real folder, with the wrapper's metadata.
     const QUrl tideUrl = attribute(items[1].value<AXUIElement>(), ax::URL).toUrl();
     EXPECT_FALSE(tideUrl.toString().startsWith("file:///private"));
     EXPECT_EQ(platform::PropertyList::read(tideUrl.path() + "/Wrapper/iTunesMetadata.plist")
                   .toMap()
                   .value("softwareVersionBundleId"),
-              "com.example.tide");
+        "com.example.tide");
     // ...while the running application reports its bundle under /private, as on the platform.
     EXPECT_TRUE(desktop->runningApplication(tidePid)->bundleURL()->toString().startsWith("file:///private"));
 }
@@ -112,20 +114,21 @@ TEST_F(SimulatedAccessibilityTest, ObserverHearsWindowCreatedLaterAndNothingAfte
     QList<AXUIElement> subjects;
     int reference = 42;
     AXObserverRef observer;
-    ASSERT_EQ(ax().observerCreate(alphaPid,
-                                  [&](AXObserver&, const AXUIElement& element, const QString& name, void* refcon) {
-                                      heard.append(name);
-                                      subjects.append(element);
-                                      EXPECT_EQ(refcon, &reference);
-                                  },
-                                  &observer),
-              AXError::Success);
+    ASSERT_EQ(ax().observerCreate(
+                  alphaPid,
+                  [&](AXObserver&, const AXUIElement& element, const QString& name, void* refcon) {
+                      heard.append(name);
+                      subjects.append(element);
+                      EXPECT_EQ(refcon, &reference);
+                  },
+                  &observer),
+        AXError::Success);
     const AXUIElement app = ax().createApplication(alphaPid);
     ASSERT_EQ(ax().observerAddNotification(observer, app, ax::WindowCreated, &reference), AXError::Success);
     EXPECT_EQ(ax().observerAddNotification(observer, app, ax::WindowCreated, &reference),
-              AXError::NotificationAlreadyRegistered);
+        AXError::NotificationAlreadyRegistered);
     EXPECT_EQ(ax().observerAddNotification(observer, ax().createApplication(tidePid), ax::WindowCreated, nullptr),
-              AXError::IllegalArgument);
+        AXError::IllegalArgument);
     observer->scheduleOnMainRunLoop();
 
     const platform::sim::SceneWindow window = makeWindow("New", QRectF(50, 50, 300, 200));
@@ -149,8 +152,8 @@ TEST_F(SimulatedAccessibilityTest, DestroyedWindowReportsItselfThenAnswersInvali
     const AXUIElement window = desktop->windowElement(alphaBack);
     QStringList heard;
     AXObserverRef observer;
-    ax().observerCreate(alphaPid, [&](AXObserver&, const AXUIElement&, const QString& name, void*) { heard.append(name); },
-                        &observer);
+    ax().observerCreate(
+        alphaPid, [&](AXObserver&, const AXUIElement&, const QString& name, void*) { heard.append(name); }, &observer);
     ax().observerAddNotification(observer, window, ax::UIElementDestroyed, nullptr);
     observer->scheduleOnMainRunLoop();
 
@@ -177,8 +180,9 @@ TEST_F(SimulatedAccessibilityTest, MenuShortcutsActAndDisabledItemsDoNot)
                 AXError error = AXError::Success;
                 const QString character = attribute(element, ax::MenuItemCmdChar, &error).toString();
                 if (error == AXError::Success) {
-                    byShortcut.insert(character + QString::number(attribute(element, ax::MenuItemCmdModifiers).toLongLong()),
-                                      element);
+                    byShortcut.insert(
+                        character + QString::number(attribute(element, ax::MenuItemCmdModifiers).toLongLong()),
+                        element);
                 }
             }
         }
@@ -251,11 +255,11 @@ TEST_F(SimulatedAccessibilityTest, ApplicationEventsFollowActivationAndHiding)
 {
     QStringList heard;
     AXObserverRef observer;
-    ax().observerCreate(alphaPid, [&](AXObserver&, const AXUIElement&, const QString& name, void*) { heard.append(name); },
-                        &observer);
+    ax().observerCreate(
+        alphaPid, [&](AXObserver&, const AXUIElement&, const QString& name, void*) { heard.append(name); }, &observer);
     const AXUIElement app = ax().createApplication(alphaPid);
     for (const char* name : { ax::ApplicationActivated, ax::ApplicationDeactivated, ax::ApplicationHidden,
-                              ax::ApplicationShown, ax::MainWindowChanged }) {
+             ax::ApplicationShown, ax::MainWindowChanged }) {
         ax().observerAddNotification(observer, app, name, nullptr);
     }
     observer->scheduleOnMainRunLoop();
@@ -265,8 +269,9 @@ TEST_F(SimulatedAccessibilityTest, ApplicationEventsFollowActivationAndHiding)
     desktop->unhideApplication(alphaPid);
     desktop->raiseWindow(alphaBack);
     advance(0);
-    EXPECT_EQ(heard, (QStringList { "AXApplicationActivated", "AXApplicationDeactivated", "AXApplicationHidden",
-                                    "AXApplicationShown", "AXMainWindowChanged" }));
+    EXPECT_EQ(heard,
+        (QStringList { "AXApplicationActivated", "AXApplicationDeactivated", "AXApplicationHidden",
+            "AXApplicationShown", "AXMainWindowChanged" }));
 }
 
 TEST_F(SimulatedAccessibilityTest, ClickingTheDockItemOfAStoppedApplicationLaunchesIt)
@@ -278,7 +283,7 @@ TEST_F(SimulatedAccessibilityTest, ClickingTheDockItemOfAStoppedApplicationLaunc
     desktop->addDockItem({ 0, platform::sim::DockItemKind::Application, {}, sketch.bundleIdentifier, {}, {} });
     const platform::sim::SceneDockItem item = desktop->scene().dock.items.last();
     EXPECT_EQ(attribute(desktop->dockItemElement(int(desktop->scene().dock.items.size()) - 1), ax::Title).toString(),
-              "Sketch");
+        "Sketch");
 
     desktop->clickTopLeft(item.frame.center());
     const platform::sim::SceneApplication* launched = desktop->applicationByBundleIdentifier(sketch.bundleIdentifier);

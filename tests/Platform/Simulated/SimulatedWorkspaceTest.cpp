@@ -20,14 +20,14 @@ protected:
     {
         SceneFixture::SetUp();
         QObject::connect(&Workspace::shared(), &Workspace::runningApplicationsChanged, &receiver,
-                         [this](const QList<RunningApplicationRef>& inserted, const QList<RunningApplicationRef>& removed) {
-                             for (const auto& application : inserted) {
-                                 changes.append("+" + application->localizedName());
-                             }
-                             for (const auto& application : removed) {
-                                 changes.append("-" + application->localizedName());
-                             }
-                         });
+            [this](const QList<RunningApplicationRef>& inserted, const QList<RunningApplicationRef>& removed) {
+                for (const auto& application : inserted) {
+                    changes.append("+" + application->localizedName());
+                }
+                for (const auto& application : removed) {
+                    changes.append("-" + application->localizedName());
+                }
+            });
     }
     QObject receiver;
     QStringList changes;
@@ -60,8 +60,8 @@ TEST_F(SimulatedWorkspaceTest, LaunchAndQuitArriveAsChangesOnTheMainQueue)
     EXPECT_EQ(changes, QStringList { "+Beta" });
 
     int finished = 0;
-    QObject::connect(application.get(), &platform::RunningApplication::finishedLaunchingChanged, &receiver,
-                     [&] { ++finished; });
+    QObject::connect(
+        application.get(), &platform::RunningApplication::finishedLaunchingChanged, &receiver, [&] { ++finished; });
     desktop->finishLaunching(pid);
     EXPECT_EQ(finished, 1);
 
@@ -92,11 +92,11 @@ TEST_F(SimulatedWorkspaceTest, OpeningAnInstalledBundleCompletesLaterWithTheAppl
     ASSERT_TRUE(url);
     RunningApplicationRef opened;
     std::optional<QString> error = QString("unset");
-    Workspace::shared().openApplicationAtURL(*url, { true, { "--x" } },
-                                            [&](RunningApplicationRef application, std::optional<QString> e) {
-                                                opened = application;
-                                                error = e;
-                                            });
+    Workspace::shared().openApplicationAtURL(
+        *url, { true, { "--x" } }, [&](RunningApplicationRef application, std::optional<QString> e) {
+            opened = application;
+            error = e;
+        });
     EXPECT_FALSE(opened);
     advance(0);
     ASSERT_TRUE(opened);
@@ -123,7 +123,8 @@ TEST_F(SimulatedWorkspaceTest, ConsoleUserAppearanceAndPostedEvents)
     desktop->movePointerTopLeft(QPointF(10, 20));
     EXPECT_EQ(platform::EventTap::shared().currentPointerLocation(), QPointF(10, 20));
     EXPECT_EQ(desktop->mouseLocation(), QPointF(10, 880));
-    EXPECT_TRUE(platform::EventTap::shared().postMouseEvent({ platform::CGEventType::LeftMouseUp, QPointF(10, 20), 0 }));
+    EXPECT_TRUE(
+        platform::EventTap::shared().postMouseEvent({ platform::CGEventType::LeftMouseUp, QPointF(10, 20), 0 }));
     EXPECT_EQ(desktop->postedMouseEvents().size(), 1);
 }
 
@@ -135,7 +136,8 @@ TEST_F(SimulatedWorkspaceTest, PointerInsideTheToolGoesToItsWindowsAndOutsideToG
         platform::EventMasks::mouseMoved, [&](const platform::Event& event) { global.append(event.locationInWindow); });
     auto localMonitor = platform::EventMonitor::addLocalMonitorForEvents(
         platform::EventMasks::mouseMoved, [&](const platform::Event& event) {
-            local.append(event.window ? event.window->convertPointToScreen(event.locationInWindow) : event.locationInWindow);
+            local.append(
+                event.window ? event.window->convertPointToScreen(event.locationInWindow) : event.locationInWindow);
             return std::optional<platform::Event>(event);
         });
     platform::Window panel(QRectF(), platform::WindowStyle::borderless);
@@ -156,10 +158,10 @@ TEST_F(SimulatedWorkspaceTest, InjectedKeysGoToTheToolOnlyWhileItHasKeyFocus)
     bool toolIsKey = false;
     QStringList tool;
     QStringList global;
-    desktop->setToolEventSink([&](const platform::Event& event) { tool.append(event.characters); },
-                              [&] { return toolIsKey; });
+    desktop->setToolEventSink(
+        [&](const platform::Event& event) { tool.append(event.characters); }, [&] { return toolIsKey; });
     QObject::connect(desktop.get(), &platform::DesktopEnvironment::globalEvent, &receiver,
-                     [&](const platform::Event& event) { global.append(event.characters); });
+        [&](const platform::Event& event) { global.append(event.characters); });
     desktop->injectKeyDown(12, "q", platform::Modifiers::command);
     toolIsKey = true;
     desktop->injectKeyDown(13, "w", platform::Modifiers::command);
@@ -176,11 +178,11 @@ namespace {
 TEST_F(SimulatedWorkspaceTest, SpaceChangesAndWakesArriveOnTheWorkspaceCenter)
 {
     QStringList heard;
-    auto space = Workspace::shared().notificationCenter().addObserver(
-        platform::WorkspaceNotification::ActiveSpaceDidChange, nullptr,
+    auto space
+        = Workspace::shared().notificationCenter().addObserver(platform::WorkspaceNotification::ActiveSpaceDidChange,
+            nullptr, [&](const platform::Notification& n) { heard.append(n.name); });
+    auto wake = Workspace::shared().notificationCenter().addObserver(platform::WorkspaceNotification::DidWake, nullptr,
         [&](const platform::Notification& n) { heard.append(n.name); });
-    auto wake = Workspace::shared().notificationCenter().addObserver(
-        platform::WorkspaceNotification::DidWake, nullptr, [&](const platform::Notification& n) { heard.append(n.name); });
     desktop->switchSpace();
     loop().postSystemWake();
     advance(0);
