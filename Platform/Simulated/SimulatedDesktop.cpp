@@ -816,7 +816,7 @@ QList<ToolWindow> SimulatedDesktop::toolWindows() const
     }
     // Other visible top-level widgets count too (Qt's global coordinates are the top-left-origin points of the
     // primary screen); the desktop viewer itself is not one of the tool's windows.
-    static quint32 nextNumber = 50000;
+    static quint32 nextNumber = 900000;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (seen.contains(widget) || !widget->isVisible() || widget->property("velmoDesktopViewer").toBool()
             || qobject_cast<Window*>(widget)) {

@@ -229,7 +229,8 @@ private:
     Scene scene_;
     QTemporaryDir root_;
     qint64 nextPid_ = 9000001;
-    quint32 nextWindowNumber_ = 100;
+    // Far above the numbers the application layer gives its own windows, so that the two never meet.
+    quint32 nextWindowNumber_ = 1000100;
     quint64 nextItemId_ = 1;
     qint64 dockPid_ = 0;
     QList<quint32> zOrder_;

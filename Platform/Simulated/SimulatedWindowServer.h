@@ -25,8 +25,8 @@ public:
     bool requestScreenCaptureAccess() override;
 
     // Window numbers of the Dock's own windows.
-    static constexpr quint32 dockWindowNumber = 21;
-    static constexpr quint32 wallpaperWindowNumber = 22;
+    static constexpr quint32 dockWindowNumber = 1000021;
+    static constexpr quint32 wallpaperWindowNumber = 1000022;
 
     enum class Source { Tool, Dock, Application, Wallpaper };
     struct Listed {
