@@ -152,6 +152,9 @@ void SimulatedDesktop::install()
     DesktopEnvironment::install(this);
     installedDesktop() = this;
     installed_ = true;
+    // The application layer follows the installed environment from its next use on; use it now, so that
+    // global monitors hear this desktop from the first movement.
+    Application::shared();
 }
 
 SimulatedDesktop* SimulatedDesktop::current()
