@@ -70,7 +70,7 @@ QImage SceneRenderer::drawWindow(const SceneWindow& window, double scale)
     painter.drawText(QRectF(70, 0, bounds.width() - 140, bar), Qt::AlignCenter, window.title);
     font.setPixelSize(int(qBound(12.0, bounds.height() / 8, 48.0)));
     painter.setFont(font);
-    painter.setPen(QColor(255, 255, 255, 220));
+    painter.setPen(body.lightnessF() > 0.75 ? QColor(90, 90, 90) : QColor(255, 255, 255, 220));
     painter.drawText(
         QRectF(0, bar, bounds.width(), bounds.height() - bar), Qt::AlignCenter | Qt::TextWordWrap, window.title);
     return image;
