@@ -41,7 +41,9 @@ public:
 private:
     // Launches the scene's application (finishing its launch half a second later); its pid or 0.
     qint64 launch(const QString& bundleIdentifier, bool activate);
+    SessionBusApplications* bus() const;
     SimulatedDesktop& desktop_;
+    bool busEnabled_ = true;
     std::unique_ptr<SessionBusApplications> bus_;
 };
 

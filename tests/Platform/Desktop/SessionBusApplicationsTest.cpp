@@ -1,6 +1,8 @@
 #include "ManualClock.h"
 
 #include "Platform/Desktop/SessionBusApplications.h"
+#include "Platform/Desktop/Workspace.h"
+#include "Platform/Simulated/SimulatedDesktop.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -107,6 +109,22 @@ TEST_F(SessionBusApplicationsTest, AProcessOwningANameIsARunningApplicationWithI
     ASSERT_EQ(removed.size(), 1);
     EXPECT_TRUE(removed[0]->isTerminated());
     EXPECT_FALSE(velmo->terminate());
+}
+
+TEST_F(SessionBusApplicationsTest, TheSimulatedWorkspaceListsThemBesideItsOwnApplications)
+{
+    const QString name = QStringLiteral("com.example.velmo.w%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(startOwner(name));
+    platform::sim::SimulatedDesktop desktop;
+    desktop.install();
+    const QList<RunningApplicationRef> found
+        = platform::Workspace::shared().runningApplicationsWithBundleIdentifier(name);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0]->processIdentifier(), standin.processId());
+    EXPECT_TRUE(platform::Workspace::shared().runningApplicationWithProcessIdentifier(desktop.dockPid()));
+
+    desktop.setSessionBusApplicationsEnabled(false);
+    EXPECT_TRUE(platform::Workspace::shared().runningApplicationsWithBundleIdentifier(name).isEmpty());
 }
 
 } // namespace
