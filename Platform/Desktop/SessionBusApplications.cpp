@@ -20,8 +20,9 @@ namespace {
 // An application found on the bus; it can only be asked to end, by signal, when it belongs to this user.
 class BusApplication final : public RunningApplication {
 public:
-    BusApplication(Description description, quint32 uid)
+    BusApplication(Description description, QString name, quint32 uid)
         : RunningApplication(std::move(description))
+        , name_(std::move(name))
         , uid_(uid)
     {
     }
@@ -36,8 +37,15 @@ private:
         if (isTerminated() || uid_ != quint32(::getuid()) || processIdentifier() <= 1) {
             return false;
         }
+        // The name must still belong to that process: a pid that ended may have been given to another.
+        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        const QDBusReply<uint> owner = bus ? bus->servicePid(name_) : QDBusReply<uint>();
+        if (!owner.isValid() || qint64(owner.value()) != processIdentifier()) {
+            return false;
+        }
         return ::kill(pid_t(processIdentifier()), signal) == 0;
     }
+    QString name_;
     quint32 uid_;
 };
 
@@ -95,7 +103,7 @@ RunningApplicationRef SessionBusApplications::makeApplication(const QString& nam
     }
     d.activationPolicy = ActivationPolicy::Regular;
     d.launchDate = RunLoop::main().currentDate();
-    return std::make_shared<BusApplication>(d, uid);
+    return std::make_shared<BusApplication>(d, name, uid);
 }
 
 void SessionBusApplications::refresh()
