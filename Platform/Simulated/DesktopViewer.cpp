@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
 namespace platform::sim {
 
@@ -21,6 +22,11 @@ DesktopViewer::DesktopViewer(SimulatedDesktop& desktop, QWidget* parent)
     resize(screen.size().toSize());
     connect(&desktop, &SimulatedDesktop::sceneChanged, this, qOverload<>(&QWidget::update));
     connect(&desktop, &SimulatedDesktop::settingsPageOpened, this, &DesktopViewer::askAboutPermission);
+    // The tool's windows are drawn in as well and change on their own (animations): redraw steadily.
+    auto* refresh = new QTimer(this);
+    refresh->setInterval(33);
+    connect(refresh, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    refresh->start();
 }
 
 QImage DesktopViewer::render() const
@@ -28,7 +34,7 @@ QImage DesktopViewer::render() const
     if (!desktop_) {
         return {};
     }
-    return SceneRenderer::drawScreen(*desktop_, desktop_->primaryScreenFrameTopLeft(), 1.0, true, false);
+    return SceneRenderer::drawScreen(*desktop_, desktop_->primaryScreenFrameTopLeft(), 1.0, true, true);
 }
 
 void DesktopViewer::paintEvent(QPaintEvent*)
