@@ -21,6 +21,9 @@ enum class AXError : int {
     NoValue = -25212,
 };
 
-inline int toInt(AXError error) { return static_cast<int>(error); }
+inline int toInt(AXError error)
+{
+    return static_cast<int>(error);
+}
 
 } // namespace platform

@@ -4,7 +4,11 @@
 
 namespace platform {
 
-AXObserver::AXObserver(qint64 pid, Callback callback) : pid_(pid), callback_(std::move(callback)) { }
+AXObserver::AXObserver(qint64 pid, Callback callback)
+    : pid_(pid)
+    , callback_(std::move(callback))
+{
+}
 
 const AXObserver::Registration* AXObserver::find(const AXUIElement& element, const QString& notification) const
 {

@@ -12,7 +12,12 @@ namespace platform {
 class AXUIElement {
 public:
     AXUIElement() = default;
-    AXUIElement(qint64 pid, quint64 handle) : pid_(pid), handle_(handle), valid_(true) { }
+    AXUIElement(qint64 pid, quint64 handle)
+        : pid_(pid)
+        , handle_(handle)
+        , valid_(true)
+    {
+    }
 
     bool isNull() const { return !valid_; }
     explicit operator bool() const { return valid_; }

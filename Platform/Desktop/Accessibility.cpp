@@ -12,11 +12,17 @@ public:
     bool isProcessTrusted() override { return false; }
     AXUIElement createSystemWide() override { return AXUIElement(0, 1); }
     AXUIElement createApplication(qint64 pid) override { return AXUIElement(pid, 2); }
-    AXError copyElementAtPosition(const AXUIElement&, float, float, AXUIElement*) override { return AXError::APIDisabled; }
+    AXError copyElementAtPosition(const AXUIElement&, float, float, AXUIElement*) override
+    {
+        return AXError::APIDisabled;
+    }
     AXError copyAttributeValue(const AXUIElement&, const QString&, QVariant*) override { return AXError::APIDisabled; }
     AXError copyAttributeNames(const AXUIElement&, QStringList*) override { return AXError::APIDisabled; }
     AXError isAttributeSettable(const AXUIElement&, const QString&, bool*) override { return AXError::APIDisabled; }
-    AXError setAttributeValue(const AXUIElement&, const QString&, const QVariant&) override { return AXError::APIDisabled; }
+    AXError setAttributeValue(const AXUIElement&, const QString&, const QVariant&) override
+    {
+        return AXError::APIDisabled;
+    }
     AXError copyActionNames(const AXUIElement&, QStringList*) override { return AXError::APIDisabled; }
     AXError performAction(const AXUIElement&, const QString&) override { return AXError::APIDisabled; }
     AXError getPid(const AXUIElement& element, qint64* pid) override
@@ -42,10 +48,13 @@ Accessibility& Accessibility::shared()
     return fallback;
 }
 
-void Accessibility::install(Accessibility* accessibility) { ServiceSlot<Accessibility>::set(accessibility); }
+void Accessibility::install(Accessibility* accessibility)
+{
+    ServiceSlot<Accessibility>::set(accessibility);
+}
 
-AXError Accessibility::observerAddNotification(const AXObserverRef& observer, const AXUIElement& element,
-                                               const QString& notification, void* refcon)
+AXError Accessibility::observerAddNotification(
+    const AXObserverRef& observer, const AXUIElement& element, const QString& notification, void* refcon)
 {
     if (!observer) {
         return AXError::InvalidUIElementObserver;
@@ -53,8 +62,8 @@ AXError Accessibility::observerAddNotification(const AXObserverRef& observer, co
     return observer->addNotification(element, notification, refcon);
 }
 
-AXError Accessibility::observerRemoveNotification(const AXObserverRef& observer, const AXUIElement& element,
-                                                  const QString& notification)
+AXError Accessibility::observerRemoveNotification(
+    const AXObserverRef& observer, const AXUIElement& element, const QString& notification)
 {
     if (!observer) {
         return AXError::InvalidUIElementObserver;

@@ -47,10 +47,10 @@ public:
     // AXObserverCreate; add and remove notifications go through the observer, the run-loop source through
     // AXObserver::scheduleOnMainRunLoop.
     virtual AXError observerCreate(qint64 pid, AXObserver::Callback callback, AXObserverRef* out) = 0;
-    virtual AXError observerAddNotification(const AXObserverRef& observer, const AXUIElement& element,
-                                    const QString& notification, void* refcon);
-    virtual AXError observerRemoveNotification(const AXObserverRef& observer, const AXUIElement& element,
-                                       const QString& notification);
+    virtual AXError observerAddNotification(
+        const AXObserverRef& observer, const AXUIElement& element, const QString& notification, void* refcon);
+    virtual AXError observerRemoveNotification(
+        const AXObserverRef& observer, const AXUIElement& element, const QString& notification);
 };
 
 } // namespace platform

@@ -27,11 +27,4 @@ public:
     virtual std::optional<ConsoleUserInfo> copyConsoleUser() = 0;
 };
 
-// The real machine's answer: the active session of seat0 through libsystemd; "loginwindow" (uid 0) when the
-// seat has no active user session; none without seat0.
-class LoginManagerConsoleUser final : public ConsoleUser {
-public:
-    std::optional<ConsoleUserInfo> copyConsoleUser() override;
-};
-
 } // namespace platform

@@ -20,6 +20,9 @@ Dock& Dock::shared()
     return fallback;
 }
 
-void Dock::install(Dock* dock) { ServiceSlot<Dock>::set(dock); }
+void Dock::install(Dock* dock)
+{
+    ServiceSlot<Dock>::set(dock);
+}
 
 } // namespace platform

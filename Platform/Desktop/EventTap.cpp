@@ -22,6 +22,9 @@ EventTap& EventTap::shared()
     return fallback;
 }
 
-void EventTap::install(EventTap* tap) { ServiceSlot<EventTap>::set(tap); }
+void EventTap::install(EventTap* tap)
+{
+    ServiceSlot<EventTap>::set(tap);
+}
 
 } // namespace platform

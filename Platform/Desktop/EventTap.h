@@ -22,7 +22,7 @@ inline constexpr int MouseMoved = 5;
 struct SyntheticMouseEvent {
     int type = CGEventType::LeftMouseUp;
     QPointF location; // top-left-origin points
-    int button = 0;   // kCGMouseButtonLeft
+    int button = 0; // kCGMouseButtonLeft
 };
 
 class EventTap {

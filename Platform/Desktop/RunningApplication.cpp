@@ -2,7 +2,10 @@
 
 namespace platform {
 
-RunningApplication::RunningApplication(Description description) : d_(std::move(description)) { }
+RunningApplication::RunningApplication(Description description)
+    : d_(std::move(description))
+{
+}
 
 void RunningApplication::setFinishedLaunching(bool finished)
 {

@@ -4,8 +4,7 @@
 
 namespace platform {
 
-template <class Service>
-class ServiceSlot {
+template <class Service> class ServiceSlot {
 public:
     static Service* get() { return slot(); }
     static void set(Service* service) { slot() = service; }

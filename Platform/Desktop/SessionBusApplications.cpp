@@ -20,7 +20,12 @@ namespace {
 // An application found on the bus; it can only be asked to end, by signal, when it belongs to this user.
 class BusApplication final : public RunningApplication {
 public:
-    BusApplication(Description description, quint32 uid) : RunningApplication(std::move(description)), uid_(uid) { }
+    BusApplication(Description description, QString name, quint32 uid)
+        : RunningApplication(std::move(description))
+        , name_(std::move(name))
+        , uid_(uid)
+    {
+    }
 
     bool terminate() override { return sendSignal(SIGTERM); }
     bool forceTerminate() override { return sendSignal(SIGKILL); }
@@ -32,16 +37,27 @@ private:
         if (isTerminated() || uid_ != quint32(::getuid()) || processIdentifier() <= 1) {
             return false;
         }
+        // The name must still belong to that process: a pid that ended may have been given to another.
+        QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+        const QDBusReply<uint> owner = bus ? bus->servicePid(name_) : QDBusReply<uint>();
+        if (!owner.isValid() || qint64(owner.value()) != processIdentifier()) {
+            return false;
+        }
         return ::kill(pid_t(processIdentifier()), signal) == 0;
     }
+    QString name_;
     quint32 uid_;
 };
 
-QString busLabel(const QString& name) { return name.section(QLatin1Char('.'), -1); }
+QString busLabel(const QString& name)
+{
+    return name.section(QLatin1Char('.'), -1);
+}
 
 } // namespace
 
-SessionBusApplications::SessionBusApplications(QObject* parent) : QObject(parent)
+SessionBusApplications::SessionBusApplications(QObject* parent)
+    : QObject(parent)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     connected_ = bus.isConnected() && bus.interface();
@@ -49,8 +65,8 @@ SessionBusApplications::SessionBusApplications(QObject* parent) : QObject(parent
         return;
     }
     bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
-                SLOT(onOwnerChanged(QString, QString, QString)));
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
+        SLOT(onOwnerChanged(QString, QString, QString)));
     refresh();
 }
 
@@ -61,7 +77,7 @@ bool SessionBusApplications::isApplicationName(const QString& name)
     static const QRegularExpression reverseDns(
         QStringLiteral("^[A-Za-z_][A-Za-z0-9_-]*(\\.[A-Za-z_][A-Za-z0-9_-]*)+$"));
     return !name.startsWith(QLatin1Char(':')) && name != QLatin1String("org.freedesktop.DBus")
-           && reverseDns.match(name).hasMatch();
+        && reverseDns.match(name).hasMatch();
 }
 
 QList<RunningApplicationRef> SessionBusApplications::applications() const
@@ -87,7 +103,7 @@ RunningApplicationRef SessionBusApplications::makeApplication(const QString& nam
     }
     d.activationPolicy = ActivationPolicy::Regular;
     d.launchDate = RunLoop::main().currentDate();
-    return std::make_shared<BusApplication>(d, uid);
+    return std::make_shared<BusApplication>(d, name, uid);
 }
 
 void SessionBusApplications::refresh()

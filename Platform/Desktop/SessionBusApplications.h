@@ -29,8 +29,8 @@ public:
     static bool isApplicationName(const QString& name);
 
 signals:
-    void applicationsChanged(const QList<platform::RunningApplicationRef>& inserted,
-                             const QList<platform::RunningApplicationRef>& removed);
+    void applicationsChanged(
+        const QList<platform::RunningApplicationRef>& inserted, const QList<platform::RunningApplicationRef>& removed);
 
 private slots:
     void onOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);

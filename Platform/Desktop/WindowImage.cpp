@@ -18,7 +18,7 @@ WindowImage WindowImage::fromImage(const QImage& source, int rowAlignment)
     result.data_ = QByteArray(qsizetype(result.bytesPerRow_) * result.height_, '\0');
     for (int y = 0; y < result.height_; ++y) {
         std::memcpy(result.data_.data() + qsizetype(y) * result.bytesPerRow_, image.constScanLine(y),
-                    size_t(result.width_) * 4);
+            size_t(result.width_) * 4);
     }
     return result;
 }

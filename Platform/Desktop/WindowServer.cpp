@@ -27,7 +27,10 @@ WindowServer& WindowServer::shared()
     return fallback;
 }
 
-void WindowServer::install(WindowServer* server) { ServiceSlot<WindowServer>::set(server); }
+void WindowServer::install(WindowServer* server)
+{
+    ServiceSlot<WindowServer>::set(server);
+}
 
 QVariantMap WindowServer::boundsDictionary(const QRectF& rect)
 {

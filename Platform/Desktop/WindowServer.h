@@ -36,15 +36,15 @@ inline constexpr quint32 NominalResolution = 1 << 4;
 inline constexpr quint32 NullWindowID = 0;
 
 namespace WindowKey {
-inline constexpr const char* Number = "kCGWindowNumber";          // qint64 (32-bit unsigned value)
-inline constexpr const char* OwnerPID = "kCGWindowOwnerPID";      // qint64
-inline constexpr const char* OwnerName = "kCGWindowOwnerName";    // QString
-inline constexpr const char* Name = "kCGWindowName";              // QString, withheld without Screen Recording
-inline constexpr const char* Bounds = "kCGWindowBounds";          // QVariantMap "X", "Y", "Width", "Height" (double)
-inline constexpr const char* Layer = "kCGWindowLayer";            // qint64
-inline constexpr const char* IsOnscreen = "kCGWindowIsOnscreen";  // bool, present only when true
-inline constexpr const char* Alpha = "kCGWindowAlpha";            // double
-inline constexpr const char* StoreType = "kCGWindowStoreType";    // qint64
+inline constexpr const char* Number = "kCGWindowNumber"; // qint64 (32-bit unsigned value)
+inline constexpr const char* OwnerPID = "kCGWindowOwnerPID"; // qint64
+inline constexpr const char* OwnerName = "kCGWindowOwnerName"; // QString
+inline constexpr const char* Name = "kCGWindowName"; // QString, withheld without Screen Recording
+inline constexpr const char* Bounds = "kCGWindowBounds"; // QVariantMap "X", "Y", "Width", "Height" (double)
+inline constexpr const char* Layer = "kCGWindowLayer"; // qint64
+inline constexpr const char* IsOnscreen = "kCGWindowIsOnscreen"; // bool, present only when true
+inline constexpr const char* Alpha = "kCGWindowAlpha"; // double
+inline constexpr const char* StoreType = "kCGWindowStoreType"; // qint64
 inline constexpr const char* SharingState = "kCGWindowSharingState"; // qint64
 inline constexpr const char* MemoryUsage = "kCGWindowMemoryUsage"; // qint64
 } // namespace WindowKey
@@ -59,11 +59,13 @@ public:
     // CGWindowListCopyWindowInfo: dictionaries front to back; none when the list cannot be made.
     virtual std::optional<QVariantList> copyWindowInfo(quint32 listOptions, quint32 relativeToWindow) = 0;
     // CGWindowListCreateImage: a null rectangle means the union of the bounds of the windows chosen.
-    virtual WindowImage createImage(const QRectF& screenBounds, quint32 listOptions, quint32 windowID,
-                                    quint32 imageOptions) = 0;
+    virtual WindowImage createImage(
+        const QRectF& screenBounds, quint32 listOptions, quint32 windowID, quint32 imageOptions)
+        = 0;
     // CGWindowListCreateImageFromArray.
-    virtual WindowImage createImageFromArray(const QRectF& screenBounds, const QList<quint32>& windowIDs,
-                                             quint32 imageOptions) = 0;
+    virtual WindowImage createImageFromArray(
+        const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions)
+        = 0;
 
     // CGPreflightScreenCaptureAccess / CGRequestScreenCaptureAccess.
     virtual bool preflightScreenCaptureAccess() = 0;

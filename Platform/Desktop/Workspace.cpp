@@ -35,7 +35,8 @@ public:
     void openApplicationAtURL(const QUrl&, const OpenConfiguration&, OpenCompletion completion) override
     {
         if (completion) {
-            RunLoop::main().post([completion] { completion(nullptr, QStringLiteral("The application cannot be opened.")); });
+            RunLoop::main().post(
+                [completion] { completion(nullptr, QStringLiteral("The application cannot be opened.")); });
         }
     }
     bool launchAppWithBundleIdentifier(const QString&, quint32) override { return false; }
@@ -48,8 +49,7 @@ public:
 Workspace::Workspace()
 {
     // A wake of the system reaches the workspace's center, as on the platform.
-    connect(&RunLoop::main(), &RunLoop::didWake, this,
-            [this] {
+    connect(&RunLoop::main(), &RunLoop::didWake, this, [this] {
         if (&Workspace::shared() == this) {
             notificationCenter().post(QString::fromLatin1(WorkspaceNotification::DidWake));
         }
@@ -72,7 +72,10 @@ Workspace& Workspace::shared()
     return *fallback;
 }
 
-void Workspace::install(Workspace* workspace) { ServiceSlot<Workspace>::set(workspace); }
+void Workspace::install(Workspace* workspace)
+{
+    ServiceSlot<Workspace>::set(workspace);
+}
 
 QList<RunningApplicationRef> Workspace::runningApplicationsWithBundleIdentifier(const QString& bundleIdentifier) const
 {

@@ -65,8 +65,9 @@ public:
     // launchApplication: by name; false when no such application.
     virtual bool launchApplication(const QString& name) = 0;
     // openApplicationAtURL:configuration:completionHandler: the completion runs later on the main queue.
-    virtual void openApplicationAtURL(const QUrl& url, const OpenConfiguration& configuration,
-                                      OpenCompletion completion) = 0;
+    virtual void openApplicationAtURL(
+        const QUrl& url, const OpenConfiguration& configuration, OpenCompletion completion)
+        = 0;
     // launchAppWithBundleIdentifier:options:additionalEventParamDescriptor:launchIdentifier:
     virtual bool launchAppWithBundleIdentifier(const QString& bundleIdentifier, quint32 options) = 0;
     // activateFileViewerSelectingURLs / selectFile:inFileViewerRootedAtPath:
@@ -78,8 +79,8 @@ public:
 signals:
     // The running-applications list changed: key-value observation with old (removed) and new (inserted)
     // values. Emitted on the main thread.
-    void runningApplicationsChanged(const QList<platform::RunningApplicationRef>& inserted,
-                                    const QList<platform::RunningApplicationRef>& removed);
+    void runningApplicationsChanged(
+        const QList<platform::RunningApplicationRef>& inserted, const QList<platform::RunningApplicationRef>& removed);
 
 protected:
     Workspace();

@@ -46,7 +46,8 @@ QString startDesktopPresentation()
 {
     prepareDesktopForLaunch();
     sim::SimulatedDesktop* desktop = sim::SimulatedDesktop::current();
-    const QString tourSetting = ProcessInfo::shared().environmentValue(QStringLiteral("VELMO_TOUR")).value_or(QString());
+    const QString tourSetting
+        = ProcessInfo::shared().environmentValue(QStringLiteral("VELMO_TOUR")).value_or(QString());
     const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
     if (tourSetting.isEmpty() && !offscreen) {
         auto* viewer = new sim::DesktopViewer(*desktop);

@@ -1,18 +1,19 @@
 #include "Platform/Simulated/DesktopViewer.h"
 
-#include "Platform/Desktop/AXNames.h"
-#include "Platform/Desktop/Accessibility.h"
 #include "Platform/Simulated/SceneRenderer.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
 #include <QMessageBox>
-#include <QPushButton>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QTimer>
 
 namespace platform::sim {
 
-DesktopViewer::DesktopViewer(SimulatedDesktop& desktop, QWidget* parent) : QWidget(parent), desktop_(&desktop)
+DesktopViewer::DesktopViewer(SimulatedDesktop& desktop, QWidget* parent)
+    : QWidget(parent)
+    , desktop_(&desktop)
 {
     setProperty("velmoDesktopViewer", true);
     setWindowTitle(QStringLiteral("Simulated desktop"));
@@ -21,6 +22,11 @@ DesktopViewer::DesktopViewer(SimulatedDesktop& desktop, QWidget* parent) : QWidg
     resize(screen.size().toSize());
     connect(&desktop, &SimulatedDesktop::sceneChanged, this, qOverload<>(&QWidget::update));
     connect(&desktop, &SimulatedDesktop::settingsPageOpened, this, &DesktopViewer::askAboutPermission);
+    // The tool's windows are drawn in as well and change on their own (animations): redraw steadily.
+    auto* refresh = new QTimer(this);
+    refresh->setInterval(33);
+    connect(refresh, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    refresh->start();
 }
 
 QImage DesktopViewer::render() const
@@ -28,7 +34,7 @@ QImage DesktopViewer::render() const
     if (!desktop_) {
         return {};
     }
-    return SceneRenderer::drawScreen(*desktop_, desktop_->primaryScreenFrameTopLeft(), 1.0, true, false);
+    return SceneRenderer::drawScreen(*desktop_, desktop_->primaryScreenFrameTopLeft(), 1.0, true, true);
 }
 
 void DesktopViewer::paintEvent(QPaintEvent*)
@@ -57,21 +63,7 @@ void DesktopViewer::mousePressEvent(QMouseEvent* event)
     if (!desktop_ || event->button() != Qt::LeftButton) {
         return;
     }
-    const QPointF point = toDesktop(event->position());
-    Accessibility& ax = Accessibility::shared();
-    AXUIElement element;
-    if (ax.copyElementAtPosition(ax.createSystemWide(), float(point.x()), float(point.y()), &element) != AXError::Success) {
-        return;
-    }
-    // The simulation answers for the user, so the click works even while the tool lacks trust.
-    QVariant role;
-    ax.copyAttributeValue(element, QString::fromLatin1(ax::Role), &role);
-    if (role.toString() == QLatin1String(ax::DockItemRole) || role.toString() == QLatin1String(ax::ButtonRole)) {
-        ax.performAction(element, QString::fromLatin1(ax::Press));
-    } else if (role.toString() == QLatin1String(ax::WindowRole)) {
-        ax.performAction(element, QString::fromLatin1(ax::Raise));
-        desktop_->activateApplication(element.pid());
-    }
+    desktop_->clickTopLeft(toDesktop(event->position()));
     update();
 }
 
@@ -83,23 +75,29 @@ void DesktopViewer::askAboutPermission(const QString& page)
     const bool accessibility = page.endsWith(QLatin1String("Privacy_Accessibility"));
     const bool screen = page.endsWith(QLatin1String("Privacy_ScreenCapture"));
     if (!accessibility && !screen) {
-        QMessageBox::information(this, QStringLiteral("System Settings"),
-                                 QStringLiteral("The simulated settings opened the page:\n%1").arg(page));
+        auto* note = new QMessageBox(QMessageBox::Information, QStringLiteral("System Settings"),
+            QStringLiteral("The simulated settings opened the page:\n%1").arg(page), QMessageBox::Ok, this);
+        note->setAttribute(Qt::WA_DeleteOnClose);
+        note->setTextFormat(Qt::PlainText);
+        note->open();
         return;
     }
     const QString name = accessibility ? QStringLiteral("Accessibility") : QStringLiteral("Screen Recording");
-    QMessageBox box(QMessageBox::Question, QStringLiteral("System Settings"),
-                    QStringLiteral("Allow Velmo Dock to use %1?").arg(name), QMessageBox::NoButton, this);
-    box.setTextFormat(Qt::PlainText);
-    QPushButton* grant = box.addButton(QStringLiteral("Grant"), QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("Revoke"), QMessageBox::RejectRole);
-    box.exec();
-    const bool granted = box.clickedButton() == grant;
-    if (accessibility) {
-        desktop_->setAccessibilityTrusted(granted);
-    } else {
-        desktop_->setScreenRecordingGranted(granted);
-    }
+    auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("System Settings"),
+        QStringLiteral("Allow Velmo Dock to use %1?").arg(name), QMessageBox::NoButton, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setTextFormat(Qt::PlainText);
+    QPushButton* grant = box->addButton(QStringLiteral("Grant"), QMessageBox::AcceptRole);
+    box->addButton(QStringLiteral("Revoke"), QMessageBox::RejectRole);
+    QPointer<SimulatedDesktop> desktop = desktop_;
+    connect(box, &QMessageBox::buttonClicked, box, [desktop, grant, accessibility](QAbstractButton* button) {
+        if (!desktop) {
+            return;
+        }
+        const bool granted = button == grant;
+        accessibility ? desktop->setAccessibilityTrusted(granted) : desktop->setScreenRecordingGranted(granted);
+    });
+    box->open();
 }
 
 } // namespace platform::sim

@@ -1,8 +1,9 @@
 #pragma once
 
-// A window that shows the simulated screen (wallpaper, windows back to front, the Dock with its icons) and
-// turns real pointer movement over it into simulated movement; a click on a Dock icon presses it. Opening a
-// System Settings privacy page shows a small dialog that grants or revokes that permission.
+// A window that shows the simulated screen (wallpaper, windows back to front, the Dock with its icons, the
+// tool's own windows at their frames) and turns real pointer movement over it into simulated movement; a
+// click on a Dock icon presses it. Opening a System Settings privacy page shows a small dialog that grants or
+// revokes that permission.
 
 #include <QPointer>
 #include <QWidget>

@@ -27,7 +27,10 @@ enum class ElementKind : quint8 {
 };
 
 struct ElementHandle {
-    static constexpr quint64 encode(ElementKind kind, quint64 id) { return (quint64(kind) << 56) | (id & 0x00ffffffffffffffull); }
+    static constexpr quint64 encode(ElementKind kind, quint64 id)
+    {
+        return (quint64(kind) << 56) | (id & 0x00ffffffffffffffull);
+    }
     static constexpr ElementKind kind(quint64 handle) { return ElementKind(handle >> 56); }
     static constexpr quint64 id(quint64 handle) { return handle & 0x00ffffffffffffffull; }
 };

@@ -17,8 +17,7 @@ inline constexpr int mainThreadWaitMs = 2000;
 
 // Runs `work` on the main thread and hands back its result; `fallback` when the main thread does not get to it
 // in time.
-template <class Result>
-Result onMainThread(std::function<Result()> work, Result fallback)
+template <class Result> Result onMainThread(std::function<Result()> work, Result fallback)
 {
     QCoreApplication* application = QCoreApplication::instance();
     if (!application || QThread::currentThread() == application->thread()) {
@@ -26,7 +25,8 @@ Result onMainThread(std::function<Result()> work, Result fallback)
     }
     auto promise = std::make_shared<std::promise<Result>>();
     std::future<Result> future = promise->get_future();
-    QMetaObject::invokeMethod(application, [promise, work] { promise->set_value(work()); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        application, [promise, work] { promise->set_value(work()); }, Qt::QueuedConnection);
     if (future.wait_for(std::chrono::milliseconds(mainThreadWaitMs)) != std::future_status::ready) {
         return fallback;
     }

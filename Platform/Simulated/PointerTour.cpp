@@ -37,7 +37,10 @@ void drawPointer(QPainter& painter, const QPointF& tip)
 } // namespace
 
 PointerTour::PointerTour(SimulatedDesktop& desktop, QList<TourStep> steps, const QString& outputFolder, QObject* parent)
-    : QObject(parent), desktop_(&desktop), steps_(std::move(steps)), folder_(outputFolder)
+    : QObject(parent)
+    , desktop_(&desktop)
+    , steps_(std::move(steps))
+    , folder_(outputFolder)
 {
 }
 
@@ -68,6 +71,7 @@ std::optional<QList<TourStep>> PointerTour::load(const QString& path, QString* e
         step.glide = qBound(0.0, object.value(QLatin1String("glide")).toDouble(0), 60.0);
         step.pause = qBound(0.0, object.value(QLatin1String("pause")).toDouble(0.5), 600.0);
         step.shot = object.value(QLatin1String("shot")).toBool(false);
+        step.click = object.value(QLatin1String("click")).toBool(false);
         step.name = object.value(QLatin1String("name")).toString();
         steps.append(step);
     }
@@ -78,22 +82,31 @@ QList<TourStep> PointerTour::builtIn(const SimulatedDesktop& desktop)
 {
     QList<TourStep> steps;
     const QRectF screen = desktop.primaryScreenFrameTopLeft();
-    steps.append({ screen.center(), 0, 0.5, true, QStringLiteral("desktop") });
+    steps.append({ screen.center(), 0, 0.5, true, false, QStringLiteral("desktop") });
     const QRectF band = desktop.dockBandRect();
     for (const SceneDockItem& item : desktop.scene().dock.items) {
         if (item.kind == DockItemKind::Separator) {
             continue;
         }
-        // Glide onto the icon, rest long enough for the panel to come and settle, then look.
-        steps.append({ item.frame.center(), 0.4, 1.5, true, item.title });
+        // Glide onto the icon, rest long enough for the panel to come and settle, then look. An application
+        // that is not running is launched with a click, and given the time to open its window.
+        const SceneApplication* application = item.kind == DockItemKind::Application
+            ? desktop.applicationByBundleIdentifier(item.bundleIdentifier)
+            : nullptr;
+        const bool launch = application && !application->running;
+        steps.append({ item.frame.center(), 0.4, launch ? 2.5 : 1.5, true, launch, item.title });
     }
     if (!band.isNull()) {
-        steps.append({ QPointF(band.center().x(), band.top() - 200), 0.4, 0.8, true, QStringLiteral("off the Dock") });
+        steps.append(
+            { QPointF(band.center().x(), band.top() - 200), 0.4, 0.8, true, false, QStringLiteral("off the Dock") });
     }
     return steps;
 }
 
-QString PointerTour::tracePath() const { return QDir(folder_).filePath(QStringLiteral("trace.jsonl")); }
+QString PointerTour::tracePath() const
+{
+    return QDir(folder_).filePath(QStringLiteral("trace.jsonl"));
+}
 
 void PointerTour::start()
 {
@@ -115,8 +128,8 @@ void PointerTour::runStep(int index)
         return;
     }
     const TourStep& step = steps_[index];
-    const QPointF from(desktop_->mouseLocation().x(),
-                       desktop_->primaryScreenFrameTopLeft().height() - desktop_->mouseLocation().y());
+    const QPointF from(
+        desktop_->mouseLocation().x(), desktop_->primaryScreenFrameTopLeft().height() - desktop_->mouseLocation().y());
     const int moves = step.glide > 0 ? qMax(1, int(step.glide / moveInterval)) : 0;
     QPointer<PointerTour> self(this);
     for (int i = 1; i <= moves; ++i) {
@@ -141,7 +154,11 @@ void PointerTour::arrive(int index)
         return;
     }
     const TourStep& step = steps_[index];
-    desktop_->movePointerTopLeft(step.point);
+    if (step.click) {
+        desktop_->clickTopLeft(step.point);
+    } else {
+        desktop_->movePointerTopLeft(step.point);
+    }
     QPointer<PointerTour> self(this);
     RunLoop::main().after(step.pause, [self, index] {
         if (!self) {
@@ -174,10 +191,10 @@ void PointerTour::record(int index, bool shot)
             continue;
         }
         const QRectF f = window.frame;
-        windows.append(QJsonObject {
-            { "title", window.title },
-            { "level", window.level },
-            { "frame", QJsonObject { { "x", f.x() }, { "y", height - f.bottom() }, { "width", f.width() }, { "height", f.height() } } } });
+        windows.append(QJsonObject { { "title", window.title }, { "level", window.level },
+            { "frame",
+                QJsonObject { { "x", f.x() }, { "y", height - f.bottom() }, { "width", f.width() },
+                    { "height", f.height() } } } });
     }
     line.insert(QStringLiteral("windows"), windows);
     if (shot) {

@@ -19,20 +19,22 @@ namespace platform::sim {
 class SimulatedDesktop;
 
 struct TourStep {
-    QPointF point;      // top-left-origin points
-    double glide = 0;   // seconds to travel there from the previous position (0: jump)
+    QPointF point; // top-left-origin points
+    double glide = 0; // seconds to travel there from the previous position (0: jump)
     double pause = 0.5; // seconds to rest there before the screenshot and the next step
     bool shot = false;
+    bool click = false; // a left click on arrival
     QString name;
 };
 
 class PointerTour : public QObject {
     Q_OBJECT
 public:
-    PointerTour(SimulatedDesktop& desktop, QList<TourStep> steps, const QString& outputFolder,
-                QObject* parent = nullptr);
+    PointerTour(
+        SimulatedDesktop& desktop, QList<TourStep> steps, const QString& outputFolder, QObject* parent = nullptr);
 
-    // A tour file: {"steps": [{"x": .., "y": .., "glide": .., "pause": .., "shot": true, "name": ".."}]}.
+    // A tour file: {"steps": [{"x": .., "y": .., "glide": .., "pause": .., "shot": true, "click": false,
+    // "name": ".."}]}.
     static std::optional<QList<TourStep>> load(const QString& path, QString* error = nullptr);
     // Across the Dock of the desktop: over every item in turn, then out to the desktop.
     static QList<TourStep> builtIn(const SimulatedDesktop& desktop);

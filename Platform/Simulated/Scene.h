@@ -43,7 +43,7 @@ struct SceneWindow {
     bool minimized = false;
     bool fullScreen = false;
     bool listedInAXWindows = true; // false: still exists, but "AXWindows" leaves it out
-    QColor color;                  // body colour of the drawn content; derived from the title when invalid
+    QColor color; // body colour of the drawn content; derived from the title when invalid
     int layer = 0;
     double alpha = 1.0;
     QRectF frameBeforeFullScreen;
@@ -63,13 +63,13 @@ struct SceneApplication {
     bool active = false;
     bool refuseTerminate = false;
     bool refuseForceTerminate = false;
-    QList<SceneMenu> menuBar;   // the standard menus are made when empty
+    QList<SceneMenu> menuBar; // the standard menus are made when empty
     QList<SceneWindow> windows; // front to back
     // Opened when the application finishes launching (pressing the Dock item of one that is not running
     // launches it).
     QList<SceneWindow> windowsOnLaunch;
-    QString bundlePath;         // written by the desktop
-    QImage icon;                // drawn by the desktop
+    QString bundlePath; // written by the desktop
+    QImage icon; // drawn by the desktop
 };
 
 enum class DockItemKind { Application, Folder, Trash, Separator };
@@ -79,16 +79,16 @@ struct SceneDockItem {
     DockItemKind kind = DockItemKind::Application;
     QString title;
     QString bundleIdentifier; // applications
-    QString path;             // folders; the bundle folder for applications (filled in)
-    QRectF frame;             // laid out by the desktop
+    QString path; // folders; the bundle folder for applications (filled in)
+    QRectF frame; // laid out by the desktop
 };
 
 struct SceneDock {
     int orientation = 2; // 2 bottom, 3 left, 4 right
     int pinning = 1;
     double iconSize = 56;
-    double itemLength = 64;    // along the Dock
-    double thickness = 70;     // of the visible band
+    double itemLength = 64; // along the Dock
+    double thickness = 70; // of the visible band
     double windowThickness = 80;
     QList<SceneDockItem> items;
 };
@@ -105,7 +105,9 @@ struct Scene {
     ScenePermissions permissions;
     bool darkAppearance = false;
     QPointF mouseLocation; // bottom-left-origin screen coordinates
-    QString consoleUser = QStringLiteral("velmo");
+    // Who is at the console: unset, the real machine's answer (the login manager); an empty name, nobody;
+    // "loginwindow", the login window.
+    std::optional<QString> consoleUser;
     quint32 consoleUid = 501;
 };
 

@@ -35,7 +35,10 @@ int orientationFrom(const QJsonValue& value)
         return value.toInt();
     }
     const QString text = value.toString(QStringLiteral("bottom"));
-    return text == QLatin1String("left") ? 3 : text == QLatin1String("right") ? 4 : text == QLatin1String("top") ? 1 : 2;
+    return text == QLatin1String("left") ? 3
+        : text == QLatin1String("right") ? 4
+        : text == QLatin1String("top")   ? 1
+                                         : 2;
 }
 
 QList<SceneMenuItem> itemsFrom(const QJsonArray& array)
@@ -139,13 +142,14 @@ std::optional<Scene> SceneFile::fromJson(const QJsonObject& root, QString* error
         application.hidden = object.value(QLatin1String("hidden")).toBool(false);
         application.active = object.value(QLatin1String("active")).toBool(false);
         if (!windowsFrom(object.value(QLatin1String("windows")).toArray(), &application.windows, &reason)
-            || !windowsFrom(object.value(QLatin1String("windowsOnLaunch")).toArray(), &application.windowsOnLaunch, &reason)) {
+            || !windowsFrom(
+                object.value(QLatin1String("windowsOnLaunch")).toArray(), &application.windowsOnLaunch, &reason)) {
             return std::nullopt;
         }
         for (const QJsonValue& menuValue : object.value(QLatin1String("menus")).toArray()) {
             const QJsonObject menuObject = menuValue.toObject();
             application.menuBar.append({ 0, menuObject.value(QLatin1String("title")).toString(),
-                                         itemsFrom(menuObject.value(QLatin1String("items")).toArray()) });
+                itemsFrom(menuObject.value(QLatin1String("items")).toArray()) });
         }
         scene.applications.append(application);
     }
@@ -157,11 +161,12 @@ std::optional<Scene> SceneFile::fromJson(const QJsonObject& root, QString* error
         const QJsonObject object = value.toObject();
         SceneDockItem item;
         const QString kind = object.value(QLatin1String("kind")).toString(QStringLiteral("application"));
-        item.kind = kind == QLatin1String("folder")      ? DockItemKind::Folder
-                    : kind == QLatin1String("trash")     ? DockItemKind::Trash
-                    : kind == QLatin1String("separator") ? DockItemKind::Separator
-                                                         : DockItemKind::Application;
-        item.title = object.value(QLatin1String("title")).toString(item.kind == DockItemKind::Trash ? QStringLiteral("Trash") : QString());
+        item.kind = kind == QLatin1String("folder") ? DockItemKind::Folder
+            : kind == QLatin1String("trash")        ? DockItemKind::Trash
+            : kind == QLatin1String("separator")    ? DockItemKind::Separator
+                                                    : DockItemKind::Application;
+        item.title = object.value(QLatin1String("title"))
+                         .toString(item.kind == DockItemKind::Trash ? QStringLiteral("Trash") : QString());
         item.bundleIdentifier = object.value(QLatin1String("bundleIdentifier")).toString();
         item.path = object.value(QLatin1String("path")).toString();
         if (item.kind == DockItemKind::Application && item.bundleIdentifier.isEmpty()) {

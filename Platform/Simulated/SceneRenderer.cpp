@@ -70,9 +70,9 @@ QImage SceneRenderer::drawWindow(const SceneWindow& window, double scale)
     painter.drawText(QRectF(70, 0, bounds.width() - 140, bar), Qt::AlignCenter, window.title);
     font.setPixelSize(int(qBound(12.0, bounds.height() / 8, 48.0)));
     painter.setFont(font);
-    painter.setPen(QColor(255, 255, 255, 220));
-    painter.drawText(QRectF(0, bar, bounds.width(), bounds.height() - bar), Qt::AlignCenter | Qt::TextWordWrap,
-                     window.title);
+    painter.setPen(body.lightnessF() > 0.75 ? QColor(90, 90, 90) : QColor(255, 255, 255, 220));
+    painter.drawText(
+        QRectF(0, bar, bounds.width(), bounds.height() - bar), Qt::AlignCenter | Qt::TextWordWrap, window.title);
     return image;
 }
 
@@ -88,8 +88,8 @@ void drawDockContents(QPainter& painter, const SimulatedDesktop& desktop, const 
     for (const SceneDockItem& item : desktop.scene().dock.items) {
         const QRectF frame = item.frame.translated(-origin);
         if (item.kind == DockItemKind::Separator) {
-            painter.fillRect(QRectF(frame.center().x() - 0.5, frame.top() + 10, 1, frame.height() - 20),
-                             QColor(120, 120, 120, 200));
+            painter.fillRect(
+                QRectF(frame.center().x() - 0.5, frame.top() + 10, 1, frame.height() - 20), QColor(120, 120, 120, 200));
             continue;
         }
         QImage icon;
@@ -99,8 +99,8 @@ void drawDockContents(QPainter& painter, const SimulatedDesktop& desktop, const 
             }
         }
         if (icon.isNull()) {
-            icon = SceneRenderer::drawIcon(item.title, item.kind == DockItemKind::Trash ? QColor(140, 140, 150)
-                                                                                        : QColor(80, 150, 230));
+            icon = SceneRenderer::drawIcon(
+                item.title, item.kind == DockItemKind::Trash ? QColor(140, 140, 150) : QColor(80, 150, 230));
         }
         const double size = desktop.scene().dock.iconSize;
         const QRectF iconRect(frame.center().x() - size / 2, frame.center().y() - size / 2 - 3, size, size);
@@ -122,7 +122,7 @@ QImage SceneRenderer::drawDockWindow(const SimulatedDesktop& desktop, double sca
 {
     const QRectF frame = desktop.dockWindowFrame();
     QImage image(qMax(1, qRound(frame.width() * scale)), qMax(1, qRound(frame.height() * scale)),
-                 QImage::Format_ARGB32_Premultiplied);
+        QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -132,10 +132,10 @@ QImage SceneRenderer::drawDockWindow(const SimulatedDesktop& desktop, double sca
 }
 
 QImage SceneRenderer::drawScreen(const SimulatedDesktop& desktop, const QRectF& rect, double scale,
-                                 bool includeApplications, bool includeToolWindows)
+    bool includeApplications, bool includeToolWindows)
 {
     QImage image(qMax(1, qRound(rect.width() * scale)), qMax(1, qRound(rect.height() * scale)),
-                 QImage::Format_ARGB32_Premultiplied);
+        QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -165,8 +165,8 @@ QImage SceneRenderer::drawScreen(const SimulatedDesktop& desktop, const QRectF& 
         // Back to front: the list comes front to back, and higher levels float above lower ones.
         QList<ToolWindow> windows = desktop.toolWindows();
         std::reverse(windows.begin(), windows.end());
-        std::stable_sort(windows.begin(), windows.end(),
-                         [](const ToolWindow& a, const ToolWindow& b) { return a.level < b.level; });
+        std::stable_sort(
+            windows.begin(), windows.end(), [](const ToolWindow& a, const ToolWindow& b) { return a.level < b.level; });
         for (const ToolWindow& window : windows) {
             if (!window.visible || !window.widget) {
                 continue;

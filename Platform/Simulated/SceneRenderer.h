@@ -26,7 +26,7 @@ public:
     // Everything inside `rect` (top-left-origin points) at `scale`: wallpaper, application windows that
     // `includeApplications` allows, back to front, the Dock, and the tool's windows when asked.
     static QImage drawScreen(const SimulatedDesktop& desktop, const QRectF& rect, double scale,
-                             bool includeApplications, bool includeToolWindows);
+        bool includeApplications, bool includeToolWindows);
 };
 
 } // namespace platform::sim

@@ -29,18 +29,26 @@ QVariantList menuItemElements(qint64 pid, const QList<SceneMenuItem>& items)
 const char* subroleOf(DockItemKind kind)
 {
     switch (kind) {
-    case DockItemKind::Application: return ax::ApplicationDockItemSubrole;
-    case DockItemKind::Folder: return ax::FolderDockItemSubrole;
-    case DockItemKind::Trash: return ax::TrashDockItemSubrole;
-    case DockItemKind::Separator: return ax::SeparatorDockItemSubrole;
+    case DockItemKind::Application:
+        return ax::ApplicationDockItemSubrole;
+    case DockItemKind::Folder:
+        return ax::FolderDockItemSubrole;
+    case DockItemKind::Trash:
+        return ax::TrashDockItemSubrole;
+    case DockItemKind::Separator:
+        return ax::SeparatorDockItemSubrole;
     }
     return ax::ApplicationDockItemSubrole;
 }
 
 // Title-bar buttons sit at the left of the 28-point bar, 20 points apart.
-QRectF buttonRect(const QRectF& frame, int index) { return QRectF(frame.left() + 8 + index * 20, frame.top() + 8, 12, 12); }
+QRectF buttonRect(const QRectF& frame, int index)
+{
+    return QRectF(frame.left() + 8 + index * 20, frame.top() + 8, 12, 12);
+}
 
-const ElementKind buttonKinds[3] = { ElementKind::CloseButton, ElementKind::MinimizeButton, ElementKind::FullScreenButton };
+const ElementKind buttonKinds[3]
+    = { ElementKind::CloseButton, ElementKind::MinimizeButton, ElementKind::FullScreenButton };
 
 } // namespace
 
@@ -59,9 +67,15 @@ bool SimulatedAccessibility::isProcessTrustedWithOptions(bool prompt)
     return desktop_.scene_.permissions.accessibility;
 }
 
-AXUIElement SimulatedAccessibility::createSystemWide() { return desktop_.systemWideElement(); }
+AXUIElement SimulatedAccessibility::createSystemWide()
+{
+    return desktop_.systemWideElement();
+}
 
-AXUIElement SimulatedAccessibility::createApplication(qint64 pid) { return desktop_.applicationElement(pid); }
+AXUIElement SimulatedAccessibility::createApplication(qint64 pid)
+{
+    return desktop_.applicationElement(pid);
+}
 
 AXError SimulatedAccessibility::checkCall(const AXUIElement& subject, const QString& name, const QString& counter)
 {
@@ -176,8 +190,8 @@ AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantM
         }
         const ElementKind kind = ElementHandle::kind(subject.handle());
         const bool present = (kind == ElementKind::CloseButton && window->hasCloseButton)
-                             || (kind == ElementKind::MinimizeButton && window->hasMinimizeButton)
-                             || (kind == ElementKind::FullScreenButton && window->hasFullScreenButton);
+            || (kind == ElementKind::MinimizeButton && window->hasMinimizeButton)
+            || (kind == ElementKind::FullScreenButton && window->hasFullScreenButton);
         if (!present) {
             return AXError::InvalidUIElement;
         }
@@ -248,8 +262,8 @@ AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantM
         v[ax::Enabled] = item->enabled;
         v[ax::MenuItemCmdChar] = item->commandCharacter ? QVariant(*item->commandCharacter) : QVariant();
         v[ax::MenuItemCmdModifiers] = qint64(item->commandModifiers);
-        v[ax::Children] = item->submenu.isEmpty() ? QVariantList {}
-                                                  : QVariantList { element(pid, ElementKind::Submenu, item->id) };
+        v[ax::Children]
+            = item->submenu.isEmpty() ? QVariantList {} : QVariantList { element(pid, ElementKind::Submenu, item->id) };
         return AXError::Success;
     }
     case ElementKind::DockList: {
@@ -320,7 +334,8 @@ AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantM
     return AXError::IllegalArgument;
 }
 
-AXError SimulatedAccessibility::copyAttributeValue(const AXUIElement& subject, const QString& attribute, QVariant* value)
+AXError SimulatedAccessibility::copyAttributeValue(
+    const AXUIElement& subject, const QString& attribute, QVariant* value)
 {
     using Answer = std::pair<AXError, QVariant>;
     const Answer answer = onMainThread<Answer>(
@@ -380,7 +395,7 @@ bool isSettable(ElementKind kind, const QString& attribute)
 {
     if (kind == ElementKind::Window) {
         return attribute == ax::Minimized || attribute == ax::FullScreen || attribute == ax::Position
-               || attribute == ax::Size || attribute == ax::Main;
+            || attribute == ax::Size || attribute == ax::Main;
     }
     if (kind == ElementKind::Application) {
         return attribute == ax::Frontmost || attribute == ax::Hidden;
@@ -389,7 +404,8 @@ bool isSettable(ElementKind kind, const QString& attribute)
 }
 } // namespace
 
-AXError SimulatedAccessibility::isAttributeSettable(const AXUIElement& subject, const QString& attribute, bool* settable)
+AXError SimulatedAccessibility::isAttributeSettable(
+    const AXUIElement& subject, const QString& attribute, bool* settable)
 {
     if (const AXError error = checkCall(subject, attribute, QStringLiteral("AXUIElementIsAttributeSettable"));
         error != AXError::Success) {
@@ -408,8 +424,8 @@ AXError SimulatedAccessibility::isAttributeSettable(const AXUIElement& subject, 
     return AXError::Success;
 }
 
-AXError SimulatedAccessibility::setAttributeValue(const AXUIElement& subject, const QString& attribute,
-                                                  const QVariant& value)
+AXError SimulatedAccessibility::setAttributeValue(
+    const AXUIElement& subject, const QString& attribute, const QVariant& value)
 {
     if (const AXError error = checkCall(subject, attribute, QStringLiteral("AXUIElementSetAttributeValue"));
         error != AXError::Success) {
@@ -461,15 +477,20 @@ namespace {
 QStringList actionsOf(ElementKind kind)
 {
     switch (kind) {
-    case ElementKind::Window: return { ax::Raise };
+    case ElementKind::Window:
+        return { ax::Raise };
     case ElementKind::CloseButton:
     case ElementKind::MinimizeButton:
     case ElementKind::FullScreenButton:
-    case ElementKind::ZoomButton: return { ax::Press };
+    case ElementKind::ZoomButton:
+        return { ax::Press };
     case ElementKind::MenuItem:
-    case ElementKind::MenuBarItem: return { ax::Press, ax::Cancel };
-    case ElementKind::DockItem: return { ax::Press, ax::ShowMenu };
-    default: return {};
+    case ElementKind::MenuBarItem:
+        return { ax::Press, ax::Cancel };
+    case ElementKind::DockItem:
+        return { ax::Press, ax::ShowMenu };
+    default:
+        return {};
     }
 }
 } // namespace
@@ -569,7 +590,8 @@ AXError SimulatedAccessibility::getWindow(const AXUIElement& subject, quint32* w
 
 AXError SimulatedAccessibility::windowOf(const AXUIElement& subject, quint32* windowID)
 {
-    if (const AXError error = checkCall(subject, {}, QStringLiteral("_AXUIElementGetWindow")); error != AXError::Success) {
+    if (const AXError error = checkCall(subject, {}, QStringLiteral("_AXUIElementGetWindow"));
+        error != AXError::Success) {
         return error;
     }
     QVariantMap values;
@@ -598,7 +620,8 @@ AXUIElement SimulatedAccessibility::hitTest(const QPointF& point, qint64 onlyPid
     SimulatedDesktop& d = desktop_;
     const auto allowed = [&](qint64 pid) { return onlyPid == 0 || onlyPid == pid; };
     QList<ToolWindow> tools = d.toolWindows();
-    std::stable_sort(tools.begin(), tools.end(), [](const ToolWindow& a, const ToolWindow& b) { return a.level > b.level; });
+    std::stable_sort(
+        tools.begin(), tools.end(), [](const ToolWindow& a, const ToolWindow& b) { return a.level > b.level; });
     for (const ToolWindow& window : tools) {
         if (window.visible && window.frame.contains(point) && allowed(d.ownPid())) {
             return AXUIElement(d.ownPid(), ElementHandle::encode(ElementKind::ToolWindow, window.windowNumber));
@@ -676,8 +699,8 @@ AXError SimulatedAccessibility::observerCreate(qint64 pid, AXObserver::Callback 
     return AXError::Success;
 }
 
-AXError SimulatedAccessibility::observerAddNotification(const AXObserverRef& observer, const AXUIElement& subject,
-                                                        const QString& notification, void* refcon)
+AXError SimulatedAccessibility::observerAddNotification(
+    const AXObserverRef& observer, const AXUIElement& subject, const QString& notification, void* refcon)
 {
     desktop_.count(QStringLiteral("AXObserverAddNotification"));
     if (!observer) {
@@ -686,6 +709,9 @@ AXError SimulatedAccessibility::observerAddNotification(const AXObserverRef& obs
     if (!desktop_.scene_.permissions.accessibility) {
         return AXError::APIDisabled;
     }
+    if (subject.pid() != observer->pid()) {
+        return AXError::IllegalArgument;
+    }
     QVariantMap values;
     if (const AXError error = attributes(subject, &values); error != AXError::Success) {
         return error;
@@ -693,8 +719,8 @@ AXError SimulatedAccessibility::observerAddNotification(const AXObserverRef& obs
     return observer->addNotification(subject, notification, refcon);
 }
 
-AXError SimulatedAccessibility::observerRemoveNotification(const AXObserverRef& observer, const AXUIElement& subject,
-                                                           const QString& notification)
+AXError SimulatedAccessibility::observerRemoveNotification(
+    const AXObserverRef& observer, const AXUIElement& subject, const QString& notification)
 {
     desktop_.count(QStringLiteral("AXObserverRemoveNotification"));
     return Accessibility::observerRemoveNotification(observer, subject, notification);

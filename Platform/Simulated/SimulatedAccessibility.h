@@ -11,7 +11,10 @@ class SimulatedDesktop;
 
 class SimulatedAccessibility final : public Accessibility {
 public:
-    explicit SimulatedAccessibility(SimulatedDesktop& desktop) : desktop_(desktop) { }
+    explicit SimulatedAccessibility(SimulatedDesktop& desktop)
+        : desktop_(desktop)
+    {
+    }
 
     bool isProcessTrusted() override;
     bool isProcessTrustedWithOptions(bool prompt) override;
@@ -28,10 +31,10 @@ public:
     AXError getWindow(const AXUIElement& element, quint32* windowID) override;
     AXError setMessagingTimeout(const AXUIElement& element, float seconds) override;
     AXError observerCreate(qint64 pid, AXObserver::Callback callback, AXObserverRef* out) override;
-    AXError observerAddNotification(const AXObserverRef& observer, const AXUIElement& element,
-                                    const QString& notification, void* refcon) override;
-    AXError observerRemoveNotification(const AXObserverRef& observer, const AXUIElement& element,
-                                       const QString& notification) override;
+    AXError observerAddNotification(
+        const AXObserverRef& observer, const AXUIElement& element, const QString& notification, void* refcon) override;
+    AXError observerRemoveNotification(
+        const AXObserverRef& observer, const AXUIElement& element, const QString& notification) override;
 
 private:
     // The calls a capture worker makes are answered on the main thread.

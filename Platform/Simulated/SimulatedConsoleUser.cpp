@@ -1,5 +1,7 @@
 #include "Platform/Simulated/SimulatedConsoleUser.h"
 
+#include "Platform/Desktop/LoginManagerConsoleUser.h"
+
 #include "Platform/Simulated/SimulatedDesktop.h"
 
 namespace platform::sim {
@@ -7,11 +9,14 @@ namespace platform::sim {
 std::optional<ConsoleUserInfo> SimulatedConsoleUser::copyConsoleUser()
 {
     desktop_.count(QStringLiteral("SCDynamicStoreCopyConsoleUser"));
-    const QString name = desktop_.scene().consoleUser;
-    if (name.isEmpty()) {
+    const std::optional<QString> name = desktop_.scene().consoleUser;
+    if (!name) {
+        return LoginManagerConsoleUser().copyConsoleUser();
+    }
+    if (name->isEmpty()) {
         return std::nullopt;
     }
-    return ConsoleUserInfo { name, desktop_.scene().consoleUid, 20 };
+    return ConsoleUserInfo { *name, desktop_.scene().consoleUid, 20 };
 }
 
 } // namespace platform::sim

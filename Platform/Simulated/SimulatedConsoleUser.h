@@ -1,6 +1,7 @@
 #pragma once
 
-// The console user of the simulated desktop: the scene's name and user id, or "loginwindow".
+// The console user of the simulated desktop: the scene's name and user id (or "loginwindow", or nobody), and
+// the real machine's login manager when the scene names no one.
 
 #include "Platform/Desktop/ConsoleUser.h"
 
@@ -10,7 +11,10 @@ class SimulatedDesktop;
 
 class SimulatedConsoleUser final : public ConsoleUser {
 public:
-    explicit SimulatedConsoleUser(SimulatedDesktop& desktop) : desktop_(desktop) { }
+    explicit SimulatedConsoleUser(SimulatedDesktop& desktop)
+        : desktop_(desktop)
+    {
+    }
     std::optional<ConsoleUserInfo> copyConsoleUser() override;
 
 private:

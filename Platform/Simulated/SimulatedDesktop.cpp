@@ -59,7 +59,7 @@ QList<SceneMenu> standardMenus(const QString& name)
     SceneMenuItem exportItem = item("Export");
     exportItem.submenu = { item("Export as PDF", "E") };
     SceneMenu file { 0, "File",
-                     { item("New Window", "N"), item("Close Window", "W"), item("Save", "S", 0, false), exportItem } };
+        { item("New Window", "N"), item("Close Window", "W"), item("Save", "S", 0, false), exportItem } };
     SceneMenu view { 0, "View", { item("Enter Full Screen", "F", ax::MenuItemModifierControl) } };
     SceneMenu windowMenu { 0, "Window", { item("Minimize", "M"), item("Zoom") } };
     return { appMenu, file, view, windowMenu };
@@ -76,7 +76,8 @@ QUrl SimulatedDesktop::folderURL(const QString& path)
     return url;
 }
 
-SimulatedDesktop::SimulatedDesktop(const Scene& scene, QObject* parent) : scene_(scene)
+SimulatedDesktop::SimulatedDesktop(const Scene& scene, QObject* parent)
+    : scene_(scene)
 {
     setParent(parent);
     if (scene_.screens.isEmpty()) {
@@ -117,13 +118,20 @@ SimulatedDesktop::SimulatedDesktop(const Scene& scene, QObject* parent) : scene_
 SimulatedDesktop::~SimulatedDesktop()
 {
     if (installed_) {
-        if (ServiceSlot<Accessibility>::get() == accessibility_.get()) Accessibility::install(nullptr);
-        if (ServiceSlot<WindowServer>::get() == windowServer_.get()) WindowServer::install(nullptr);
-        if (ServiceSlot<Dock>::get() == dock_.get()) Dock::install(nullptr);
-        if (ServiceSlot<EventTap>::get() == eventTap_.get()) EventTap::install(nullptr);
-        if (ServiceSlot<ConsoleUser>::get() == consoleUser_.get()) ConsoleUser::install(nullptr);
-        if (ServiceSlot<Workspace>::get() == workspace_.get()) Workspace::install(nullptr);
-        if (&DesktopEnvironment::current() == this) DesktopEnvironment::install(nullptr);
+        if (ServiceSlot<Accessibility>::get() == accessibility_.get())
+            Accessibility::install(nullptr);
+        if (ServiceSlot<WindowServer>::get() == windowServer_.get())
+            WindowServer::install(nullptr);
+        if (ServiceSlot<Dock>::get() == dock_.get())
+            Dock::install(nullptr);
+        if (ServiceSlot<EventTap>::get() == eventTap_.get())
+            EventTap::install(nullptr);
+        if (ServiceSlot<ConsoleUser>::get() == consoleUser_.get())
+            ConsoleUser::install(nullptr);
+        if (ServiceSlot<Workspace>::get() == workspace_.get())
+            Workspace::install(nullptr);
+        if (&DesktopEnvironment::current() == this)
+            DesktopEnvironment::install(nullptr);
     }
     if (installedDesktop() == this) {
         installedDesktop() = nullptr;
@@ -144,13 +152,25 @@ void SimulatedDesktop::install()
     DesktopEnvironment::install(this);
     installedDesktop() = this;
     installed_ = true;
+    // The application layer follows the installed environment from its next use on; use it now, so that
+    // global monitors hear this desktop from the first movement.
+    Application::shared();
 }
 
-SimulatedDesktop* SimulatedDesktop::current() { return installedDesktop(); }
+SimulatedDesktop* SimulatedDesktop::current()
+{
+    return installedDesktop();
+}
 
-void SimulatedDesktop::setSessionBusApplicationsEnabled(bool enabled) { workspace_->setSessionBusEnabled(enabled); }
+void SimulatedDesktop::setSessionBusApplicationsEnabled(bool enabled)
+{
+    workspace_->setSessionBusEnabled(enabled);
+}
 
-QString SimulatedDesktop::rootFolder() const { return root_.path(); }
+QString SimulatedDesktop::rootFolder() const
+{
+    return root_.path();
+}
 
 qint64 SimulatedDesktop::finderPid() const
 {
@@ -158,7 +178,10 @@ qint64 SimulatedDesktop::finderPid() const
     return finder && finder->running ? finder->pid : 0;
 }
 
-qint64 SimulatedDesktop::ownPid() const { return ProcessInfo::shared().processIdentifier(); }
+qint64 SimulatedDesktop::ownPid() const
+{
+    return ProcessInfo::shared().processIdentifier();
+}
 
 // --- scene building ------------------------------------------------------------------------------------
 
@@ -200,23 +223,19 @@ void SimulatedDesktop::writeBundle(SceneApplication& application)
 {
     const QString bundle = root_.filePath(QStringLiteral("Applications/%1.app").arg(application.name));
     application.bundlePath = bundle;
-    QVariantMap info { { "CFBundleIdentifier", application.bundleIdentifier },
-                       { "CFBundleName", application.name },
-                       { "CFBundleDisplayName", application.name },
-                       { "CFBundleShortVersionString", application.version },
-                       { "CFBundleVersion", application.version },
-                       { "CFBundleExecutable", application.name },
-                       { "CFBundlePackageType", "APPL" } };
+    QVariantMap info { { "CFBundleIdentifier", application.bundleIdentifier }, { "CFBundleName", application.name },
+        { "CFBundleDisplayName", application.name }, { "CFBundleShortVersionString", application.version },
+        { "CFBundleVersion", application.version }, { "CFBundleExecutable", application.name },
+        { "CFBundlePackageType", "APPL" } };
     if (application.iOS) {
         // An iOS application run on the Mac: the real bundle sits inside a wrapper folder.
         QDir().mkpath(bundle + QStringLiteral("/Wrapper/%1.app").arg(application.name));
         PropertyList::write(bundle + QStringLiteral("/Wrapper/iTunesMetadata.plist"),
-                            QVariantMap { { "softwareVersionBundleId", application.bundleIdentifier },
-                                          { "itemName", application.name },
-                                          { "bundleShortVersionString", application.version } },
-                            PropertyList::Format::Xml, false);
+            QVariantMap { { "softwareVersionBundleId", application.bundleIdentifier }, { "itemName", application.name },
+                { "bundleShortVersionString", application.version } },
+            PropertyList::Format::Xml, false);
         PropertyList::write(bundle + QStringLiteral("/Wrapper/%1.app/Info.plist").arg(application.name), info,
-                            PropertyList::Format::Xml, false);
+            PropertyList::Format::Xml, false);
         return;
     }
     QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS"));
@@ -236,9 +255,9 @@ void SimulatedDesktop::writeDockBundle()
     const QString bundle = root_.filePath(QStringLiteral("System/Library/CoreServices/Dock.app"));
     QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS"));
     PropertyList::write(bundle + QStringLiteral("/Contents/Info.plist"),
-                        QVariantMap { { "CFBundleIdentifier", "com.apple.dock" }, { "CFBundleName", "Dock" },
-                                      { "CFBundleExecutable", "Dock" } },
-                        PropertyList::Format::Xml, false);
+        QVariantMap {
+            { "CFBundleIdentifier", "com.apple.dock" }, { "CFBundleName", "Dock" }, { "CFBundleExecutable", "Dock" } },
+        PropertyList::Format::Xml, false);
     QFile(bundle + QStringLiteral("/Contents/MacOS/Dock")).open(QIODevice::WriteOnly);
     RunningApplication::Description d;
     d.processIdentifier = dockPid_;
@@ -292,19 +311,20 @@ void SimulatedDesktop::startRunning(SceneApplication& application, bool finished
     }
     RunningApplication::Description d;
     d.processIdentifier = application.pid;
-    d.bundleIdentifier = application.bundleIdentifier.isEmpty() ? std::nullopt
-                                                                 : std::optional<QString>(application.bundleIdentifier);
+    d.bundleIdentifier
+        = application.bundleIdentifier.isEmpty() ? std::nullopt : std::optional<QString>(application.bundleIdentifier);
     d.localizedName = application.name;
     d.icon = application.icon;
     if (application.iOS) {
         // As on the platform, the running iOS application reports its bundle under /private.
         d.bundleURL = QUrl(QStringLiteral("file:///private") + application.bundlePath
-                           + QStringLiteral("/Wrapper/%1.app/").arg(application.name));
+            + QStringLiteral("/Wrapper/%1.app/").arg(application.name));
         d.executableURL = QUrl(QStringLiteral("file:///private") + application.bundlePath
-                               + QStringLiteral("/Wrapper/%1.app/%1").arg(application.name));
+            + QStringLiteral("/Wrapper/%1.app/%1").arg(application.name));
     } else {
         d.bundleURL = folderURL(application.bundlePath);
-        d.executableURL = QUrl::fromLocalFile(application.bundlePath + QStringLiteral("/Contents/MacOS/") + application.name);
+        d.executableURL
+            = QUrl::fromLocalFile(application.bundlePath + QStringLiteral("/Contents/MacOS/") + application.name);
     }
     d.activationPolicy = application.activationPolicy;
     d.launchDate = RunLoop::main().currentDate();
@@ -328,7 +348,8 @@ void SimulatedDesktop::addDockItem(SceneDockItem dockItem)
             }
         }
     } else if (dockItem.kind != DockItemKind::Separator && dockItem.path.isEmpty()) {
-        dockItem.path = root_.filePath(dockItem.kind == DockItemKind::Trash ? QStringLiteral(".Trash") : dockItem.title);
+        dockItem.path
+            = root_.filePath(dockItem.kind == DockItemKind::Trash ? QStringLiteral(".Trash") : dockItem.title);
         QDir().mkpath(dockItem.path);
     }
     scene_.dock.items.append(dockItem);
@@ -366,8 +387,8 @@ double SimulatedDesktop::backingScaleForRect(const QRectF& rect) const
     const double primaryHeight = primaryScreenFrameTopLeft().height();
     double best = 0;
     for (const ScreenDescription& screen : scene_.screens) {
-        const QRectF topLeft(screen.frame.x(), primaryHeight - screen.frame.bottom(), screen.frame.width(),
-                             screen.frame.height());
+        const QRectF topLeft(
+            screen.frame.x(), primaryHeight - screen.frame.bottom(), screen.frame.width(), screen.frame.height());
         if (rect.isNull() || topLeft.intersects(rect) || topLeft.contains(rect.topLeft())) {
             best = qMax(best, screen.backingScaleFactor);
         }
@@ -592,6 +613,7 @@ void SimulatedDesktop::quitApplication(qint64 pid)
     for (const SceneWindow& window : windows) {
         closeWindow(window.windowNumber);
     }
+    notify(applicationElement(pid), QString::fromLatin1(ax::UIElementDestroyed), false);
     application = app(pid);
     application->running = false;
     application->active = false;
@@ -735,8 +757,14 @@ void SimulatedDesktop::dropWindowFromAXWindows(quint32 windowNumber)
     }
 }
 
-void SimulatedDesktop::setAccessibilityTrusted(bool trusted) { scene_.permissions.accessibility = trusted; }
-void SimulatedDesktop::setScreenRecordingGranted(bool granted) { scene_.permissions.screenRecording = granted; }
+void SimulatedDesktop::setAccessibilityTrusted(bool trusted)
+{
+    scene_.permissions.accessibility = trusted;
+}
+void SimulatedDesktop::setScreenRecordingGranted(bool granted)
+{
+    scene_.permissions.screenRecording = granted;
+}
 
 void SimulatedDesktop::setDarkAppearance(bool dark)
 {
@@ -762,8 +790,7 @@ void SimulatedDesktop::setConsoleUser(const QString& name, quint32 uid)
 void SimulatedDesktop::switchSpace()
 {
     RunLoop::main().post([] {
-        Workspace::shared().notificationCenter().post(
-            QString::fromLatin1(WorkspaceNotification::ActiveSpaceDidChange));
+        Workspace::shared().notificationCenter().post(QString::fromLatin1(WorkspaceNotification::ActiveSpaceDidChange));
     });
 }
 
@@ -792,7 +819,7 @@ QList<ToolWindow> SimulatedDesktop::toolWindows() const
     }
     // Other visible top-level widgets count too (Qt's global coordinates are the top-left-origin points of the
     // primary screen); the desktop viewer itself is not one of the tool's windows.
-    static quint32 nextNumber = 50000;
+    static quint32 nextNumber = 900000;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (seen.contains(widget) || !widget->isVisible() || widget->property("velmoDesktopViewer").toBool()
             || qobject_cast<Window*>(widget)) {
@@ -859,10 +886,45 @@ void SimulatedDesktop::movePointer(const QPointF& screenPoint)
     }
 }
 
+void SimulatedDesktop::clickTopLeft(const QPointF& point)
+{
+    movePointerTopLeft(point);
+    for (const ToolWindow& window : toolWindows()) {
+        if (window.visible && window.frame.contains(point)) {
+            for (EventType type : { EventType::LeftMouseDown, EventType::LeftMouseUp }) {
+                Event event;
+                event.type = type;
+                event.locationInWindow = scene_.mouseLocation;
+                event.clickCount = 1;
+                event.modifierFlags = modifiers_;
+                event.timestamp = RunLoop::main().now();
+                toolEventSink_ ? toolEventSink_(event) : Application::shared().sendEvent(event);
+            }
+            return;
+        }
+    }
+    // The user's click acts whatever the tool's permissions are, so it goes past the Accessibility switch.
+    const bool trusted = scene_.permissions.accessibility;
+    scene_.permissions.accessibility = true;
+    AXUIElement element;
+    if (accessibility_->copyElementAtPosition(systemWideElement(), float(point.x()), float(point.y()), &element)
+        == AXError::Success) {
+        QVariant role;
+        accessibility_->copyAttributeValue(element, QString::fromLatin1(ax::Role), &role);
+        if (role == QLatin1String(ax::DockItemRole) || role == QLatin1String(ax::ButtonRole)) {
+            accessibility_->performAction(element, QString::fromLatin1(ax::Press));
+        } else if (role == QLatin1String(ax::WindowRole) && element.pid() != ownPid()) {
+            accessibility_->performAction(element, QString::fromLatin1(ax::Raise));
+            activateApplication(element.pid());
+        }
+    }
+    scene_.permissions.accessibility = trusted;
+}
+
 void SimulatedDesktop::deliverKeyEvent(const Event& event)
 {
-    const bool toolIsKey = toolHasKeyFocus_ ? toolHasKeyFocus_()
-                                            : Application::shared().isActive() && Application::shared().keyWindow();
+    const bool toolIsKey
+        = toolHasKeyFocus_ ? toolHasKeyFocus_() : Application::shared().isActive() && Application::shared().keyWindow();
     if (!toolIsKey) {
         emit globalEvent(event);
     } else if (toolEventSink_) {
@@ -951,8 +1013,9 @@ AXError SimulatedDesktop::faultFor(const AXUIElement& element, const QString& at
 
 void SimulatedDesktop::registerObserver(const AXObserverRef& observer)
 {
-    observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [](const auto& weak) { return weak.expired(); }),
-                     observers_.end());
+    observers_.erase(
+        std::remove_if(observers_.begin(), observers_.end(), [](const auto& weak) { return weak.expired(); }),
+        observers_.end());
     observers_.append(observer);
 }
 
@@ -981,15 +1044,18 @@ void SimulatedDesktop::notifyWindow(quint32 windowNumber, const QString& notific
     notify(windowElement(windowNumber), notification, applicationWide);
 }
 
-void SimulatedDesktop::workspaceChanged(const QList<RunningApplicationRef>& inserted,
-                                        const QList<RunningApplicationRef>& removed)
+void SimulatedDesktop::workspaceChanged(
+    const QList<RunningApplicationRef>& inserted, const QList<RunningApplicationRef>& removed)
 {
     if (!building_) {
         workspace_->deliverChange(inserted, removed);
     }
 }
 
-void SimulatedDesktop::changed() { emit sceneChanged(); }
+void SimulatedDesktop::changed()
+{
+    emit sceneChanged();
+}
 
 // --- queries -------------------------------------------------------------------------------------------
 

@@ -95,7 +95,9 @@ public:
     void setScreenRecordingGranted(bool granted);
     // Writes "AppleInterfaceStyle" in the global domain and posts "AppleInterfaceThemeChangedNotification".
     void setDarkAppearance(bool dark);
-    void setConsoleUser(const QString& name, quint32 uid);
+    // An empty name: nobody at the console. useMachineConsoleUser: the real login manager answers again.
+    void setConsoleUser(const QString& name, quint32 uid = 501);
+    void useMachineConsoleUser() { scene_.consoleUser.reset(); }
     // Posts NSWorkspaceActiveSpaceDidChangeNotification on the workspace's center.
     void switchSpace();
 
@@ -103,6 +105,10 @@ public:
     // to them, elsewhere to global monitors (globalEvent).
     void movePointer(const QPointF& screenPoint);
     void movePointerTopLeft(const QPointF& point);
+    // A left click at a top-left-origin point: inside the tool's windows as mouse-down and mouse-up events,
+    // elsewhere as the user's click would act (a Dock item is pressed, a window raised and its application
+    // activated, a title-bar button pressed).
+    void clickTopLeft(const QPointF& point);
     void injectKeyDown(quint16 keyCode, const QString& characters, ModifierFlags modifiers);
     void injectFlagsChanged(ModifierFlags modifiers);
 
@@ -152,7 +158,7 @@ public:
     RunningApplicationRef runningApplication(qint64 pid) const;
     QList<RunningApplicationRef> runningApplications() const;
     RunningApplicationRef currentApplication() const;
-    QRectF dockBandRect() const;  // top-left-origin points
+    QRectF dockBandRect() const; // top-left-origin points
     QRectF dockWindowFrame() const;
     QRectF primaryScreenFrameTopLeft() const;
     double backingScaleForRect(const QRectF& topLeftRect) const;
@@ -223,7 +229,8 @@ private:
     Scene scene_;
     QTemporaryDir root_;
     qint64 nextPid_ = 9000001;
-    quint32 nextWindowNumber_ = 100;
+    // Far above the numbers the application layer gives its own windows, so that the two never meet.
+    quint32 nextWindowNumber_ = 1000100;
     quint64 nextItemId_ = 1;
     qint64 dockPid_ = 0;
     QList<quint32> zOrder_;

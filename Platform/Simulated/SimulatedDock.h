@@ -10,7 +10,10 @@ class SimulatedDesktop;
 
 class SimulatedDock final : public Dock {
 public:
-    explicit SimulatedDock(SimulatedDesktop& desktop) : desktop_(desktop) { }
+    explicit SimulatedDock(SimulatedDesktop& desktop)
+        : desktop_(desktop)
+    {
+    }
     void getOrientationAndPinning(int* orientation, int* pinning) override;
 
 private:

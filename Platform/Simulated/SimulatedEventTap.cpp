@@ -10,7 +10,10 @@ std::optional<QPointF> SimulatedEventTap::currentPointerLocation()
     return QPointF(location.x(), desktop_.primaryScreenFrameTopLeft().height() - location.y());
 }
 
-ModifierFlags SimulatedEventTap::currentModifierFlags() { return desktop_.modifiers_; }
+ModifierFlags SimulatedEventTap::currentModifierFlags()
+{
+    return desktop_.modifiers_;
+}
 
 bool SimulatedEventTap::postMouseEvent(const SyntheticMouseEvent& event)
 {

@@ -10,7 +10,10 @@ class SimulatedDesktop;
 
 class SimulatedEventTap final : public EventTap {
 public:
-    explicit SimulatedEventTap(SimulatedDesktop& desktop) : desktop_(desktop) { }
+    explicit SimulatedEventTap(SimulatedDesktop& desktop)
+        : desktop_(desktop)
+    {
+    }
     std::optional<QPointF> currentPointerLocation() override;
     ModifierFlags currentModifierFlags() override;
     bool postMouseEvent(const SyntheticMouseEvent& event) override;

@@ -6,7 +6,8 @@
 namespace platform::sim {
 
 SimulatedRunningApplication::SimulatedRunningApplication(Description description, SimulatedDesktop* desktop)
-    : RunningApplication(std::move(description)), desktop_(desktop)
+    : RunningApplication(std::move(description))
+    , desktop_(desktop)
 {
 }
 
@@ -37,8 +38,14 @@ bool SimulatedRunningApplication::unhide()
     return true;
 }
 
-bool SimulatedRunningApplication::terminate() { return requestQuit(false); }
-bool SimulatedRunningApplication::forceTerminate() { return requestQuit(true); }
+bool SimulatedRunningApplication::terminate()
+{
+    return requestQuit(false);
+}
+bool SimulatedRunningApplication::forceTerminate()
+{
+    return requestQuit(true);
+}
 
 bool SimulatedRunningApplication::requestQuit(bool force)
 {

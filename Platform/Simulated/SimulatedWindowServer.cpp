@@ -18,24 +18,25 @@ QList<SimulatedWindowServer::Listed> SimulatedWindowServer::allWindows() const
     const SimulatedDesktop& d = desktop_;
     QList<Listed> list;
     QList<ToolWindow> tools = d.toolWindows();
-    std::stable_sort(tools.begin(), tools.end(), [](const ToolWindow& a, const ToolWindow& b) { return a.level > b.level; });
+    std::stable_sort(
+        tools.begin(), tools.end(), [](const ToolWindow& a, const ToolWindow& b) { return a.level > b.level; });
     const QString ownName = d.currentApplication()->localizedName();
     for (const ToolWindow& window : tools) {
         list.append({ window.windowNumber, d.ownPid(), ownName, window.title, window.frame, window.level,
-                      window.visible, window.alpha, Source::Tool });
+            window.visible, window.alpha, Source::Tool });
     }
     if (!d.scene().dock.items.isEmpty()) {
         list.append({ dockWindowNumber, d.dockPid(), QStringLiteral("Dock"), QStringLiteral("Dock"),
-                      d.dockWindowFrame(), dockLayer, true, 1.0, Source::Dock });
+            d.dockWindowFrame(), dockLayer, true, 1.0, Source::Dock });
     }
     for (quint32 number : d.windowOrder()) {
         const SceneWindow* window = d.window(number);
         const SceneApplication* owner = d.application(d.windowOwner(number));
         list.append({ number, owner->pid, owner->name, window->title, window->frame, window->layer,
-                      d.isWindowOnScreen(number), window->alpha, Source::Application });
+            d.isWindowOnScreen(number), window->alpha, Source::Application });
     }
     list.append({ wallpaperWindowNumber, d.dockPid(), QStringLiteral("Dock"), QStringLiteral("Wallpaper-"),
-                  d.primaryScreenFrameTopLeft(), wallpaperLayer, true, 1.0, Source::Wallpaper });
+        d.primaryScreenFrameTopLeft(), wallpaperLayer, true, 1.0, Source::Wallpaper });
     return list;
 }
 
@@ -55,12 +56,14 @@ QList<SimulatedWindowServer::Listed> SimulatedWindowServer::select(quint32 optio
             continue;
         }
         if (options & WindowListOption::IncludingWindow) {
-            const bool onlyThis = !(options & (WindowListOption::OnScreenAboveWindow | WindowListOption::OnScreenBelowWindow));
+            const bool onlyThis
+                = !(options & (WindowListOption::OnScreenAboveWindow | WindowListOption::OnScreenBelowWindow));
             if (onlyThis && window.number != relative) {
                 continue;
             }
         }
-        const bool aboveOrBelow = options & (WindowListOption::OnScreenAboveWindow | WindowListOption::OnScreenBelowWindow);
+        const bool aboveOrBelow
+            = options & (WindowListOption::OnScreenAboveWindow | WindowListOption::OnScreenBelowWindow);
         if (aboveOrBelow && relativeIndex >= 0) {
             const bool isRelative = i == relativeIndex;
             const bool above = (options & WindowListOption::OnScreenAboveWindow) && i < relativeIndex;
@@ -69,8 +72,9 @@ QList<SimulatedWindowServer::Listed> SimulatedWindowServer::select(quint32 optio
                 continue;
             }
         }
-        const bool onScreenOnly = options & (WindowListOption::OnScreenOnly | WindowListOption::OnScreenAboveWindow
-                                             | WindowListOption::OnScreenBelowWindow);
+        const bool onScreenOnly = options
+            & (WindowListOption::OnScreenOnly | WindowListOption::OnScreenAboveWindow
+                | WindowListOption::OnScreenBelowWindow);
         if (onScreenOnly && !window.onscreen) {
             continue;
         }
@@ -87,8 +91,8 @@ bool SimulatedWindowServer::mayRead(const Listed& window) const
 
 std::optional<QVariantList> SimulatedWindowServer::copyWindowInfo(quint32 options, quint32 relative)
 {
-    return onMainThread<std::optional<QVariantList>>([this, options, relative] { return windowInfo(options, relative); },
-                                                     std::nullopt);
+    return onMainThread<std::optional<QVariantList>>(
+        [this, options, relative] { return windowInfo(options, relative); }, std::nullopt);
 }
 
 std::optional<QVariantList> SimulatedWindowServer::windowInfo(quint32 options, quint32 relative)
@@ -96,15 +100,12 @@ std::optional<QVariantList> SimulatedWindowServer::windowInfo(quint32 options, q
     desktop_.count(QStringLiteral("CGWindowListCopyWindowInfo"));
     QVariantList list;
     for (const Listed& window : select(options, relative)) {
-        QVariantMap info { { WindowKey::Number, qint64(window.number) },
-                           { WindowKey::OwnerPID, window.pid },
-                           { WindowKey::OwnerName, window.owner },
-                           { WindowKey::Bounds, WindowServer::boundsDictionary(window.bounds) },
-                           { WindowKey::Layer, qint64(window.layer) },
-                           { WindowKey::Alpha, window.alpha },
-                           { WindowKey::StoreType, qint64(1) },
-                           { WindowKey::SharingState, qint64(1) },
-                           { WindowKey::MemoryUsage, qint64(window.bounds.width() * window.bounds.height() * 4) } };
+        QVariantMap info { { WindowKey::Number, qint64(window.number) }, { WindowKey::OwnerPID, window.pid },
+            { WindowKey::OwnerName, window.owner },
+            { WindowKey::Bounds, WindowServer::boundsDictionary(window.bounds) },
+            { WindowKey::Layer, qint64(window.layer) }, { WindowKey::Alpha, window.alpha },
+            { WindowKey::StoreType, qint64(1) }, { WindowKey::SharingState, qint64(1) },
+            { WindowKey::MemoryUsage, qint64(window.bounds.width() * window.bounds.height() * 4) } };
         if (window.onscreen) {
             info.insert(WindowKey::IsOnscreen, true);
         }
@@ -116,8 +117,8 @@ std::optional<QVariantList> SimulatedWindowServer::windowInfo(quint32 options, q
     return list;
 }
 
-WindowImage SimulatedWindowServer::compose(const QList<Listed>& frontToBack, const QRectF& screenBounds,
-                                           quint32 imageOptions) const
+WindowImage SimulatedWindowServer::compose(
+    const QList<Listed>& frontToBack, const QRectF& screenBounds, quint32 imageOptions) const
 {
     QList<Listed> windows;
     for (const Listed& window : frontToBack) {
@@ -137,15 +138,16 @@ WindowImage SimulatedWindowServer::compose(const QList<Listed>& frontToBack, con
     if (rect.width() <= 0 || rect.height() <= 0) {
         return {};
     }
-    const double scale = (imageOptions & WindowImageOption::NominalResolution) ? 1.0 : desktop_.backingScaleForRect(rect);
+    const double scale
+        = (imageOptions & WindowImageOption::NominalResolution) ? 1.0 : desktop_.backingScaleForRect(rect);
     QImage image(qMax(1, qRound(rect.width() * scale)), qMax(1, qRound(rect.height() * scale)),
-                 QImage::Format_ARGB32_Premultiplied);
+        QImage::Format_ARGB32_Premultiplied);
     image.fill((imageOptions & WindowImageOption::ShouldBeOpaque) ? Qt::black : Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
         const QRectF target((it->bounds.x() - rect.x()) * scale, (it->bounds.y() - rect.y()) * scale,
-                            it->bounds.width() * scale, it->bounds.height() * scale);
+            it->bounds.width() * scale, it->bounds.height() * scale);
         QImage content;
         switch (it->source) {
         case Source::Application:
@@ -174,28 +176,29 @@ WindowImage SimulatedWindowServer::compose(const QList<Listed>& frontToBack, con
     return WindowImage::fromImage(image);
 }
 
-WindowImage SimulatedWindowServer::createImage(const QRectF& screenBounds, quint32 listOptions, quint32 windowID,
-                                               quint32 imageOptions)
+WindowImage SimulatedWindowServer::createImage(
+    const QRectF& screenBounds, quint32 listOptions, quint32 windowID, quint32 imageOptions)
 {
     return onMainThread<WindowImage>(
         [=, this] { return imageOfList(screenBounds, listOptions, windowID, imageOptions); }, WindowImage());
 }
 
-WindowImage SimulatedWindowServer::imageOfList(const QRectF& screenBounds, quint32 listOptions, quint32 windowID,
-                                               quint32 imageOptions)
+WindowImage SimulatedWindowServer::imageOfList(
+    const QRectF& screenBounds, quint32 listOptions, quint32 windowID, quint32 imageOptions)
 {
     desktop_.count(QStringLiteral("CGWindowListCreateImage"));
     QList<Listed> windows = select(listOptions, windowID);
     if (!screenBounds.isNull()) {
         windows.erase(std::remove_if(windows.begin(), windows.end(),
-                                     [&](const Listed& w) { return !w.bounds.intersects(screenBounds); }),
-                      windows.end());
+                          [&](const Listed& w) { return !w.bounds.intersects(screenBounds); }),
+            windows.end());
         if (windows.isEmpty()) {
             // Nothing there: the platform still hands back an empty picture of the rectangle.
             const double scale = (imageOptions & WindowImageOption::NominalResolution)
-                                     ? 1.0 : desktop_.backingScaleForRect(screenBounds);
+                ? 1.0
+                : desktop_.backingScaleForRect(screenBounds);
             QImage blank(qMax(1, qRound(screenBounds.width() * scale)), qMax(1, qRound(screenBounds.height() * scale)),
-                         QImage::Format_ARGB32_Premultiplied);
+                QImage::Format_ARGB32_Premultiplied);
             blank.fill(Qt::transparent);
             return WindowImage::fromImage(blank);
         }
@@ -203,15 +206,15 @@ WindowImage SimulatedWindowServer::imageOfList(const QRectF& screenBounds, quint
     return compose(windows, screenBounds, imageOptions);
 }
 
-WindowImage SimulatedWindowServer::createImageFromArray(const QRectF& screenBounds, const QList<quint32>& windowIDs,
-                                                        quint32 imageOptions)
+WindowImage SimulatedWindowServer::createImageFromArray(
+    const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions)
 {
-    return onMainThread<WindowImage>([=, this] { return imageOfArray(screenBounds, windowIDs, imageOptions); },
-                                     WindowImage());
+    return onMainThread<WindowImage>(
+        [=, this] { return imageOfArray(screenBounds, windowIDs, imageOptions); }, WindowImage());
 }
 
-WindowImage SimulatedWindowServer::imageOfArray(const QRectF& screenBounds, const QList<quint32>& windowIDs,
-                                                quint32 imageOptions)
+WindowImage SimulatedWindowServer::imageOfArray(
+    const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions)
 {
     desktop_.count(QStringLiteral("CGWindowListCreateImageFromArray"));
     const QList<Listed> all = allWindows();

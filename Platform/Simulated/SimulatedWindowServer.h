@@ -11,19 +11,22 @@ class SimulatedDesktop;
 
 class SimulatedWindowServer final : public WindowServer {
 public:
-    explicit SimulatedWindowServer(SimulatedDesktop& desktop) : desktop_(desktop) { }
+    explicit SimulatedWindowServer(SimulatedDesktop& desktop)
+        : desktop_(desktop)
+    {
+    }
 
     std::optional<QVariantList> copyWindowInfo(quint32 listOptions, quint32 relativeToWindow) override;
-    WindowImage createImage(const QRectF& screenBounds, quint32 listOptions, quint32 windowID,
-                            quint32 imageOptions) override;
-    WindowImage createImageFromArray(const QRectF& screenBounds, const QList<quint32>& windowIDs,
-                                     quint32 imageOptions) override;
+    WindowImage createImage(
+        const QRectF& screenBounds, quint32 listOptions, quint32 windowID, quint32 imageOptions) override;
+    WindowImage createImageFromArray(
+        const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions) override;
     bool preflightScreenCaptureAccess() override;
     bool requestScreenCaptureAccess() override;
 
     // Window numbers of the Dock's own windows.
-    static constexpr quint32 dockWindowNumber = 21;
-    static constexpr quint32 wallpaperWindowNumber = 22;
+    static constexpr quint32 dockWindowNumber = 1000021;
+    static constexpr quint32 wallpaperWindowNumber = 1000022;
 
     enum class Source { Tool, Dock, Application, Wallpaper };
     struct Listed {

@@ -14,31 +14,38 @@ namespace {
 const QString settingsScheme = QStringLiteral("x-apple.systempreferences");
 }
 
-SimulatedWorkspace::SimulatedWorkspace(SimulatedDesktop& desktop) : desktop_(desktop)
+SimulatedWorkspace::SimulatedWorkspace(SimulatedDesktop& desktop)
+    : desktop_(desktop)
 {
-    setSessionBusEnabled(QDBusConnection::sessionBus().isConnected());
+    setSessionBusEnabled(true);
 }
 
 SimulatedWorkspace::~SimulatedWorkspace() = default;
 
 void SimulatedWorkspace::setSessionBusEnabled(bool enabled)
 {
+    busEnabled_ = enabled;
     if (!enabled) {
         bus_.reset();
-        return;
     }
-    if (bus_) {
-        return;
-    }
-    bus_ = std::make_unique<SessionBusApplications>();
-    connect(bus_.get(), &SessionBusApplications::applicationsChanged, this,
-            [this](const QList<RunningApplicationRef>& inserted, const QList<RunningApplicationRef>& removed) {
-                emit runningApplicationsChanged(inserted, removed);
-            });
 }
 
-void SimulatedWorkspace::deliverChange(const QList<RunningApplicationRef>& inserted,
-                                       const QList<RunningApplicationRef>& removed)
+SessionBusApplications* SimulatedWorkspace::bus() const
+{
+    // Made on first use: a desktop whose bus applications are switched off at once never asks the bus.
+    if (busEnabled_ && !bus_ && QDBusConnection::sessionBus().isConnected()) {
+        auto* self = const_cast<SimulatedWorkspace*>(this);
+        self->bus_ = std::make_unique<SessionBusApplications>();
+        connect(bus_.get(), &SessionBusApplications::applicationsChanged, self,
+            [self](const QList<RunningApplicationRef>& inserted, const QList<RunningApplicationRef>& removed) {
+                emit self->runningApplicationsChanged(inserted, removed);
+            });
+    }
+    return bus_.get();
+}
+
+void SimulatedWorkspace::deliverChange(
+    const QList<RunningApplicationRef>& inserted, const QList<RunningApplicationRef>& removed)
 {
     QPointer<SimulatedWorkspace> self(this);
     RunLoop::main().post([self, inserted, removed] {
@@ -52,13 +59,16 @@ QList<RunningApplicationRef> SimulatedWorkspace::runningApplications() const
 {
     QList<RunningApplicationRef> list = desktop_.runningApplications();
     list.append(desktop_.currentApplication());
-    if (bus_) {
-        list.append(bus_->applications());
+    if (SessionBusApplications* sessionBus = bus()) {
+        list.append(sessionBus->applications());
     }
     return list;
 }
 
-RunningApplicationRef SimulatedWorkspace::currentApplication() const { return desktop_.currentApplication(); }
+RunningApplicationRef SimulatedWorkspace::currentApplication() const
+{
+    return desktop_.currentApplication();
+}
 
 bool SimulatedWorkspace::openURL(const QUrl& url)
 {
@@ -126,8 +136,8 @@ bool SimulatedWorkspace::launchApplication(const QString& name)
     return false;
 }
 
-void SimulatedWorkspace::openApplicationAtURL(const QUrl& url, const OpenConfiguration& configuration,
-                                              OpenCompletion completion)
+void SimulatedWorkspace::openApplicationAtURL(
+    const QUrl& url, const OpenConfiguration& configuration, OpenCompletion completion)
 {
     desktop_.count(QStringLiteral("NSWorkspace.openApplicationAtURL"));
     QString bundleIdentifier;

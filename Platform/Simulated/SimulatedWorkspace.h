@@ -32,7 +32,8 @@ public:
     QList<QUrl> URLsForApplicationsWithBundleIdentifier(const QString& bundleIdentifier) const override;
     std::optional<QUrl> URLForApplicationWithBundleIdentifier(const QString& bundleIdentifier) const override;
     bool launchApplication(const QString& name) override;
-    void openApplicationAtURL(const QUrl& url, const OpenConfiguration& configuration, OpenCompletion completion) override;
+    void openApplicationAtURL(
+        const QUrl& url, const OpenConfiguration& configuration, OpenCompletion completion) override;
     bool launchAppWithBundleIdentifier(const QString& bundleIdentifier, quint32 options) override;
     void activateFileViewerSelectingURLs(const QList<QUrl>& urls) override;
     bool selectFile(const QString& path, const QString& rootPath) override;
@@ -40,7 +41,9 @@ public:
 private:
     // Launches the scene's application (finishing its launch half a second later); its pid or 0.
     qint64 launch(const QString& bundleIdentifier, bool activate);
+    SessionBusApplications* bus() const;
     SimulatedDesktop& desktop_;
+    bool busEnabled_ = true;
     std::unique_ptr<SessionBusApplications> bus_;
 };
 

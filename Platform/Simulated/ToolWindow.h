@@ -15,7 +15,7 @@ namespace platform::sim {
 
 struct ToolWindow {
     quint32 windowNumber = 0;
-    QRectF frame;       // top-left-origin points
+    QRectF frame; // top-left-origin points
     int level = 0;
     QString title;
     bool visible = true;

@@ -1,6 +1,8 @@
 #include "ManualClock.h"
 
 #include "Platform/Desktop/SessionBusApplications.h"
+#include "Platform/Desktop/Workspace.h"
+#include "Platform/Simulated/SimulatedDesktop.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -46,8 +48,7 @@ protected:
     }
 
     // Bounded real-time wait for the bus's announcement, which then goes through the main queue.
-    template <class Predicate>
-    bool waitFor(Predicate predicate)
+    template <class Predicate> bool waitFor(Predicate predicate)
     {
         QDeadlineTimer deadline(5000);
         while (!deadline.hasExpired()) {
@@ -79,7 +80,7 @@ TEST_F(SessionBusApplicationsTest, OnlyReverseDnsNamesCount)
         const char* name;
         bool counts;
     } cases[] = { { "cn.zerbast71.Velmo", true }, { "org.freedesktop.DBus", false }, { ":1.42", false },
-                  { "Velmo", false }, { "com.example.a-b_c", true }, { "com..x", false } };
+        { "Velmo", false }, { "com.example.a-b_c", true }, { "com..x", false } };
     for (const auto& c : cases) {
         EXPECT_EQ(SessionBusApplications::isApplicationName(c.name), c.counts) << c.name;
     }
@@ -101,13 +102,29 @@ TEST_F(SessionBusApplicationsTest, AProcessOwningANameIsARunningApplicationWithI
     // Terminating sends the signal; the name's going away removes the application later, on the main queue.
     QList<RunningApplicationRef> removed;
     QObject::connect(&bus, &SessionBusApplications::applicationsChanged, &bus,
-                     [&](const auto&, const QList<RunningApplicationRef>& gone) { removed += gone; });
+        [&](const auto&, const QList<RunningApplicationRef>& gone) { removed += gone; });
     EXPECT_TRUE(velmo->terminate());
     EXPECT_TRUE(standin.waitForFinished(5000));
     ASSERT_TRUE(waitFor([&] { return !find(bus, name); }));
     ASSERT_EQ(removed.size(), 1);
     EXPECT_TRUE(removed[0]->isTerminated());
     EXPECT_FALSE(velmo->terminate());
+}
+
+TEST_F(SessionBusApplicationsTest, TheSimulatedWorkspaceListsThemBesideItsOwnApplications)
+{
+    const QString name = QStringLiteral("com.example.velmo.w%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(startOwner(name));
+    platform::sim::SimulatedDesktop desktop;
+    desktop.install();
+    const QList<RunningApplicationRef> found
+        = platform::Workspace::shared().runningApplicationsWithBundleIdentifier(name);
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0]->processIdentifier(), standin.processId());
+    EXPECT_TRUE(platform::Workspace::shared().runningApplicationWithProcessIdentifier(desktop.dockPid()));
+
+    desktop.setSessionBusApplicationsEnabled(false);
+    EXPECT_TRUE(platform::Workspace::shared().runningApplicationsWithBundleIdentifier(name).isEmpty());
 }
 
 } // namespace

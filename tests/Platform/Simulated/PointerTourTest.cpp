@@ -1,5 +1,6 @@
 #include "SceneFixture.h"
 
+#include "Platform/Desktop/Workspace.h"
 #include "Platform/Simulated/DesktopViewer.h"
 #include "Platform/Simulated/PointerTour.h"
 
@@ -8,13 +9,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 using namespace platform::sim;
 
 namespace {
 
-class PointerTourTest : public testsupport::SceneFixture {};
+class PointerTourTest : public testsupport::SceneFixture { };
 
 TEST_F(PointerTourTest, WritesScreenshotsAndTraceOffscreen)
 {
@@ -29,7 +32,7 @@ TEST_F(PointerTourTest, WritesScreenshotsAndTraceOffscreen)
     PointerTour tour(*desktop, steps, output.path());
     QList<QPointF> moves;
     QObject::connect(desktop.get(), &platform::DesktopEnvironment::globalEvent, &tour,
-                     [&](const platform::Event& event) { moves.append(event.locationInWindow); });
+        [&](const platform::Event& event) { moves.append(event.locationInWindow); });
     tour.start();
     EXPECT_FALSE(tour.isFinished());
     advance(60);
@@ -67,7 +70,8 @@ TEST_F(PointerTourTest, TourFilesNeedStepsWithPositions)
         file.write(text);
         return file.fileName();
     };
-    const auto steps = PointerTour::load(write("ok.json", R"({"steps": [{"x": 10, "y": 20, "shot": true, "pause": 2}]})"));
+    const auto steps
+        = PointerTour::load(write("ok.json", R"({"steps": [{"x": 10, "y": 20, "shot": true, "pause": 2}]})"));
     ASSERT_TRUE(steps);
     EXPECT_EQ(steps->first().point, QPointF(10, 20));
     EXPECT_TRUE(steps->first().shot);
@@ -84,6 +88,25 @@ TEST_F(PointerTourTest, ViewerDrawsTheScreenAndFeedsPointerMovement)
     // Alpha's front window body is drawn in its colour; the wallpaper differs from it.
     EXPECT_NE(image.pixelColor(400, 300), image.pixelColor(50, 50));
     EXPECT_TRUE(viewer.property("velmoDesktopViewer").toBool());
+}
+
+TEST_F(PointerTourTest, ViewerSettingsDialogGrantsOrRevokesThePermission)
+{
+    DesktopViewer viewer(*desktop);
+    desktop->setScreenRecordingGranted(false);
+    platform::Workspace::shared().openURL(
+        QUrl("x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture"));
+    auto* box = viewer.findChild<QMessageBox*>();
+    ASSERT_TRUE(box);
+    QAbstractButton* grant = nullptr;
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == "Grant") {
+            grant = button;
+        }
+    }
+    ASSERT_TRUE(grant);
+    grant->click();
+    EXPECT_TRUE(desktop->scene().permissions.screenRecording);
 }
 
 } // namespace

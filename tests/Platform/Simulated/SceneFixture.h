@@ -26,33 +26,20 @@ protected:
         screen.displayID = 1;
         scene.screens = { screen };
 
-        platform::sim::SceneApplication alpha;
-        alpha.bundleIdentifier = QStringLiteral("com.example.alpha");
-        alpha.name = QStringLiteral("Alpha");
-        platform::sim::SceneWindow front;
-        front.title = QStringLiteral("Alpha Front");
-        front.frame = QRectF(100, 100, 600, 400);
-        platform::sim::SceneWindow back;
-        back.title = QStringLiteral("Alpha Back");
-        back.frame = QRectF(400, 300, 600, 400);
-        alpha.windows = { front, back };
-
-        platform::sim::SceneApplication tide;
-        tide.bundleIdentifier = QStringLiteral("com.example.tide");
-        tide.name = QStringLiteral("Tide");
+        platform::sim::SceneApplication alpha = makeApplication("com.example.alpha", "Alpha");
+        alpha.windows = { makeWindow("Alpha Front", QRectF(100, 100, 600, 400)),
+            makeWindow("Alpha Back", QRectF(400, 300, 600, 400)) };
+        platform::sim::SceneApplication tide = makeApplication("com.example.tide", "Tide");
         tide.iOS = true;
-        platform::sim::SceneWindow tideWindow;
-        tideWindow.title = QStringLiteral("Tide");
-        tideWindow.frame = QRectF(900, 60, 390, 700);
-        tide.windows = { tideWindow };
+        tide.windows = { makeWindow("Tide", QRectF(900, 60, 390, 700)) };
         scene.applications = { alpha, tide };
 
         using platform::sim::DockItemKind;
         scene.dock.items = { { 0, DockItemKind::Application, QStringLiteral("Alpha"), alpha.bundleIdentifier, {}, {} },
-                             { 0, DockItemKind::Application, QStringLiteral("Tide"), tide.bundleIdentifier, {}, {} },
-                             { 0, DockItemKind::Separator, {}, {}, {}, {} },
-                             { 0, DockItemKind::Folder, QStringLiteral("Downloads"), {}, {}, {} },
-                             { 0, DockItemKind::Trash, QStringLiteral("Trash"), {}, {}, {} } };
+            { 0, DockItemKind::Application, QStringLiteral("Tide"), tide.bundleIdentifier, {}, {} },
+            { 0, DockItemKind::Separator, {}, {}, {}, {} },
+            { 0, DockItemKind::Folder, QStringLiteral("Downloads"), {}, {}, {} },
+            { 0, DockItemKind::Trash, QStringLiteral("Trash"), {}, {}, {} } };
         desktop = std::make_unique<platform::sim::SimulatedDesktop>(scene);
         desktop->setSessionBusApplicationsEnabled(false);
         desktop->install();
@@ -67,6 +54,21 @@ protected:
     {
         desktop.reset();
         ManualClockTest::TearDown();
+    }
+
+    static platform::sim::SceneApplication makeApplication(const QString& bundleIdentifier, const QString& name)
+    {
+        platform::sim::SceneApplication application;
+        application.bundleIdentifier = bundleIdentifier;
+        application.name = name;
+        return application;
+    }
+    static platform::sim::SceneWindow makeWindow(const QString& title, const QRectF& frame)
+    {
+        platform::sim::SceneWindow window;
+        window.title = title;
+        window.frame = frame;
+        return window;
     }
 
     static platform::Accessibility& ax() { return platform::Accessibility::shared(); }

@@ -19,7 +19,8 @@ protected:
     AXUIElement elementAt(const QPointF& point, AXError* error = nullptr)
     {
         AXUIElement found;
-        const AXError result = ax().copyElementAtPosition(ax().createSystemWide(), float(point.x()), float(point.y()), &found);
+        const AXError result
+            = ax().copyElementAtPosition(ax().createSystemWide(), float(point.x()), float(point.y()), &found);
         if (error) {
             *error = result;
         }
@@ -82,7 +83,7 @@ TEST_F(SimulatedAccessibilityTest, DockItemsCarryTitleUrlAndFrameOfTheirBundles)
     ASSERT_EQ(items.size(), 5);
 
     const QStringList subroles { "AXApplicationDockItem", "AXApplicationDockItem", "AXSeparatorDockItem",
-                                 "AXFolderDockItem", "AXTrashDockItem" };
+        "AXFolderDockItem", "AXTrashDockItem" };
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(attribute(items[i].value<AXUIElement>(), ax::Subrole).toString(), subroles[i]);
     }
@@ -93,15 +94,16 @@ TEST_F(SimulatedAccessibilityTest, DockItemsCarryTitleUrlAndFrameOfTheirBundles)
 
     const QUrl alphaUrl = attribute(alphaItem, ax::URL).toUrl();
     ASSERT_TRUE(alphaUrl.isLocalFile());
-    EXPECT_EQ(platform::PropertyList::read(alphaUrl.path() + "/Contents/Info.plist").toMap().value("CFBundleIdentifier"),
-              "com.example.alpha");
+    EXPECT_EQ(
+        platform::PropertyList::read(alphaUrl.path() + "/Contents/Info.plist").toMap().value("CFBundleIdentifier"),
+        "com.example.alpha");
     // The iOS application's item keeps its real folder, with the wrapper's metadata.
     const QUrl tideUrl = attribute(items[1].value<AXUIElement>(), ax::URL).toUrl();
     EXPECT_FALSE(tideUrl.toString().startsWith("file:///private"));
     EXPECT_EQ(platform::PropertyList::read(tideUrl.path() + "/Wrapper/iTunesMetadata.plist")
                   .toMap()
                   .value("softwareVersionBundleId"),
-              "com.example.tide");
+        "com.example.tide");
     // ...while the running application reports its bundle under /private, as on the platform.
     EXPECT_TRUE(desktop->runningApplication(tidePid)->bundleURL()->toString().startsWith("file:///private"));
 }
@@ -112,23 +114,24 @@ TEST_F(SimulatedAccessibilityTest, ObserverHearsWindowCreatedLaterAndNothingAfte
     QList<AXUIElement> subjects;
     int reference = 42;
     AXObserverRef observer;
-    ASSERT_EQ(ax().observerCreate(alphaPid,
-                                  [&](AXObserver&, const AXUIElement& element, const QString& name, void* refcon) {
-                                      heard.append(name);
-                                      subjects.append(element);
-                                      EXPECT_EQ(refcon, &reference);
-                                  },
-                                  &observer),
-              AXError::Success);
+    ASSERT_EQ(ax().observerCreate(
+                  alphaPid,
+                  [&](AXObserver&, const AXUIElement& element, const QString& name, void* refcon) {
+                      heard.append(name);
+                      subjects.append(element);
+                      EXPECT_EQ(refcon, &reference);
+                  },
+                  &observer),
+        AXError::Success);
     const AXUIElement app = ax().createApplication(alphaPid);
     ASSERT_EQ(ax().observerAddNotification(observer, app, ax::WindowCreated, &reference), AXError::Success);
     EXPECT_EQ(ax().observerAddNotification(observer, app, ax::WindowCreated, &reference),
-              AXError::NotificationAlreadyRegistered);
+        AXError::NotificationAlreadyRegistered);
+    EXPECT_EQ(ax().observerAddNotification(observer, ax().createApplication(tidePid), ax::WindowCreated, nullptr),
+        AXError::IllegalArgument);
     observer->scheduleOnMainRunLoop();
 
-    platform::sim::SceneWindow window;
-    window.title = QStringLiteral("New");
-    window.frame = QRectF(50, 50, 300, 200);
+    const platform::sim::SceneWindow window = makeWindow("New", QRectF(50, 50, 300, 200));
     const quint32 number = desktop->openWindow(alphaPid, window);
     EXPECT_TRUE(heard.isEmpty()) << "delivered inside the call";
     advance(0);
@@ -149,8 +152,8 @@ TEST_F(SimulatedAccessibilityTest, DestroyedWindowReportsItselfThenAnswersInvali
     const AXUIElement window = desktop->windowElement(alphaBack);
     QStringList heard;
     AXObserverRef observer;
-    ax().observerCreate(alphaPid, [&](AXObserver&, const AXUIElement&, const QString& name, void*) { heard.append(name); },
-                        &observer);
+    ax().observerCreate(
+        alphaPid, [&](AXObserver&, const AXUIElement&, const QString& name, void*) { heard.append(name); }, &observer);
     ax().observerAddNotification(observer, window, ax::UIElementDestroyed, nullptr);
     observer->scheduleOnMainRunLoop();
 
@@ -177,8 +180,9 @@ TEST_F(SimulatedAccessibilityTest, MenuShortcutsActAndDisabledItemsDoNot)
                 AXError error = AXError::Success;
                 const QString character = attribute(element, ax::MenuItemCmdChar, &error).toString();
                 if (error == AXError::Success) {
-                    byShortcut.insert(character + QString::number(attribute(element, ax::MenuItemCmdModifiers).toLongLong()),
-                                      element);
+                    byShortcut.insert(
+                        character + QString::number(attribute(element, ax::MenuItemCmdModifiers).toLongLong()),
+                        element);
                 }
             }
         }
@@ -196,6 +200,16 @@ TEST_F(SimulatedAccessibilityTest, MenuShortcutsActAndDisabledItemsDoNot)
     AXError error = AXError::Success;
     attribute(app, ax::Windows, &error);
     EXPECT_NE(error, AXError::Success);
+}
+
+TEST_F(SimulatedAccessibilityTest, AWindowDroppedFromAXWindowsStillExists)
+{
+    desktop->dropWindowFromAXWindows(alphaBack);
+    const QVariantList windows = attribute(ax().createApplication(alphaPid), ax::Windows).toList();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows[0].value<AXUIElement>(), desktop->windowElement(alphaFront));
+    EXPECT_EQ(attribute(desktop->windowElement(alphaBack), ax::Title).toString(), "Alpha Back");
+    EXPECT_TRUE(desktop->isWindowOnScreen(alphaBack));
 }
 
 TEST_F(SimulatedAccessibilityTest, WritingMinimizedAndFullScreenChangesTheWindow)
@@ -241,11 +255,11 @@ TEST_F(SimulatedAccessibilityTest, ApplicationEventsFollowActivationAndHiding)
 {
     QStringList heard;
     AXObserverRef observer;
-    ax().observerCreate(alphaPid, [&](AXObserver&, const AXUIElement&, const QString& name, void*) { heard.append(name); },
-                        &observer);
+    ax().observerCreate(
+        alphaPid, [&](AXObserver&, const AXUIElement&, const QString& name, void*) { heard.append(name); }, &observer);
     const AXUIElement app = ax().createApplication(alphaPid);
     for (const char* name : { ax::ApplicationActivated, ax::ApplicationDeactivated, ax::ApplicationHidden,
-                              ax::ApplicationShown, ax::MainWindowChanged }) {
+             ax::ApplicationShown, ax::MainWindowChanged }) {
         ax().observerAddNotification(observer, app, name, nullptr);
     }
     observer->scheduleOnMainRunLoop();
@@ -255,8 +269,31 @@ TEST_F(SimulatedAccessibilityTest, ApplicationEventsFollowActivationAndHiding)
     desktop->unhideApplication(alphaPid);
     desktop->raiseWindow(alphaBack);
     advance(0);
-    EXPECT_EQ(heard, (QStringList { "AXApplicationActivated", "AXApplicationDeactivated", "AXApplicationHidden",
-                                    "AXApplicationShown", "AXMainWindowChanged" }));
+    EXPECT_EQ(heard,
+        (QStringList { "AXApplicationActivated", "AXApplicationDeactivated", "AXApplicationHidden",
+            "AXApplicationShown", "AXMainWindowChanged" }));
+}
+
+TEST_F(SimulatedAccessibilityTest, ClickingTheDockItemOfAStoppedApplicationLaunchesIt)
+{
+    platform::sim::SceneApplication sketch = makeApplication("com.example.sketch", "Sketch");
+    sketch.running = false;
+    sketch.windowsOnLaunch = { makeWindow("Untitled", QRectF(300, 200, 500, 400)) };
+    desktop->addApplication(sketch);
+    desktop->addDockItem({ 0, platform::sim::DockItemKind::Application, {}, sketch.bundleIdentifier, {}, {} });
+    const platform::sim::SceneDockItem item = desktop->scene().dock.items.last();
+    EXPECT_EQ(attribute(desktop->dockItemElement(int(desktop->scene().dock.items.size()) - 1), ax::Title).toString(),
+        "Sketch");
+
+    desktop->clickTopLeft(item.frame.center());
+    const platform::sim::SceneApplication* launched = desktop->applicationByBundleIdentifier(sketch.bundleIdentifier);
+    ASSERT_TRUE(launched->running);
+    EXPECT_FALSE(desktop->runningApplication(launched->pid)->isFinishedLaunching());
+    EXPECT_TRUE(launched->windows.isEmpty());
+    advance(0.5);
+    EXPECT_TRUE(desktop->runningApplication(launched->pid)->isFinishedLaunching());
+    ASSERT_EQ(launched->windows.size(), 1);
+    EXPECT_TRUE(launched->active);
 }
 
 } // namespace

@@ -70,8 +70,8 @@ TEST_F(SimulatedWindowServerTest, NamesOfOtherProcessesWindowsNeedScreenRecordin
 TEST_F(SimulatedWindowServerTest, WindowImagesAreArgbWordsAtTheBackingScaleWithPaddedRows)
 {
     desktop->resizeWindow(alphaFront, QSizeF(301, 200)); // odd width: the rows need padding
-    const platform::WindowImage image =
-        WindowServer::shared().createImageFromArray(QRectF(), { alphaFront }, platform::WindowImageOption::BoundsIgnoreFraming);
+    const platform::WindowImage image = WindowServer::shared().createImageFromArray(
+        QRectF(), { alphaFront }, platform::WindowImageOption::BoundsIgnoreFraming);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), 602);
     EXPECT_EQ(image.height(), 400);
@@ -81,8 +81,8 @@ TEST_F(SimulatedWindowServerTest, WindowImagesAreArgbWordsAtTheBackingScaleWithP
     EXPECT_EQ(image.pixel(300, 200) >> 24, 0xFFu);
     EXPECT_EQ(image.pixel(0, 0) >> 24, 0u);
 
-    const platform::WindowImage rect =
-        WindowServer::shared().createImage(QRectF(0, 0, 1, 1), Option::OnScreenOnly, platform::NullWindowID, 0);
+    const platform::WindowImage rect
+        = WindowServer::shared().createImage(QRectF(0, 0, 1, 1), Option::OnScreenOnly, platform::NullWindowID, 0);
     EXPECT_EQ(rect.width(), 2);
 }
 
@@ -98,8 +98,8 @@ TEST_F(SimulatedWindowServerTest, DockWindowShowsItsBandAndOrientationCall)
     }
     ASSERT_FALSE(dock.isEmpty());
     const QRectF bounds = *WindowServer::rectFromBoundsDictionary(dock.value(Key::Bounds));
-    const platform::WindowImage image =
-        WindowServer::shared().createImageFromArray(QRectF(), { quint32(dock.value(Key::Number).toLongLong()) }, 1);
+    const platform::WindowImage image
+        = WindowServer::shared().createImageFromArray(QRectF(), { quint32(dock.value(Key::Number).toLongLong()) }, 1);
     ASSERT_EQ(image.width(), int(bounds.width() * 2));
     const QRectF band = desktop->dockBandRect();
     const int bandRow = int((band.center().y() - bounds.y()) * 2);

@@ -20,14 +20,14 @@ protected:
     {
         SceneFixture::SetUp();
         QObject::connect(&Workspace::shared(), &Workspace::runningApplicationsChanged, &receiver,
-                         [this](const QList<RunningApplicationRef>& inserted, const QList<RunningApplicationRef>& removed) {
-                             for (const auto& application : inserted) {
-                                 changes.append("+" + application->localizedName());
-                             }
-                             for (const auto& application : removed) {
-                                 changes.append("-" + application->localizedName());
-                             }
-                         });
+            [this](const QList<RunningApplicationRef>& inserted, const QList<RunningApplicationRef>& removed) {
+                for (const auto& application : inserted) {
+                    changes.append("+" + application->localizedName());
+                }
+                for (const auto& application : removed) {
+                    changes.append("-" + application->localizedName());
+                }
+            });
     }
     QObject receiver;
     QStringList changes;
@@ -49,9 +49,7 @@ TEST_F(SimulatedWorkspaceTest, ListsTheDockTheSceneAndItself)
 
 TEST_F(SimulatedWorkspaceTest, LaunchAndQuitArriveAsChangesOnTheMainQueue)
 {
-    platform::sim::SceneApplication beta;
-    beta.bundleIdentifier = "com.example.beta";
-    beta.name = "Beta";
+    platform::sim::SceneApplication beta = makeApplication("com.example.beta", "Beta");
     beta.running = false;
     desktop->addApplication(beta);
     const qint64 pid = desktop->launchApplication("com.example.beta", false);
@@ -62,8 +60,8 @@ TEST_F(SimulatedWorkspaceTest, LaunchAndQuitArriveAsChangesOnTheMainQueue)
     EXPECT_EQ(changes, QStringList { "+Beta" });
 
     int finished = 0;
-    QObject::connect(application.get(), &platform::RunningApplication::finishedLaunchingChanged, &receiver,
-                     [&] { ++finished; });
+    QObject::connect(
+        application.get(), &platform::RunningApplication::finishedLaunchingChanged, &receiver, [&] { ++finished; });
     desktop->finishLaunching(pid);
     EXPECT_EQ(finished, 1);
 
@@ -94,11 +92,11 @@ TEST_F(SimulatedWorkspaceTest, OpeningAnInstalledBundleCompletesLaterWithTheAppl
     ASSERT_TRUE(url);
     RunningApplicationRef opened;
     std::optional<QString> error = QString("unset");
-    Workspace::shared().openApplicationAtURL(*url, { true, { "--x" } },
-                                            [&](RunningApplicationRef application, std::optional<QString> e) {
-                                                opened = application;
-                                                error = e;
-                                            });
+    Workspace::shared().openApplicationAtURL(
+        *url, { true, { "--x" } }, [&](RunningApplicationRef application, std::optional<QString> e) {
+            opened = application;
+            error = e;
+        });
     EXPECT_FALSE(opened);
     advance(0);
     ASSERT_TRUE(opened);
@@ -111,6 +109,10 @@ TEST_F(SimulatedWorkspaceTest, ConsoleUserAppearanceAndPostedEvents)
 {
     desktop->setConsoleUser("loginwindow", 0);
     EXPECT_EQ(platform::ConsoleUser::shared().copyConsoleUser()->name, "loginwindow");
+    desktop->setConsoleUser("ada", 502);
+    EXPECT_EQ(platform::ConsoleUser::shared().copyConsoleUser()->uid, 502u);
+    desktop->setConsoleUser("");
+    EXPECT_FALSE(platform::ConsoleUser::shared().copyConsoleUser());
 
     desktop->setDarkAppearance(true);
     EXPECT_TRUE(desktop->isDarkAppearance());
@@ -121,7 +123,8 @@ TEST_F(SimulatedWorkspaceTest, ConsoleUserAppearanceAndPostedEvents)
     desktop->movePointerTopLeft(QPointF(10, 20));
     EXPECT_EQ(platform::EventTap::shared().currentPointerLocation(), QPointF(10, 20));
     EXPECT_EQ(desktop->mouseLocation(), QPointF(10, 880));
-    EXPECT_TRUE(platform::EventTap::shared().postMouseEvent({ platform::CGEventType::LeftMouseUp, QPointF(10, 20), 0 }));
+    EXPECT_TRUE(
+        platform::EventTap::shared().postMouseEvent({ platform::CGEventType::LeftMouseUp, QPointF(10, 20), 0 }));
     EXPECT_EQ(desktop->postedMouseEvents().size(), 1);
 }
 
@@ -133,7 +136,8 @@ TEST_F(SimulatedWorkspaceTest, PointerInsideTheToolGoesToItsWindowsAndOutsideToG
         platform::EventMasks::mouseMoved, [&](const platform::Event& event) { global.append(event.locationInWindow); });
     auto localMonitor = platform::EventMonitor::addLocalMonitorForEvents(
         platform::EventMasks::mouseMoved, [&](const platform::Event& event) {
-            local.append(event.window ? event.window->convertPointToScreen(event.locationInWindow) : event.locationInWindow);
+            local.append(
+                event.window ? event.window->convertPointToScreen(event.locationInWindow) : event.locationInWindow);
             return std::optional<platform::Event>(event);
         });
     platform::Window panel(QRectF(), platform::WindowStyle::borderless);
@@ -154,10 +158,10 @@ TEST_F(SimulatedWorkspaceTest, InjectedKeysGoToTheToolOnlyWhileItHasKeyFocus)
     bool toolIsKey = false;
     QStringList tool;
     QStringList global;
-    desktop->setToolEventSink([&](const platform::Event& event) { tool.append(event.characters); },
-                              [&] { return toolIsKey; });
+    desktop->setToolEventSink(
+        [&](const platform::Event& event) { tool.append(event.characters); }, [&] { return toolIsKey; });
     QObject::connect(desktop.get(), &platform::DesktopEnvironment::globalEvent, &receiver,
-                     [&](const platform::Event& event) { global.append(event.characters); });
+        [&](const platform::Event& event) { global.append(event.characters); });
     desktop->injectKeyDown(12, "q", platform::Modifiers::command);
     toolIsKey = true;
     desktop->injectKeyDown(13, "w", platform::Modifiers::command);
@@ -174,11 +178,11 @@ namespace {
 TEST_F(SimulatedWorkspaceTest, SpaceChangesAndWakesArriveOnTheWorkspaceCenter)
 {
     QStringList heard;
-    auto space = Workspace::shared().notificationCenter().addObserver(
-        platform::WorkspaceNotification::ActiveSpaceDidChange, nullptr,
+    auto space
+        = Workspace::shared().notificationCenter().addObserver(platform::WorkspaceNotification::ActiveSpaceDidChange,
+            nullptr, [&](const platform::Notification& n) { heard.append(n.name); });
+    auto wake = Workspace::shared().notificationCenter().addObserver(platform::WorkspaceNotification::DidWake, nullptr,
         [&](const platform::Notification& n) { heard.append(n.name); });
-    auto wake = Workspace::shared().notificationCenter().addObserver(
-        platform::WorkspaceNotification::DidWake, nullptr, [&](const platform::Notification& n) { heard.append(n.name); });
     desktop->switchSpace();
     loop().postSystemWake();
     advance(0);
