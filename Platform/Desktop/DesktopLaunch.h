@@ -4,11 +4,12 @@
 // simulated desktop (its scene from the environment, or the demo scene), installed behind the Desktop interfaces.
 //
 // Environment: VELMO_SCENE, a scene file (the demo scene when unset); VELMO_TOUR, a tour file, or "builtin"
-// for the tour over the Dock; VELMO_OUTPUT, the folder for the tour's screenshots and trace.
+// for the tour over the Dock, or "none" for neither tour nor viewer; VELMO_OUTPUT, the folder for the tour's screenshots and trace.
 
 #include <QString>
 
 namespace platform {
+// Also arranges for startDesktopPresentation() once the application has finished launching.
 void prepareDesktopForLaunch();
 
 // Once the application has finished launching: with VELMO_TOUR set, or on the offscreen platform, runs the

@@ -1,6 +1,9 @@
 #include "Platform/Desktop/DesktopLaunch.h"
 
+#include "Platform/AppKit/Application.h"
+#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/ProcessInfo.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Simulated/DemoScene.h"
 #include "Platform/Simulated/DesktopViewer.h"
 #include "Platform/Simulated/PointerTour.h"
@@ -40,6 +43,15 @@ void prepareDesktopForLaunch()
     }
     auto* desktop = new sim::SimulatedDesktop(scene, QCoreApplication::instance());
     desktop->install();
+
+    // The viewer or the tour starts once the application has finished launching, so that the tool's own
+    // start-up comes first.
+    static NotificationToken launched;
+    launched = NotificationCenter::defaultCenter().addObserver(
+        ApplicationNotifications::didFinishLaunching, nullptr, [](const Notification&) {
+            NotificationCenter::defaultCenter().removeObserver(launched);
+            RunLoop::main().post([] { startDesktopPresentation(); });
+        });
 }
 
 QString startDesktopPresentation()
@@ -48,6 +60,9 @@ QString startDesktopPresentation()
     sim::SimulatedDesktop* desktop = sim::SimulatedDesktop::current();
     const QString tourSetting
         = ProcessInfo::shared().environmentValue(QStringLiteral("VELMO_TOUR")).value_or(QString());
+    if (tourSetting == QLatin1String("none")) {
+        return {};
+    }
     const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
     if (tourSetting.isEmpty() && !offscreen) {
         auto* viewer = new sim::DesktopViewer(*desktop);

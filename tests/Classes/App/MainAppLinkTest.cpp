@@ -66,7 +66,7 @@ protected:
         environment_ = bus_.environment();
         environment_.insert("VELMO_HOME", home_.path());
         environment_.insert("QT_QPA_PLATFORM", "offscreen");
-        environment_.remove("VELMO_TOUR");
+        environment_.insert("VELMO_TOUR", "none");
         environment_.remove("VELMO_SCENE");
         standin_ = std::make_unique<PeerProcess>(standinPath, QStringList {}, environment_);
         ASSERT_TRUE(standin_->waitForLine("ready"));
