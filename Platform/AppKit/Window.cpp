@@ -548,7 +548,7 @@ void Window::setContentView(View* view)
             titlebar_->raise();
         }
         layoutFrameViews();
-        view->viewDidMoveToWindow();
+        view->windowDidChange();
         view->setNeedsLayout(true);
         view->effectiveAppearanceDidChange();
     }
@@ -655,10 +655,18 @@ void Window::sendEvent(const Event& incoming)
     case EventType::LeftMouseDown:
     case EventType::RightMouseDown:
     case EventType::OtherMouseDown: {
-        if (!isKeyWindow() && canBecomeKeyWindow()) {
+        const bool activating = !isKeyWindow() && canBecomeKeyWindow();
+        if (activating) {
             makeKeyWindow();
         }
         View* hit = viewUnder(event.locationInWindow);
+        if (hit && activating && !hit->acceptsFirstMouse(event)) {
+            // The click only brought the window forward.
+            pressedView_ = nullptr;
+            pressRecognizers_.clear();
+            ignoreRelease_ = event.type == EventType::LeftMouseDown;
+            return;
+        }
         pressedView_ = hit;
         pressRecognizers_.clear();
         if (!hit) {
@@ -707,6 +715,9 @@ void Window::sendEvent(const Event& incoming)
     case EventType::OtherMouseUp: {
         if (event.type == EventType::LeftMouseUp) {
             draggingWindow_ = false;
+            if (std::exchange(ignoreRelease_, false)) {
+                return;
+            }
             feedRecognizers(event);
             if (!self) {
                 return;

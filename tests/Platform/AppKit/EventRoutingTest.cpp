@@ -189,6 +189,33 @@ TEST_F(EventRoutingTest, MovableByBackgroundDragsTheWindow)
     EXPECT_EQ(window->frame(), QRectF(120, 80, 200, 100));
 }
 
+TEST_F(EventRoutingTest, ActivatingClickReachesOnlyViewsThatAcceptFirstMouse)
+{
+    struct Clicks : View {
+        bool first = false;
+        int downs = 0;
+        int ups = 0;
+        using View::View;
+        bool acceptsFirstMouse(const Event&) override { return first; }
+        void mouseDown(const Event&) override { ++downs; }
+        void mouseUp(const Event&) override { ++ups; }
+    };
+    Window titled(QRectF(500, 500, 100, 100), WindowStyle::titled);
+    titled.setReleasedWhenClosed(false);
+    auto* view = new Clicks(QRectF(0, 0, 100, 100));
+    titled.contentView()->addSubview(view);
+    titled.orderFront();
+    send(EventType::LeftMouseDown, QPointF(550, 550));
+    send(EventType::LeftMouseUp, QPointF(550, 550));
+    EXPECT_TRUE(titled.isKeyWindow());
+    EXPECT_EQ(view->downs + view->ups, 0);
+    send(EventType::LeftMouseDown, QPointF(550, 550));
+    send(EventType::LeftMouseUp, QPointF(550, 550));
+    EXPECT_EQ(view->downs, 1);
+    EXPECT_EQ(view->ups, 1);
+    titled.orderOut();
+}
+
 class ActionTarget : public View {
     Q_OBJECT
 public:
