@@ -64,7 +64,7 @@ public:
     virtual void setFrameSize(const QSizeF& size);
     // Bounds: the frame's size, with an origin that shifts the subviews (scrolling).
     QRectF bounds() const { return QRectF(boundsOrigin_, frame_.size()); }
-    void setBoundsOrigin(const QPointF& origin);
+    virtual void setBoundsOrigin(const QPointF& origin);
     void setBounds(const QRectF& bounds);
     virtual bool isFlipped() const { return false; }
     // The part of the bounds not clipped away by the superviews.

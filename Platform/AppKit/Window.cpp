@@ -1,5 +1,6 @@
 #include "Platform/AppKit/Window.h"
 
+#include "Platform/AppKit/AnimationContext.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/GestureRecognizer.h"
 #include "Platform/AppKit/ScreenCoordinates.h"
@@ -132,8 +133,12 @@ void Window::rebuildTitlebar()
 
 void Window::setFrame(const QRectF& frame, bool display) { setFrame(frame, display, false); }
 
-void Window::setFrame(const QRectF& frame, bool display, bool)
+void Window::setFrame(const QRectF& frame, bool display, bool animate)
 {
+    if (animate) {
+        AnimationContext::runAnimationGroup([&](AnimationContext&) { animator().setFrame(frame, display); });
+        return;
+    }
     const QRectF old = frame_;
     frame_ = frame;
     updateQtGeometry();
@@ -479,6 +484,18 @@ void Window::orderFront(QObject*)
     miniaturized_ = false;
     orderStamp_ = Application::shared().nextOrderStamp();
     layoutIfNeeded();
+    if (!QWidget::isVisible()) {
+        // On a real display: raised levels stay above, and windows that cannot be key take no focus.
+        const bool onTop = level_ > WindowLevel::normal;
+        const bool noFocus = !canBecomeKeyWindow();
+        if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop
+            || windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) != noFocus) {
+            setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+            setWindowFlag(Qt::WindowDoesNotAcceptFocus, noFocus);
+            updateQtGeometry();
+        }
+        setAttribute(Qt::WA_ShowWithoutActivating, noFocus);
+    }
     QWidget::show();
     for (const auto& child : children_) {
         if (child && child->visible_) {
