@@ -42,6 +42,13 @@ bool isMoveEvent(EventType type)
         || type == EventType::RightMouseDragged || type == EventType::OtherMouseDragged;
 }
 
+// Drags and releases belong to the window that took the press.
+bool continuesPress(EventType type)
+{
+    return type == EventType::LeftMouseDragged || type == EventType::LeftMouseUp || type == EventType::RightMouseDragged
+        || type == EventType::RightMouseUp || type == EventType::OtherMouseDragged || type == EventType::OtherMouseUp;
+}
+
 int effectiveLevel(const Window* window)
 {
     int level = window->level();
@@ -306,10 +313,7 @@ void Application::sendEvent(const Event& incoming)
         screenPoint = event.window ? event.window->convertPointToScreen(event.locationInWindow) : event.locationInWindow;
         DesktopEnvironment::current().setMouseLocation(screenPoint);
         if (!event.window) {
-            const bool continuing = event.type == EventType::LeftMouseDragged || event.type == EventType::LeftMouseUp
-                || event.type == EventType::RightMouseDragged || event.type == EventType::RightMouseUp
-                || event.type == EventType::OtherMouseDragged || event.type == EventType::OtherMouseUp;
-            Window* target = continuing && pressWindow_ ? pressWindow_.data() : windowAtPoint(screenPoint);
+            Window* target = continuesPress(event.type) && pressWindow_ ? pressWindow_.data() : windowAtPoint(screenPoint);
             if (target) {
                 event.window = target;
                 event.locationInWindow = target->convertPointFromScreen(screenPoint);
@@ -334,6 +338,27 @@ void Application::sendEvent(const Event& incoming)
         QPointer<Window> window(event.window);
         window->sendEvent(event);
     }
+}
+
+void Application::routeDesktopEvent(const Event& event)
+{
+    connectDesktop();
+    bool inside;
+    if (!isPointerEvent(event.type)) {
+        inside = active_;
+    } else if (event.window) {
+        inside = true;
+    } else {
+        inside = (continuesPress(event.type) && pressWindow_) || windowAtPoint(event.locationInWindow);
+    }
+    if (inside) {
+        sendEvent(event);
+        return;
+    }
+    if (isPointerEvent(event.type)) {
+        DesktopEnvironment::current().setMouseLocation(event.locationInWindow);
+    }
+    globalEvent(event);
 }
 
 void Application::globalEvent(const Event& event)

@@ -154,6 +154,7 @@ void Window::setFrame(const QRectF& frame, bool display, bool animate)
             postNotification(WindowNotifications::didResize);
         }
         emit frameChanged(frame_);
+        emit Application::shared().windowChanged(this);
     }
     if (display) {
         this->display();
@@ -224,6 +225,7 @@ void Window::setStyleMask(StyleMask style)
 void Window::setLevel(int level)
 {
     level_ = level;
+    emit Application::shared().windowChanged(this);
     emit orderingChanged();
     Application::shared().windowOrderDidChange();
 }
@@ -245,6 +247,7 @@ void Window::setAlphaValue(double alpha)
     alpha_ = qBound(0.0, alpha, 1.0);
     setWindowOpacity(alpha_);
     update();
+    emit Application::shared().windowChanged(this);
 }
 
 void Window::setTitle(const QString& title)
@@ -253,6 +256,7 @@ void Window::setTitle(const QString& title)
     setWindowTitle(title);
     update();
     emit titleChanged(title);
+    emit Application::shared().windowChanged(this);
 }
 
 void Window::setTitlebarAppearsTransparent(bool on)

@@ -127,6 +127,19 @@ TEST_F(EventRoutingTest, GlobalMonitorsHearOnlyTheirMask)
     EXPECT_EQ(moves, QList<QPointF> { QPointF(5, 6) });
 }
 
+TEST_F(EventRoutingTest, DesktopInputSplitsBetweenWindowsAndGlobalMonitors)
+{
+    int global = 0;
+    auto monitor = EventMonitor::addGlobalMonitorForEvents(EventMasks::leftMouseDown, [&](const Event&) { ++global; });
+    Application::shared().routeDesktopEvent(pointer(EventType::LeftMouseDown, QPointF(130, 130)));
+    Application::shared().routeDesktopEvent(pointer(EventType::LeftMouseUp, QPointF(900, 800))); // the press's window
+    Application::shared().routeDesktopEvent(pointer(EventType::LeftMouseDown, QPointF(900, 800)));
+    EXPECT_EQ(controller.log, QStringList({ "down", "up" }));
+    EXPECT_EQ(global, 1);
+    EXPECT_EQ(EventMonitor::mouseLocation(), QPointF(900, 800));
+    EventMonitor::removeMonitor(monitor);
+}
+
 TEST_F(EventRoutingTest, GesturesOnTheViewUnderThePointer)
 {
     View* view = controller.view();
