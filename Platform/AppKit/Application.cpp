@@ -1,5 +1,6 @@
 #include "Platform/AppKit/Application.h"
 
+#include "Platform/AppKit/AnimationClock.h"
 #include "Platform/AppKit/ApplicationDelegate.h"
 #include "Platform/AppKit/EventMonitor.h"
 #include "Platform/AppKit/QtInputBridge.h"
@@ -77,6 +78,7 @@ int Application::main(int argc, char** argv, ApplicationDelegate* delegate)
     }
     QApplication::setQuitOnLastWindowClosed(false);
     QtInputBridge::install();
+    AnimationClock::shared(); // Qt's animations run on the run loop's clock from the start
     prepareDesktopForLaunch();
     Application& app = shared();
     app.setDelegate(delegate);
