@@ -221,7 +221,8 @@ Window* Application::windowAtPoint(const QPointF& point) const
 {
     for (Window* window : orderedWindows()) {
         const QRectF frame = window->frame();
-        if (!window->ignoresMouseEvents() && point.x() >= frame.left() && point.x() < frame.right()
+        // Fully transparent windows let the pointer through, as on the platform.
+        if (!window->ignoresMouseEvents() && window->alphaValue() > 0 && point.x() >= frame.left() && point.x() < frame.right()
             && point.y() >= frame.top() && point.y() < frame.bottom()) {
             return window;
         }

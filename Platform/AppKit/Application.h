@@ -68,7 +68,7 @@ public:
     Window* windowWithWindowNumber(int number) const;
     Window* keyWindow() const;
     Window* mainWindow() const;
-    // The visible window at a point of the screen, front-most first; null when none.
+    // The front-most visible window at a point of the screen that takes the pointer; null when none.
     Window* windowAtPoint(const QPointF& screenPoint) const;
 
     // Appearance: the application's own when set, else the desktop's light or dark.

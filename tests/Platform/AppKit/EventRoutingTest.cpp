@@ -137,6 +137,9 @@ TEST_F(EventRoutingTest, DesktopInputSplitsBetweenWindowsAndGlobalMonitors)
     EXPECT_EQ(controller.log, QStringList({ "down", "up" }));
     EXPECT_EQ(global, 1);
     EXPECT_EQ(EventMonitor::mouseLocation(), QPointF(900, 800));
+    window->setAlphaValue(0); // a window faded out lets clicks through
+    Application::shared().routeDesktopEvent(pointer(EventType::LeftMouseDown, QPointF(130, 130)));
+    EXPECT_EQ(global, 2);
     EventMonitor::removeMonitor(monitor);
 }
 
