@@ -239,7 +239,30 @@ public:
     int performed = 0;
     bool acceptsFirstResponder() override { return true; }
     Q_INVOKABLE void copyText(QObject* sender) { ++performed; }
+    QList<GestureRecognizer*> clicks;
+    Q_INVOKABLE void clickHandler(platform::ClickGestureRecognizer* sender) { clicks << sender; }
 };
+
+TEST_F(EventRoutingTest, RecogniserSendsItsActionToItsTargetByName)
+{
+    auto* target = new ActionTarget(QRectF(0, 0, 50, 50));
+    window->contentView()->addSubview(target);
+    class Refusing : public GestureRecognizerDelegate {
+    public:
+        bool allow = false;
+        bool gestureRecognizerShouldBegin(GestureRecognizer*) override { return allow; }
+    } delegate;
+    auto* click = new ClickGestureRecognizer(target, "clickHandler:");
+    click->setDelegate(&delegate);
+    target->addGestureRecognizer(click);
+    send(EventType::LeftMouseDown, QPointF(110, 110));
+    send(EventType::LeftMouseUp, QPointF(110, 110));
+    EXPECT_TRUE(target->clicks.isEmpty());
+    delegate.allow = true;
+    send(EventType::LeftMouseDown, QPointF(110, 110));
+    send(EventType::LeftMouseUp, QPointF(110, 110));
+    EXPECT_EQ(target->clicks, QList<GestureRecognizer*> { click });
+}
 
 TEST_F(EventRoutingTest, ActionWithoutTargetGoesUpTheChainFromTheFirstResponder)
 {
