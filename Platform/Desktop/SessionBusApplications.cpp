@@ -48,8 +48,9 @@ SessionBusApplications::SessionBusApplications(QObject* parent) : QObject(parent
     if (!connected_) {
         return;
     }
-    connect(bus.interface(), &QDBusConnectionInterface::serviceOwnerChanged, this,
-            &SessionBusApplications::onOwnerChanged);
+    bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), this,
+                SLOT(onOwnerChanged(QString, QString, QString)));
     refresh();
 }
 
@@ -102,7 +103,7 @@ void SessionBusApplications::refresh()
     QList<RunningApplicationRef> removed;
     QList<Entry> kept;
     for (const auto& entry : entries_) {
-        if (names.contains(entry.name)) {
+        if (names.contains(entry.name) && !stale_.contains(entry.name)) {
             kept.append(entry);
         } else {
             entry.application->setTerminated(true);
@@ -127,15 +128,19 @@ void SessionBusApplications::refresh()
         inserted.append(application);
     }
     entries_ = kept;
+    stale_.clear();
     if (!inserted.isEmpty() || !removed.isEmpty()) {
         emit applicationsChanged(inserted, removed);
     }
 }
 
-void SessionBusApplications::onOwnerChanged(const QString& name, const QString&, const QString&)
+void SessionBusApplications::onOwnerChanged(const QString& name, const QString& oldOwner, const QString&)
 {
     if (!isApplicationName(name)) {
         return;
+    }
+    if (!oldOwner.isEmpty() && !stale_.contains(name)) {
+        stale_.append(name);
     }
     // Handed to the main queue, where every list change of the workspace is delivered.
     QPointer<SessionBusApplications> self(this);

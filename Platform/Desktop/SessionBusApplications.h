@@ -32,8 +32,10 @@ signals:
     void applicationsChanged(const QList<platform::RunningApplicationRef>& inserted,
                              const QList<platform::RunningApplicationRef>& removed);
 
-private:
+private slots:
     void onOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
+
+private:
     RunningApplicationRef makeApplication(const QString& name, qint64 pid, quint32 uid) const;
 
     struct Entry {
@@ -41,6 +43,7 @@ private:
         RunningApplicationRef application;
     };
     QList<Entry> entries_;
+    QStringList stale_; // names whose owner went away since the last refresh
     bool connected_ = false;
 };
 

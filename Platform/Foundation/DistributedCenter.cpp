@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <unistd.h>
@@ -234,6 +235,7 @@ private:
 struct DistributedCenter::Private {
     bool useBus = false;
     bool connected = false;
+    QString privateName; // set for a connection of our own, closed with the center
     QDBusConnection connection { QString() };
     DistributedBusReceiver* receiver = nullptr;
     ObserverId nextId = 1;
@@ -304,15 +306,26 @@ std::unique_ptr<DistributedCenter> DistributedCenter::makeLocal()
     return std::unique_ptr<DistributedCenter>(new DistributedCenter(false));
 }
 
+std::unique_ptr<DistributedCenter> DistributedCenter::makeForBus(const QString& address)
+{
+    return std::unique_ptr<DistributedCenter>(new DistributedCenter(true, address));
+}
+
 DistributedCenter::DistributedCenter() : DistributedCenter(true) { }
 
-DistributedCenter::DistributedCenter(bool useBus) : d(new Private)
+DistributedCenter::DistributedCenter(bool useBus, const QString& address) : d(new Private)
 {
     d->useBus = useBus;
     if (!useBus) {
         return;
     }
-    d->connection = QDBusConnection::sessionBus();
+    if (address.isEmpty()) {
+        d->connection = QDBusConnection::sessionBus();
+    } else {
+        static std::atomic<int> serial { 0 };
+        d->privateName = QStringLiteral("platform-distributed-%1").arg(++serial);
+        d->connection = QDBusConnection::connectToBus(address, d->privateName);
+    }
     d->connected = d->connection.isConnected();
     if (d->connected) {
         d->receiver = new DistributedBusReceiver(this);
@@ -329,6 +342,9 @@ DistributedCenter::~DistributedCenter()
             d->connection.disconnect(QString(), busPath, busInterface, busMember, { name }, busSignature, d->receiver,
                                      SLOT(onSignal(QDBusMessage)));
         }
+    }
+    if (!d->privateName.isEmpty()) {
+        QDBusConnection::disconnectFromBus(d->privateName);
     }
     delete d;
 }

@@ -32,6 +32,8 @@ public:
     static DistributedCenter& shared();
     // A center that never uses the bus: what a process without a session bus gets (tests).
     static std::unique_ptr<DistributedCenter> makeLocal();
+    // A center on another bus, by its address (tests that need a bus of their own).
+    static std::unique_ptr<DistributedCenter> makeForBus(const QString& address);
 
     // Payload values: nested dictionaries, lists, texts, numbers, booleans, bytes; dates and URLs go as texts.
     // No payload (std::nullopt) and an empty payload are told apart on arrival.
@@ -50,7 +52,7 @@ public:
 
 private:
     DistributedCenter();
-    explicit DistributedCenter(bool useBus);
+    explicit DistributedCenter(bool useBus, const QString& address = {});
     void deliverLater(DistributedNotification notification);
     friend class DistributedBusReceiver;
     struct Private;

@@ -36,15 +36,6 @@ const char* subroleOf(DockItemKind kind)
     return ax::ApplicationDockItemSubrole;
 }
 
-QUrl folderURL(const QString& path)
-{
-    QUrl url = QUrl::fromLocalFile(path);
-    if (!url.path().endsWith(QLatin1Char('/'))) {
-        url.setPath(url.path() + QLatin1Char('/'));
-    }
-    return url;
-}
-
 // Title-bar buttons sit at the left of the 28-point bar, 20 points apart.
 QRectF buttonRect(const QRectF& frame, int index) { return QRectF(frame.left() + 8 + index * 20, frame.top() + 8, 12, 12); }
 
@@ -286,7 +277,7 @@ AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantM
             v[ax::Role] = QString::fromLatin1(ax::DockItemRole);
             v[ax::Subrole] = QString::fromLatin1(subroleOf(item.kind));
             v[ax::Title] = item.kind == DockItemKind::Separator ? QVariant() : QVariant(item.title);
-            v[ax::URL] = item.path.isEmpty() ? QVariant() : QVariant(folderURL(item.path));
+            v[ax::URL] = item.path.isEmpty() ? QVariant() : QVariant(SimulatedDesktop::folderURL(item.path));
             v[ax::Position] = item.frame.topLeft();
             v[ax::Size] = item.frame.size();
             v[ax::Parent] = element(pid, ElementKind::DockList, 0);

@@ -62,7 +62,9 @@ QList<SceneMenu> standardMenus(const QString& name)
     return { appMenu, file, view, windowMenu };
 }
 
-QUrl folderURL(const QString& path)
+} // namespace
+
+QUrl SimulatedDesktop::folderURL(const QString& path)
 {
     QUrl url = QUrl::fromLocalFile(path);
     if (!url.path().endsWith(QLatin1Char('/'))) {
@@ -70,8 +72,6 @@ QUrl folderURL(const QString& path)
     }
     return url;
 }
-
-} // namespace
 
 SimulatedDesktop::SimulatedDesktop(const Scene& scene, QObject* parent) : scene_(scene)
 {

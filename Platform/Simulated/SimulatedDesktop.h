@@ -136,6 +136,9 @@ public:
     void setToolEventSink(ToolEventSink sink) { toolEventSink_ = std::move(sink); }
     QList<ToolWindow> toolWindows() const;
 
+    // A folder's file URL, with the trailing slash the platform gives folders.
+    static QUrl folderURL(const QString& path);
+
     // --- queries ---------------------------------------------------------------------------------------
     const SceneApplication* application(qint64 pid) const;
     const SceneApplication* applicationByBundleIdentifier(const QString& bundleIdentifier) const;

@@ -80,7 +80,7 @@ QList<QUrl> SimulatedWorkspace::URLsForApplicationsWithBundleIdentifier(const QS
     QList<QUrl> urls;
     for (const SceneApplication& application : desktop_.scene().applications) {
         if (application.bundleIdentifier == bundleIdentifier && !application.bundlePath.isEmpty()) {
-            urls.append(QUrl::fromLocalFile(application.bundlePath + QLatin1Char('/')));
+            urls.append(SimulatedDesktop::folderURL(application.bundlePath));
         }
     }
     return urls;

@@ -1,11 +1,9 @@
 #include "ManualClock.h"
+#include "PeerProcess.h"
 
 #include "Platform/Foundation/DistributedCenter.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -14,23 +12,12 @@
 using platform::DistributedCenter;
 using platform::DistributedNotification;
 using testsupport::ManualClockTest;
+using testsupport::PeerProcess;
+using testsupport::pumpUntil;
 
 namespace {
 
-class DistributedCenterTest : public ManualClockTest {
-protected:
-    // Bus traffic arrives through Qt's event loop in real time: poll it, bounded, then run the main queue.
-    template <typename Done>
-    static bool pumpUntil(Done done, int milliseconds = 5000)
-    {
-        QDeadlineTimer deadline(milliseconds);
-        while (!done() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            loop().runUntilIdle();
-        }
-        return done();
-    }
-};
+class DistributedCenterTest : public ManualClockTest {};
 
 TEST_F(DistributedCenterTest, PeerProcessPayloadArrivesWithItsProcessId)
 {
@@ -39,18 +26,14 @@ TEST_F(DistributedCenterTest, PeerProcessPayloadArrivesWithItsProcessId)
     std::vector<DistributedNotification> got;
     const auto id = center.addObserver("test.peer.Posted", [&](const DistributedNotification& n) { got.push_back(n); });
 
-    QProcess peer;
-    peer.start(QStringLiteral(VELMO_TEST_HELPER_DIR "/distributed-poster"), { "test.peer.Posted" });
-    ASSERT_TRUE(peer.waitForStarted(5000));
-    const qint64 peerPid = peer.processId();
+    PeerProcess peer(QStringLiteral(VELMO_TEST_HELPER_DIR "/distributed-poster"), { "test.peer.Posted" });
+    EXPECT_TRUE(peer.waitForLine("posted on the bus"));
     EXPECT_TRUE(pumpUntil([&] { return !got.empty(); }));
-    peer.closeWriteChannel();
-    EXPECT_TRUE(peer.waitForFinished(5000));
     center.removeObserver(id);
 
     ASSERT_EQ(got.size(), 1u);
     const DistributedNotification& n = got[0];
-    EXPECT_EQ(n.senderPid, peerPid);
+    EXPECT_EQ(n.senderPid, peer.pid);
     EXPECT_EQ(n.senderUid, uint(::getuid()));
     EXPECT_EQ(n.object, "poster");
     ASSERT_TRUE(n.userInfo);

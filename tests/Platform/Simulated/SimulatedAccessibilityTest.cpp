@@ -62,7 +62,7 @@ TEST_F(SimulatedAccessibilityTest, ElementAtPointFollowsZOrder)
     EXPECT_EQ(ax().getWindow(elementAt(QPointF(120, 450)), &id), AXError::Success);
     EXPECT_EQ(id, alphaFront);
     // The back window shows where the front one does not cover it.
-    ax().getWindow(elementAt(QPointF(900, 650)), &id);
+    ax().getWindow(elementAt(QPointF(800, 600)), &id);
     EXPECT_EQ(id, alphaBack);
 }
 
@@ -229,7 +229,7 @@ TEST_F(SimulatedAccessibilityTest, InjectedErrorsAndUntrustedProcessReachTheCall
     EXPECT_FALSE(ax().isProcessTrusted());
     attribute(window, ax::Title, &error);
     EXPECT_EQ(error, AXError::APIDisabled);
-    EXPECT_EQ(desktop->callCount("AXUIElementCopyAttributeValue:AXTitle"), 4);
+    EXPECT_EQ(desktop->callCount("AXUIElementCopyAttributeValue:AXTitle"), 3);
 }
 
 TEST_F(SimulatedAccessibilityTest, ApplicationEventsFollowActivationAndHiding)

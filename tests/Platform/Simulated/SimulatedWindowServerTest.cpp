@@ -1,0 +1,119 @@
+#include "SceneFixture.h"
+
+#include "Platform/Desktop/Dock.h"
+#include "Platform/Desktop/WindowServer.h"
+
+using platform::WindowServer;
+namespace Key = platform::WindowKey;
+namespace Option = platform::WindowListOption;
+
+namespace {
+
+class SimulatedWindowServerTest : public testsupport::SceneFixture {
+protected:
+    QVariantMap entryFor(const QVariantList& list, quint32 number)
+    {
+        for (const QVariant& entry : list) {
+            if (entry.toMap().value(Key::Number).toLongLong() == number) {
+                return entry.toMap();
+            }
+        }
+        return {};
+    }
+};
+
+TEST_F(SimulatedWindowServerTest, WindowInfoUsesThePlatformKeysAndTypes)
+{
+    const QVariantList list = *WindowServer::shared().copyWindowInfo(Option::OnScreenOnly, platform::NullWindowID);
+    const QVariantMap front = entryFor(list, alphaFront);
+    ASSERT_FALSE(front.isEmpty());
+    EXPECT_EQ(front.value(Key::OwnerPID).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(front.value(Key::OwnerPID).toLongLong(), alphaPid);
+    EXPECT_EQ(front.value(Key::OwnerName).toString(), "Alpha");
+    EXPECT_EQ(front.value(Key::Name).toString(), "Alpha Front");
+    EXPECT_EQ(front.value(Key::Layer).toLongLong(), 0);
+    EXPECT_TRUE(front.value(Key::IsOnscreen).toBool());
+    EXPECT_DOUBLE_EQ(front.value(Key::Alpha).toDouble(), 1.0);
+    EXPECT_EQ(WindowServer::rectFromBoundsDictionary(front.value(Key::Bounds)), QRectF(100, 100, 600, 400));
+    EXPECT_EQ(front.value(Key::Bounds).toMap().keys(), (QStringList { "Height", "Width", "X", "Y" }));
+
+    // A minimised window leaves the on-screen list but stays in the full one.
+    desktop->minimizeWindow(alphaBack, true);
+    EXPECT_TRUE(entryFor(*WindowServer::shared().copyWindowInfo(Option::OnScreenOnly, 0), alphaBack).isEmpty());
+    const QVariantMap all = entryFor(*WindowServer::shared().copyWindowInfo(Option::All, 0), alphaBack);
+    ASSERT_FALSE(all.isEmpty());
+    EXPECT_FALSE(all.contains(Key::IsOnscreen));
+}
+
+TEST_F(SimulatedWindowServerTest, NamesOfOtherProcessesWindowsNeedScreenRecording)
+{
+    desktop->setScreenRecordingGranted(false);
+    const QVariantList list = *WindowServer::shared().copyWindowInfo(Option::ExcludeDesktopElements, 0);
+    bool sawDock = false;
+    for (const QVariant& entry : list) {
+        const QVariantMap map = entry.toMap();
+        if (map.value(Key::OwnerPID).toLongLong() == desktop->dockPid()) {
+            sawDock = map.value(Key::Name).toString() == "Dock";
+        } else {
+            EXPECT_FALSE(map.contains(Key::Name)) << map.value(Key::OwnerName).toString().toStdString();
+        }
+    }
+    EXPECT_TRUE(sawDock);
+    EXPECT_FALSE(WindowServer::shared().preflightScreenCaptureAccess());
+    EXPECT_TRUE(WindowServer::shared().createImageFromArray({}, { alphaFront }, 1).isNull());
+}
+
+TEST_F(SimulatedWindowServerTest, WindowImagesAreArgbWordsAtTheBackingScaleWithPaddedRows)
+{
+    desktop->resizeWindow(alphaFront, QSizeF(301, 200)); // odd width: the rows need padding
+    const platform::WindowImage image =
+        WindowServer::shared().createImageFromArray(QRectF(), { alphaFront }, platform::WindowImageOption::BoundsIgnoreFraming);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), 602);
+    EXPECT_EQ(image.height(), 400);
+    EXPECT_GT(image.bytesPerRow(), image.width() * 4);
+    EXPECT_EQ(image.data().size(), qsizetype(image.bytesPerRow()) * image.height());
+    // Opacity in the most significant byte: opaque in the body, clear in the rounded corner.
+    EXPECT_EQ(image.pixel(300, 200) >> 24, 0xFFu);
+    EXPECT_EQ(image.pixel(0, 0) >> 24, 0u);
+
+    const platform::WindowImage rect =
+        WindowServer::shared().createImage(QRectF(0, 0, 1, 1), Option::OnScreenOnly, platform::NullWindowID, 0);
+    EXPECT_EQ(rect.width(), 2);
+}
+
+TEST_F(SimulatedWindowServerTest, DockWindowShowsItsBandAndOrientationCall)
+{
+    const QVariantList list = *WindowServer::shared().copyWindowInfo(Option::OnScreenOnly, 0);
+    QVariantMap dock;
+    for (const QVariant& entry : list) {
+        if (entry.toMap().value(Key::Name) == "Dock") {
+            dock = entry.toMap();
+            break;
+        }
+    }
+    ASSERT_FALSE(dock.isEmpty());
+    const QRectF bounds = *WindowServer::rectFromBoundsDictionary(dock.value(Key::Bounds));
+    const platform::WindowImage image =
+        WindowServer::shared().createImageFromArray(QRectF(), { quint32(dock.value(Key::Number).toLongLong()) }, 1);
+    ASSERT_EQ(image.width(), int(bounds.width() * 2));
+    const QRectF band = desktop->dockBandRect();
+    const int bandRow = int((band.center().y() - bounds.y()) * 2);
+    EXPECT_GE(image.pixel(int(band.left() * 2 + 40), bandRow) >> 24, 0xA9u);
+    EXPECT_EQ(image.pixel(4, 4) >> 24, 0u);
+
+    const struct {
+        int set;
+        int expected;
+    } cases[] = { { 2, 2 }, { 3, 3 }, { 4, 4 } };
+    for (const auto& c : cases) {
+        desktop->setDockOrientation(c.set);
+        int orientation = 0;
+        int pinning = 0;
+        platform::Dock::shared().getOrientationAndPinning(&orientation, &pinning);
+        EXPECT_EQ(orientation, c.expected);
+    }
+    EXPECT_EQ(desktop->callCount("CoreDockGetOrientationAndPinning"), 3);
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+#include "SceneFixture.h"
+
+#include "Platform/Desktop/ConsoleUser.h"
+#include "Platform/Desktop/EventTap.h"
+#include "Platform/Desktop/Workspace.h"
+#include "Platform/Foundation/UserDefaults.h"
+
+using platform::RunningApplicationRef;
+using platform::Workspace;
+
+namespace {
+
+class SimulatedWorkspaceTest : public testsupport::SceneFixture {
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        QObject::connect(&Workspace::shared(), &Workspace::runningApplicationsChanged, &receiver,
+                         [this](const QList<RunningApplicationRef>& inserted, const QList<RunningApplicationRef>& removed) {
+                             for (const auto& application : inserted) {
+                                 changes.append("+" + application->localizedName());
+                             }
+                             for (const auto& application : removed) {
+                                 changes.append("-" + application->localizedName());
+                             }
+                         });
+    }
+    QObject receiver;
+    QStringList changes;
+};
+
+TEST_F(SimulatedWorkspaceTest, ListsTheDockTheSceneAndItself)
+{
+    QStringList names;
+    for (const auto& application : Workspace::shared().runningApplications()) {
+        names.append(application->localizedName());
+    }
+    EXPECT_EQ(names, (QStringList { "Dock", "Alpha", "Tide", "Velmo Dock" }));
+    const RunningApplicationRef dock = Workspace::shared().runningApplicationWithProcessIdentifier(desktop->dockPid());
+    ASSERT_TRUE(dock);
+    EXPECT_EQ(dock->executableURL()->fileName(), "Dock");
+    EXPECT_EQ(Workspace::shared().currentApplication()->processIdentifier(), desktop->ownPid());
+    EXPECT_EQ(Workspace::shared().runningApplicationsWithBundleIdentifier("com.example.alpha").size(), 1);
+}
+
+TEST_F(SimulatedWorkspaceTest, LaunchAndQuitArriveAsChangesOnTheMainQueue)
+{
+    platform::sim::SceneApplication beta;
+    beta.bundleIdentifier = "com.example.beta";
+    beta.name = "Beta";
+    beta.running = false;
+    desktop->addApplication(beta);
+    const qint64 pid = desktop->launchApplication("com.example.beta", false);
+    const RunningApplicationRef application = desktop->runningApplication(pid);
+    EXPECT_FALSE(application->isFinishedLaunching());
+    EXPECT_TRUE(changes.isEmpty());
+    advance(0);
+    EXPECT_EQ(changes, QStringList { "+Beta" });
+
+    int finished = 0;
+    QObject::connect(application.get(), &platform::RunningApplication::finishedLaunchingChanged, &receiver,
+                     [&] { ++finished; });
+    desktop->finishLaunching(pid);
+    EXPECT_EQ(finished, 1);
+
+    desktop->setTerminateRefused(pid, true);
+    EXPECT_FALSE(application->terminate());
+    EXPECT_TRUE(application->forceTerminate());
+    EXPECT_FALSE(application->isTerminated());
+    advance(0);
+    EXPECT_TRUE(application->isTerminated());
+    EXPECT_EQ(changes, (QStringList { "+Beta", "-Beta" }));
+}
+
+TEST_F(SimulatedWorkspaceTest, SettingsUrlsGoToTheSimulatedSettings)
+{
+    EXPECT_TRUE(Workspace::shared().openURL(
+        QUrl("x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture")));
+    EXPECT_EQ(desktop->settingsPage(), "com.apple.preference.security?Privacy_ScreenCapture");
+    EXPECT_TRUE(Workspace::shared().openURL(QUrl("https://example.com/h-col-106.html")));
+    EXPECT_EQ(desktop->openedURLs().size(), 2);
+    Workspace::shared().activateFileViewerSelectingURLs({ QUrl::fromLocalFile("/tmp/x") });
+    EXPECT_EQ(desktop->revealedURLs().size(), 1);
+}
+
+TEST_F(SimulatedWorkspaceTest, OpeningAnInstalledBundleCompletesLaterWithTheApplication)
+{
+    desktop->quitApplication(tidePid);
+    const auto url = Workspace::shared().URLForApplicationWithBundleIdentifier("com.example.tide");
+    ASSERT_TRUE(url);
+    RunningApplicationRef opened;
+    std::optional<QString> error = QString("unset");
+    Workspace::shared().openApplicationAtURL(*url, { true, { "--x" } },
+                                            [&](RunningApplicationRef application, std::optional<QString> e) {
+                                                opened = application;
+                                                error = e;
+                                            });
+    EXPECT_FALSE(opened);
+    advance(0);
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(opened->bundleIdentifier(), "com.example.tide");
+    EXPECT_FALSE(Workspace::shared().URLForApplicationWithBundleIdentifier("com.example.none"));
+}
+
+TEST_F(SimulatedWorkspaceTest, ConsoleUserAppearanceAndPostedEvents)
+{
+    desktop->setConsoleUser("loginwindow", 0);
+    EXPECT_EQ(platform::ConsoleUser::shared().copyConsoleUser()->name, "loginwindow");
+
+    desktop->setDarkAppearance(true);
+    EXPECT_TRUE(desktop->isDarkAppearance());
+    EXPECT_EQ(platform::UserDefaults::persistentDomainForName("NSGlobalDomain").value("AppleInterfaceStyle"), "Dark");
+    desktop->setDarkAppearance(false);
+    EXPECT_FALSE(platform::UserDefaults::persistentDomainForName("NSGlobalDomain").contains("AppleInterfaceStyle"));
+
+    desktop->movePointerTopLeft(QPointF(10, 20));
+    EXPECT_EQ(platform::EventTap::shared().currentPointerLocation(), QPointF(10, 20));
+    EXPECT_EQ(desktop->mouseLocation(), QPointF(10, 880));
+    EXPECT_TRUE(platform::EventTap::shared().postMouseEvent({ platform::CGEventType::LeftMouseUp, QPointF(10, 20), 0 }));
+    EXPECT_EQ(desktop->postedMouseEvents().size(), 1);
+}
+
+TEST_F(SimulatedWorkspaceTest, PointerMovementOutsideTheToolReachesGlobalMonitors)
+{
+    QList<QPointF> global;
+    QObject::connect(desktop.get(), &platform::DesktopEnvironment::globalEvent, &receiver,
+                     [&](const platform::Event& event) { global.append(event.locationInWindow); });
+    QList<QPointF> inside;
+    platform::sim::ToolWindow panel;
+    panel.windowNumber = 9;
+    panel.frame = QRectF(0, 0, 100, 100);
+    desktop->setToolWindowsProvider([panel] { return QList<platform::sim::ToolWindow> { panel }; });
+    desktop->setToolEventSink([&](const platform::Event& event) { inside.append(event.locationInWindow); });
+
+    desktop->movePointerTopLeft(QPointF(50, 50)); // inside the panel
+    desktop->movePointerTopLeft(QPointF(500, 500));
+    EXPECT_EQ(global, QList<QPointF> { QPointF(500, 400) });
+    EXPECT_EQ(inside.size(), 2);
+}
+
+} // namespace
