@@ -9,9 +9,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 namespace platform {
 
+class TrackingArea;
 class Window;
 
 enum class EventType : int {
@@ -91,8 +93,9 @@ struct Event {
     double scrollingDeltaX = 0;
     double scrollingDeltaY = 0;
     bool hasPreciseScrollingDeltas = false;
-    // Tracking-area events carry the area's user data.
+    // Tracking-area events carry the area and its number.
     int trackingNumber = 0;
+    std::shared_ptr<TrackingArea> trackingArea;
 
     EventMask mask() const { return maskForType(type); }
 };

@@ -1,0 +1,125 @@
+#pragma once
+
+// The application (NSApplication): the process entry that runs the main loop with a delegate, and the shared
+// object that knows the application's windows, key window, activation and appearance, and takes the input the
+// desktop delivers. Its appearance follows the desktop's, since Qt has no colour-scheme query here.
+
+#include "Platform/AppKit/Appearance.h"
+#include "Platform/AppKit/Event.h"
+#include "Platform/AppKit/Responder.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace platform {
+
+class ApplicationDelegate;
+class DesktopEnvironment;
+class Window;
+
+namespace ApplicationNotifications {
+inline const QString willFinishLaunching = QStringLiteral("NSApplicationWillFinishLaunchingNotification");
+inline const QString didFinishLaunching = QStringLiteral("NSApplicationDidFinishLaunchingNotification");
+inline const QString willTerminate = QStringLiteral("NSApplicationWillTerminateNotification");
+inline const QString didBecomeActive = QStringLiteral("NSApplicationDidBecomeActiveNotification");
+inline const QString didResignActive = QStringLiteral("NSApplicationDidResignActiveNotification");
+inline const QString didChangeScreenParameters = QStringLiteral("NSApplicationDidChangeScreenParametersNotification");
+} // namespace ApplicationNotifications
+
+class Application : public QObject, public Responder {
+    Q_OBJECT
+public:
+    // Makes the QApplication when there is none, readies the desktop, tells the delegate the application has
+    // finished launching, runs the main loop until terminate, tells the delegate it will terminate, and
+    // returns the loop's exit code. The delegate is not owned.
+    static int main(int argc, char** argv, ApplicationDelegate* delegate);
+
+    static Application& shared();
+
+    QObject* responderObject() override { return this; }
+    Responder* nextResponder() const override { return nullptr; }
+
+    ApplicationDelegate* delegate() const { return delegate_; }
+    void setDelegate(ApplicationDelegate* delegate) { delegate_ = delegate; }
+
+    qint64 processIdentifier() const;
+
+    // Activation
+    void activate(bool ignoringOtherApps);
+    void activate() { activate(false); }
+    void deactivate();
+    bool isActive() const { return active_; }
+    // Whether the last activation asked to ignore other applications.
+    bool lastActivationIgnoredOtherApps() const { return lastIgnoring_; }
+
+    // Ends the process the platform's way: through the hook when one is set (tests), else by quitting the loop.
+    Q_INVOKABLE void terminate(QObject* sender = nullptr);
+    using TerminateHook = std::function<void()>;
+    static void setTerminateHook(TerminateHook hook);
+
+    // Windows, in the order they were made; ordered front to back (visible only).
+    QList<Window*> windows() const;
+    QList<Window*> orderedWindows() const;
+    Window* windowWithWindowNumber(int number) const;
+    Window* keyWindow() const;
+    Window* mainWindow() const;
+    // The visible window at a point of the screen, front-most first; null when none.
+    Window* windowAtPoint(const QPointF& screenPoint) const;
+
+    // Appearance: the application's own when set, else the desktop's light or dark.
+    Appearance appearance() const { return appearance_; }
+    void setAppearance(const Appearance& appearance);
+    Appearance effectiveAppearance() const;
+
+    // Input the desktop delivers inside the application's windows. The event's location is in screen
+    // coordinates unless its window is set. Local monitors see it first and may swallow it; pointer movement
+    // updates the tracking areas of every window; then the window under the pointer (the key window for keys)
+    // routes it.
+    void sendEvent(const Event& event);
+    // Sends an action to the target, or with none up the responder chain of the key window, then the main
+    // window, then the application. False when nobody took it.
+    bool sendAction(const char* action, QObject* target, QObject* sender);
+
+    // Kept up to date by the windows.
+    void registerWindow(Window* window);
+    void unregisterWindow(Window* window);
+    void setKeyWindow(Window* window);
+    void setMainWindow(Window* window);
+    quint64 nextOrderStamp() { return ++orderStamp_; }
+    void windowOrderDidChange();
+
+    // Recomputes which tracking areas hold the pointer and tells their owners (also for pointer movement
+    // outside the application's windows).
+    void updateTrackingAreas(const QPointF& screenPoint, const Event* cause = nullptr);
+
+signals:
+    void effectiveAppearanceChanged();
+    void activeChanged(bool active);
+    // The window list or its order changed (the desktop redraws the application's windows).
+    void windowsChanged();
+
+private:
+    Application();
+    void connectDesktop();
+    void desktopAppearanceChanged();
+    void globalEvent(const Event& event);
+    void finishLaunching();
+    void willTerminate();
+
+    ApplicationDelegate* delegate_ = nullptr;
+    bool active_ = false;
+    bool lastIgnoring_ = false;
+    Appearance appearance_;
+    Appearance lastEffective_;
+    QList<QPointer<Window>> windows_;
+    QPointer<Window> key_;
+    QPointer<Window> main_;
+    QPointer<Window> pressWindow_;
+    quint64 orderStamp_ = 0;
+    QPointer<DesktopEnvironment> desktop_;
+    bool running_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,191 @@
+// Input the desktop delivers: tracking areas, local and global monitors, presses and gestures.
+
+#include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/ClickGestureRecognizer.h"
+#include "Platform/AppKit/EventMonitor.h"
+#include "Platform/AppKit/PanGestureRecognizer.h"
+#include "Platform/AppKit/PressGestureRecognizer.h"
+#include "Platform/AppKit/View.h"
+#include "Platform/AppKit/ViewController.h"
+#include "Platform/AppKit/Window.h"
+
+#include "ManualClock.h"
+#include "TestDesktop.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class Recorder : public ViewController {
+public:
+    QStringList log;
+    void mouseEntered(const Event& e) override { log << "entered"; }
+    void mouseExited(const Event& e) override { log << "exited"; }
+    void mouseMoved(const Event& e) override { log << "moved"; }
+    void mouseDown(const Event& e) override { log << "down"; }
+    void mouseUp(const Event& e) override { log << "up"; }
+};
+
+Event pointer(EventType type, QPointF screen)
+{
+    Event event;
+    event.type = type;
+    event.locationInWindow = screen;
+    return event;
+}
+
+class EventRoutingTest : public testsupport::ManualClockTest {
+protected:
+    void SetUp() override
+    {
+        ManualClockTest::SetUp();
+        window = std::make_unique<Window>(QRectF(100, 100, 200, 100), WindowStyle::borderless);
+        window->setReleasedWhenClosed(false);
+        controller.setView(new View(QRectF(20, 20, 50, 50)));
+        window->contentView()->addSubview(controller.view());
+        window->orderFront();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ManualClockTest::TearDown();
+    }
+    void send(EventType type, QPointF screen) { Application::shared().sendEvent(pointer(type, screen)); }
+
+    testsupport::TestDesktop desktop;
+    std::unique_ptr<Window> window;
+    Recorder controller;
+};
+
+TEST_F(EventRoutingTest, TrackingAreaReportsEnteredAndExitedToItsOwner)
+{
+    View* view = controller.view();
+    view->addTrackingArea(TrackingArea::make(view->bounds(),
+        TrackingOptions::mouseEnteredAndExited | TrackingOptions::activeAlways, &controller));
+    send(EventType::MouseMoved, QPointF(110, 110)); // in the window, outside the view
+    send(EventType::MouseMoved, QPointF(130, 130)); // the view spans 120..170 on screen
+    send(EventType::MouseMoved, QPointF(140, 140));
+    send(EventType::MouseMoved, QPointF(180, 130));
+    desktop.sendGlobal(pointer(EventType::MouseMoved, QPointF(140, 140)));
+    desktop.sendGlobal(pointer(EventType::MouseMoved, QPointF(500, 500))); // outside every window
+    EXPECT_EQ(controller.log, QStringList({ "entered", "exited", "entered", "exited" }));
+}
+
+TEST_F(EventRoutingTest, MouseMovedOptionAndHiddenViews)
+{
+    View* view = controller.view();
+    view->addTrackingArea(TrackingArea::make(view->bounds(),
+        TrackingOptions::mouseEnteredAndExited | TrackingOptions::mouseMoved | TrackingOptions::activeAlways,
+        &controller));
+    send(EventType::MouseMoved, QPointF(130, 130));
+    send(EventType::MouseMoved, QPointF(131, 131));
+    view->setHidden(true);
+    send(EventType::MouseMoved, QPointF(132, 132));
+    EXPECT_EQ(controller.log, QStringList({ "entered", "moved", "exited" }));
+}
+
+TEST_F(EventRoutingTest, LocalMonitorSwallowsOrPassesEvents)
+{
+    int seen = 0;
+    auto swallow = EventMonitor::addLocalMonitorForEvents(EventMasks::leftMouseDown, [&](const Event& e) {
+        ++seen;
+        return std::optional<Event>();
+    });
+    send(EventType::LeftMouseDown, QPointF(130, 130));
+    send(EventType::LeftMouseUp, QPointF(130, 130));
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(controller.log, QStringList({ "up" }));
+
+    EventMonitor::removeMonitor(swallow);
+    auto pass = EventMonitor::addLocalMonitorForEvents(EventMasks::any, [&](const Event& e) {
+        ++seen;
+        EXPECT_EQ(e.window, window.get());
+        EXPECT_EQ(e.locationInWindow, QPointF(30, 30));
+        return std::optional<Event>(e);
+    });
+    send(EventType::LeftMouseDown, QPointF(130, 130));
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(controller.log, QStringList({ "up", "down" }));
+}
+
+TEST_F(EventRoutingTest, GlobalMonitorsHearOnlyTheirMask)
+{
+    QList<QPointF> moves;
+    auto monitor = EventMonitor::addGlobalMonitorForEvents(
+        EventMasks::mouseMoved, [&](const Event& e) { moves << e.locationInWindow; });
+    desktop.sendGlobal(pointer(EventType::MouseMoved, QPointF(5, 6)));
+    desktop.sendGlobal(pointer(EventType::LeftMouseDown, QPointF(5, 6)));
+    send(EventType::MouseMoved, QPointF(130, 130)); // inside: local only
+    EventMonitor::removeMonitor(monitor);
+    desktop.sendGlobal(pointer(EventType::MouseMoved, QPointF(7, 8)));
+    EXPECT_EQ(moves, QList<QPointF> { QPointF(5, 6) });
+}
+
+TEST_F(EventRoutingTest, GesturesOnTheViewUnderThePointer)
+{
+    View* view = controller.view();
+    int clicks = 0;
+    auto* click = new ClickGestureRecognizer();
+    click->setHandler([&](GestureRecognizer&) { ++clicks; });
+    view->addGestureRecognizer(click);
+    QList<QPointF> pans;
+    auto* pan = new PanGestureRecognizer();
+    pan->setHandler([&](GestureRecognizer& r) { pans << static_cast<PanGestureRecognizer&>(r).translation(view); });
+    view->addGestureRecognizer(pan);
+    int presses = 0;
+    auto* press = new PressGestureRecognizer();
+    press->setHandler([&](GestureRecognizer& r) { presses += r.state() == GestureRecognizer::State::Began; });
+    view->addGestureRecognizer(press);
+
+    send(EventType::LeftMouseDown, QPointF(130, 130));
+    send(EventType::LeftMouseUp, QPointF(131, 130));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(pans.isEmpty());
+
+    send(EventType::LeftMouseDown, QPointF(130, 130));
+    send(EventType::LeftMouseDragged, QPointF(140, 135));
+    send(EventType::LeftMouseUp, QPointF(140, 135));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(pans, QList<QPointF>({ QPointF(10, 5), QPointF(10, 5) }));
+
+    send(EventType::LeftMouseDown, QPointF(130, 130));
+    advance(0.4);
+    EXPECT_EQ(presses, 0);
+    advance(0.2);
+    EXPECT_EQ(presses, 1);
+    send(EventType::LeftMouseUp, QPointF(130, 130));
+}
+
+class ActionTarget : public View {
+    Q_OBJECT
+public:
+    using View::View;
+    int performed = 0;
+    bool acceptsFirstResponder() override { return true; }
+    Q_INVOKABLE void copyText(QObject* sender) { ++performed; }
+};
+
+TEST_F(EventRoutingTest, ActionWithoutTargetGoesUpTheChainFromTheFirstResponder)
+{
+    Window key(QRectF(0, 0, 100, 100), WindowStyle::titled);
+    key.setReleasedWhenClosed(false);
+    auto* holder = new ActionTarget(QRectF(0, 0, 50, 50));
+    key.contentView()->addSubview(holder);
+    auto* leaf = new View(QRectF(0, 0, 10, 10));
+    holder->addSubview(leaf);
+    key.makeKeyAndOrderFront();
+    EXPECT_FALSE(Application::shared().sendAction("copyText:", nullptr, nullptr));
+    EXPECT_TRUE(key.makeFirstResponder(holder));
+    EXPECT_TRUE(Application::shared().sendAction("copyText:", nullptr, nullptr));
+    EXPECT_EQ(holder->performed, 1);
+    EXPECT_TRUE(leaf->tryToPerform("copyText", nullptr));
+    EXPECT_EQ(holder->performed, 2);
+    EXPECT_FALSE(Application::shared().sendAction("pasteText:", nullptr, nullptr));
+    key.orderOut();
+}
+
+} // namespace
+
+#include "EventRoutingTest.moc"

@@ -1,0 +1,119 @@
+// Windows in screen coordinates on a desktop with a second screen left of and above the primary one.
+
+#include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/Panel.h"
+#include "Platform/AppKit/Screen.h"
+#include "Platform/AppKit/View.h"
+#include "Platform/AppKit/Window.h"
+#include "Platform/Foundation/NotificationCenter.h"
+
+#include "ManualClock.h"
+#include "TestDesktop.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+class WindowTest : public testsupport::ManualClockTest {
+protected:
+    void SetUp() override
+    {
+        ManualClockTest::SetUp();
+        desktop.setScreens({ testsupport::TestDesktop::screen(QRectF(0, 0, 1440, 900), 1, true),
+            testsupport::TestDesktop::screen(QRectF(-1920, 900, 1920, 1080), std::nullopt) });
+    }
+    testsupport::TestDesktop desktop;
+};
+
+TEST_F(WindowTest, FrameOnTheSecondScreenMapsOntoQtGeometry)
+{
+    Window window(QRectF(), WindowStyle::borderless);
+    window.setFrame(QRectF(-1800, 1000, 400, 300), false);
+    EXPECT_EQ(window.frame(), QRectF(-1800, 1000, 400, 300));
+    // Qt's y runs down from the primary screen's top: 900 - (1000 + 300).
+    EXPECT_EQ(window.geometry(), QRect(-1800, -400, 400, 300));
+    ASSERT_TRUE(window.screen().has_value());
+    EXPECT_EQ(window.screen()->frame(), QRectF(-1920, 900, 1920, 1080));
+    EXPECT_FALSE(window.screen()->deviceDescription().contains("NSScreenNumber"));
+    EXPECT_FALSE(window.screen()->isBuiltIn());
+
+    window.setFrame(QRectF(100, 100, 400, 300), false);
+    EXPECT_EQ(window.geometry(), QRect(100, 500, 400, 300));
+    EXPECT_EQ(window.screen()->deviceDescription().value("NSScreenNumber").toUInt(), 1u);
+    EXPECT_EQ(window.convertPointToScreen(QPointF(10, 20)), QPointF(110, 120));
+}
+
+TEST_F(WindowTest, ContentViewFillsTheFrameBelowTheTitleBar)
+{
+    Window titled(QRectF(0, 0, 300, 200), WindowStyle::titled | WindowStyle::closable);
+    EXPECT_EQ(titled.frame(), QRectF(0, 0, 300, 228));
+    EXPECT_EQ(titled.contentView()->frame(), QRectF(0, 0, 300, 200));
+    EXPECT_NE(titled.standardWindowButton(Window::ButtonType::Close), nullptr);
+
+    Window fullSize(QRectF(), 0x8007);
+    EXPECT_EQ(fullSize.frame(), QRectF());
+    fullSize.setFrame(QRectF(0, 0, 300, 200), true);
+    EXPECT_EQ(fullSize.contentView()->frame(), QRectF(0, 0, 300, 200));
+
+    Window borderless(QRectF(0, 0, 50, 50), WindowStyle::borderless);
+    EXPECT_EQ(borderless.standardWindowButton(Window::ButtonType::Close), nullptr);
+    EXPECT_FALSE(borderless.canBecomeKeyWindow());
+}
+
+TEST_F(WindowTest, KeyStateFullScreenAndChildren)
+{
+    Window window(QRectF(0, 0, 300, 200), WindowStyle::titled | WindowStyle::closable);
+    QStringList seen;
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        QString(), &window, [&](const Notification& n) { seen << n.name; });
+    window.setReleasedWhenClosed(false);
+    window.makeKeyAndOrderFront();
+    EXPECT_TRUE(window.isKeyWindow());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(Application::shared().keyWindow(), &window);
+
+    Panel child(QRectF(0, 0, 50, 20), WindowStyle::borderless);
+    window.addChildWindow(&child, Window::OrderingMode::Above);
+    EXPECT_EQ(child.parentWindow(), &window);
+    EXPECT_EQ(window.childWindows(), QList<Window*> { &child });
+    window.setFrameOrigin(QPointF(100, 50));
+    EXPECT_EQ(child.frame().topLeft(), QPointF(100, 50));
+    EXPECT_EQ(Application::shared().orderedWindows().first(), &child);
+
+    window.toggleFullScreen();
+    EXPECT_TRUE(window.styleMask() & WindowStyle::fullScreen);
+    EXPECT_EQ(window.frame(), QRectF(0, 0, 1440, 900));
+    window.toggleFullScreen();
+    EXPECT_FALSE(window.styleMask() & WindowStyle::fullScreen);
+    EXPECT_EQ(window.frame(), QRectF(100, 50, 300, 228));
+
+    window.performClose();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(child.isVisible());
+    EXPECT_EQ(Application::shared().keyWindow(), nullptr);
+    EXPECT_EQ(seen.join(' ').toStdString(),
+        QStringList({ "NSWindowDidBecomeKeyNotification", "NSWindowDidMoveNotification",
+            "NSWindowWillEnterFullScreenNotification", "NSWindowDidMoveNotification",
+            "NSWindowDidResizeNotification", "NSWindowDidEnterFullScreenNotification",
+            "NSWindowWillExitFullScreenNotification", "NSWindowDidMoveNotification",
+            "NSWindowDidResizeNotification", "NSWindowDidExitFullScreenNotification",
+            "NSWindowWillCloseNotification", "NSWindowDidResignKeyNotification" })
+            .join(' ')
+            .toStdString());
+    NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST_F(WindowTest, ScreensInOrderWithMainAndMissingNumbers)
+{
+    const auto screens = Screen::screens();
+    ASSERT_EQ(screens.size(), 2);
+    EXPECT_EQ(screens[0].frame(), QRectF(0, 0, 1440, 900));
+    EXPECT_TRUE(screens[0].isBuiltIn());
+    EXPECT_EQ(Screen::main()->frame(), QRectF(0, 0, 1440, 900));
+    desktop.setScreens({});
+    EXPECT_FALSE(Screen::main().has_value());
+}
+
+} // namespace
