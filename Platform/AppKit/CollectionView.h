@@ -1,0 +1,137 @@
+#pragma once
+
+// A collection view (NSCollectionView): items and supplementary views placed by a layout, made by a data
+// source from classes registered by identifier, with single or multiple selection by click. Flipped (origin
+// top left). As a scroll view's document view it grows to its content along the scroll direction and fills
+// the clip view across it. Items are live widgets, all made at each reload and reused by identifier.
+
+#include "Platform/AppKit/CollectionViewDataSource.h"
+#include "Platform/AppKit/CollectionViewDelegate.h"
+#include "Platform/AppKit/CollectionViewItem.h"
+#include "Platform/AppKit/CollectionViewLayout.h"
+#include "Platform/AppKit/Color.h"
+#include "Platform/AppKit/View.h"
+
+#include <QHash>
+#include <QList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class CollectionView : public View {
+    Q_OBJECT
+public:
+    using ItemFactory = std::function<CollectionViewItem*()>;
+    using SupplementaryFactory = std::function<View*()>;
+
+    explicit CollectionView(const QRectF& frame = {});
+    ~CollectionView() override;
+
+    CollectionViewLayout* collectionViewLayout() const { return layout_.get(); }
+    void setCollectionViewLayout(std::shared_ptr<CollectionViewLayout> layout);
+
+    // Not owned.
+    CollectionViewDataSource* dataSource() const { return dataSource_; }
+    void setDataSource(CollectionViewDataSource* dataSource) { dataSource_ = dataSource; }
+    CollectionViewDelegate* delegate() const { return delegate_; }
+    void setDelegate(CollectionViewDelegate* delegate) { delegate_ = delegate; }
+
+    // Registers how items of an identifier are made; an empty factory removes the registration.
+    void registerClass(ItemFactory factory, const QString& identifier);
+    template <class T> void registerClass(const QString& identifier)
+    {
+        registerClass([] { return new T(); }, identifier);
+    }
+    void registerSupplementaryClass(SupplementaryFactory factory, const QString& kind, const QString& identifier);
+    template <class T> void registerSupplementaryClass(const QString& kind, const QString& identifier)
+    {
+        registerSupplementaryClass([] { return new T(); }, kind, identifier);
+    }
+    // An item for the identifier: a reused one or a new one of the registered class (a plain item when none
+    // is registered). Owned by the collection view.
+    CollectionViewItem* makeItem(const QString& identifier, const IndexPath& indexPath);
+    View* makeSupplementaryView(const QString& kind, const QString& identifier, const IndexPath& indexPath);
+
+    // Asks the data source again for everything and lays it out; the selection is kept where it still exists.
+    void reloadData();
+    int numberOfSections() const { return int(counts_.size()); }
+    int numberOfItems(int section) const;
+    CollectionViewItem* item(const IndexPath& indexPath) const;
+    QList<CollectionViewItem*> visibleItems() const;
+    std::optional<IndexPath> indexPathForItem(const CollectionViewItem* item) const;
+    // The item under a point of the collection view's coordinates.
+    std::optional<IndexPath> indexPathForItemAtPoint(const QPointF& point) const;
+    QRectF frameForItem(const IndexPath& indexPath) const;
+    View* supplementaryView(const QString& kind, const IndexPath& indexPath) const;
+
+    bool isSelectable() const { return selectable_; }
+    void setSelectable(bool selectable) { selectable_ = selectable; }
+    bool allowsMultipleSelection() const { return allowsMultiple_; }
+    void setAllowsMultipleSelection(bool allows) { allowsMultiple_ = allows; }
+    bool allowsEmptySelection() const { return allowsEmpty_; }
+    void setAllowsEmptySelection(bool allows) { allowsEmpty_ = allows; }
+    const IndexPathSet& selectionIndexPaths() const { return selection_; }
+    // Programmatic selection: the delegate is not asked or told.
+    void setSelectionIndexPaths(const IndexPathSet& paths);
+    void selectItems(const IndexPathSet& paths);
+    void deselectItems(const IndexPathSet& paths);
+    void deselectAll() { setSelectionIndexPaths({}); }
+
+    QList<Color> backgroundColors() const { return backgroundColors_; }
+    void setBackgroundColors(const QList<Color>& colors);
+
+    // The extent the layout fills across its scroll direction: the clip view's, else the own bounds.
+    QSizeF layoutExtent() const;
+
+    bool isFlipped() const override { return true; }
+    void layout() override;
+    void mouseDown(const Event& event) override;
+
+protected:
+    void draw(const QRectF& dirtyRect) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    struct Supplementary {
+        QString kind;
+        IndexPath indexPath;
+        QPointer<View> view;
+        QString identifier; // reusable when set
+    };
+
+    void applyLayout();
+    void recycleAll();
+    void applySelectionToItems();
+    // A click: the user's selection change through the delegate.
+    void userClicked(const std::optional<IndexPath>& hit, bool extend);
+    void userDeselect(const IndexPathSet& paths);
+    bool dropTarget(const QPointF& qtPoint, const QMimeData* data, IndexPath& path, CollectionViewDropOperation& operation,
+        DragOperation& result);
+    bool acceptsDraggedData(const QMimeData* data) const;
+
+    std::shared_ptr<CollectionViewLayout> layout_;
+    CollectionViewDataSource* dataSource_ = nullptr;
+    CollectionViewDelegate* delegate_ = nullptr;
+    QHash<QString, ItemFactory> itemFactories_;
+    QHash<QString, SupplementaryFactory> supplementaryFactories_; // key: kind + '\n' + identifier
+    std::vector<int> counts_;
+    std::map<IndexPath, QPointer<CollectionViewItem>> items_;
+    std::vector<Supplementary> supplementaries_;
+    QHash<QString, QList<QPointer<CollectionViewItem>>> reusableItems_;
+    QHash<QString, QList<QPointer<View>>> reusableViews_;
+    QList<QPointer<CollectionViewItem>> handedOut_; // made since the last reload, not yet placed
+    std::vector<Supplementary> madeSupplementaries_;
+    IndexPathSet selection_;
+    bool selectable_ = false;
+    bool allowsMultiple_ = false;
+    bool allowsEmpty_ = true;
+    QList<Color> backgroundColors_;
+};
+
+} // namespace platform
