@@ -155,6 +155,11 @@ TEST(ViewFrameReadTest, ReadsTheFrame)
     EXPECT_EQ(frame.maxY(), -10);
     EXPECT_EQ(frame.frameMaxY(), 20);
     EXPECT_EQ(frame.frameMaxX(), 90);
+
+    // A negative width: maxX is the standardised maximum, the centre the midpoint.
+    view.setFrame(QRectF(10, 20, -80, 30));
+    EXPECT_EQ(frame.maxX(), 10);
+    EXPECT_EQ(frame.centerX(), -30);
 }
 
 TEST(ViewFrameReadTest, SuperviewFunctionsWithoutASuperviewChangeNothing)
