@@ -27,7 +27,7 @@ std::optional<QList<AXUIElement>> elementList(const QVariant& value)
         return std::nullopt;
     QList<AXUIElement> result;
     for (const QVariant& item : value.toList()) {
-        if (!item.canConvert<AXUIElement>() || item.userType() != qMetaTypeId<AXUIElement>())
+        if (item.userType() != qMetaTypeId<AXUIElement>())
             return std::nullopt;
         result.append(item.value<AXUIElement>());
     }

@@ -1,6 +1,6 @@
 #include "App/PZTool.h"
 
-#include "Platform/Desktop/DesktopEnvironment.h"
+#include "PZKit/Foundation/ScreenGeometry.h"
 #include "Platform/Desktop/Dock.h"
 #include "Platform/Desktop/WindowServer.h"
 
@@ -140,9 +140,9 @@ double PZTool::dockThickness(bool isHorizontal)
 
 QPointF PZTool::flip(const QPointF& point)
 {
-    for (const auto& screen : platform::DesktopEnvironment::current().screens()) {
-        if (screen.frame.topLeft() == QPointF(0, 0))
-            return QPointF(point.x(), screen.frame.height() - point.y());
+    for (const platform::Screen& screen : platform::Screen::screens()) {
+        if (pz::ScreenGeometry::origin(screen) == QPointF(0, 0))
+            return QPointF(point.x(), pz::ScreenGeometry::height(screen) - point.y());
     }
     return QPointF(point.x(), -point.y());
 }

@@ -1,5 +1,6 @@
 #include "Platform/AppKit/Application.h"
 
+#include "Platform/AppKit/AnimationClock.h"
 #include "Platform/AppKit/ApplicationDelegate.h"
 #include "Platform/AppKit/EventMonitor.h"
 #include "Platform/AppKit/QtInputBridge.h"
@@ -42,6 +43,13 @@ bool isMoveEvent(EventType type)
         || type == EventType::RightMouseDragged || type == EventType::OtherMouseDragged;
 }
 
+// Drags and releases belong to the window that took the press.
+bool continuesPress(EventType type)
+{
+    return type == EventType::LeftMouseDragged || type == EventType::LeftMouseUp || type == EventType::RightMouseDragged
+        || type == EventType::RightMouseUp || type == EventType::OtherMouseDragged || type == EventType::OtherMouseUp;
+}
+
 int effectiveLevel(const Window* window)
 {
     int level = window->level();
@@ -70,6 +78,7 @@ int Application::main(int argc, char** argv, ApplicationDelegate* delegate)
     }
     QApplication::setQuitOnLastWindowClosed(false);
     QtInputBridge::install();
+    AnimationClock::shared(); // Qt's animations run on the run loop's clock from the start
     prepareDesktopForLaunch();
     Application& app = shared();
     app.setDelegate(delegate);
@@ -212,7 +221,8 @@ Window* Application::windowAtPoint(const QPointF& point) const
 {
     for (Window* window : orderedWindows()) {
         const QRectF frame = window->frame();
-        if (!window->ignoresMouseEvents() && point.x() >= frame.left() && point.x() < frame.right()
+        // Fully transparent windows let the pointer through, as on the platform.
+        if (!window->ignoresMouseEvents() && window->alphaValue() > 0 && point.x() >= frame.left() && point.x() < frame.right()
             && point.y() >= frame.top() && point.y() < frame.bottom()) {
             return window;
         }
@@ -306,10 +316,7 @@ void Application::sendEvent(const Event& incoming)
         screenPoint = event.window ? event.window->convertPointToScreen(event.locationInWindow) : event.locationInWindow;
         DesktopEnvironment::current().setMouseLocation(screenPoint);
         if (!event.window) {
-            const bool continuing = event.type == EventType::LeftMouseDragged || event.type == EventType::LeftMouseUp
-                || event.type == EventType::RightMouseDragged || event.type == EventType::RightMouseUp
-                || event.type == EventType::OtherMouseDragged || event.type == EventType::OtherMouseUp;
-            Window* target = continuing && pressWindow_ ? pressWindow_.data() : windowAtPoint(screenPoint);
+            Window* target = continuesPress(event.type) && pressWindow_ ? pressWindow_.data() : windowAtPoint(screenPoint);
             if (target) {
                 event.window = target;
                 event.locationInWindow = target->convertPointFromScreen(screenPoint);
@@ -334,6 +341,27 @@ void Application::sendEvent(const Event& incoming)
         QPointer<Window> window(event.window);
         window->sendEvent(event);
     }
+}
+
+void Application::routeDesktopEvent(const Event& event)
+{
+    connectDesktop();
+    bool inside;
+    if (!isPointerEvent(event.type)) {
+        inside = active_;
+    } else if (event.window) {
+        inside = true;
+    } else {
+        inside = (continuesPress(event.type) && pressWindow_) || windowAtPoint(event.locationInWindow);
+    }
+    if (inside) {
+        sendEvent(event);
+        return;
+    }
+    if (isPointerEvent(event.type)) {
+        DesktopEnvironment::current().setMouseLocation(event.locationInWindow);
+    }
+    globalEvent(event);
 }
 
 void Application::globalEvent(const Event& event)

@@ -68,7 +68,7 @@ public:
     Window* windowWithWindowNumber(int number) const;
     Window* keyWindow() const;
     Window* mainWindow() const;
-    // The visible window at a point of the screen, front-most first; null when none.
+    // The front-most visible window at a point of the screen that takes the pointer; null when none.
     Window* windowAtPoint(const QPointF& screenPoint) const;
 
     // Appearance: the application's own when set, else the desktop's light or dark.
@@ -82,6 +82,10 @@ public:
     // updates the tracking areas of every window; then the window under the pointer (the key window for keys)
     // routes it.
     void sendEvent(const Event& event);
+    // Input anywhere on the desktop, in screen coordinates: pointer input over one of the application's windows
+    // (or continuing a press that began in one) and keys while the application is active go to sendEvent;
+    // the rest goes to the global monitors and the tracking areas, as the desktop's global input does.
+    void routeDesktopEvent(const Event& event);
     // Sends an action to the target, or with none up the responder chain of the key window, then the main
     // window, then the application. False when nobody took it.
     bool sendAction(const char* action, QObject* target, QObject* sender);
@@ -103,6 +107,8 @@ signals:
     void activeChanged(bool active);
     // The window list or its order changed (the desktop redraws the application's windows).
     void windowsChanged();
+    // One window's frame, title, alpha or level changed.
+    void windowChanged(platform::Window* window);
 
 private:
     Application();

@@ -112,6 +112,12 @@ bool QtInputBridge::eventFilter(QObject* watched, QEvent* qtEvent)
         event.buttonNumber = mouse->button() == Qt::RightButton ? 1 : (mouse->button() == Qt::LeftButton ? 0 : 2);
         event.modifierFlags = modifierFlags(mouse->modifiers());
         event.locationInWindow = ScreenCoordinates::pointFromQt(mouse->globalPosition());
+        if (type == QEvent::MouseMove) {
+            // The platform's deltas run right and down.
+            event.deltaX = event.locationInWindow.x() - lastPointer_.x();
+            event.deltaY = lastPointer_.y() - event.locationInWindow.y();
+        }
+        lastPointer_ = event.locationInWindow;
         Application::shared().sendEvent(event);
         return true;
     }

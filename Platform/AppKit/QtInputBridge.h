@@ -27,6 +27,7 @@ protected:
 
 private:
     explicit QtInputBridge(QObject* parent) : QObject(parent) { }
+    QPointF lastPointer_; // screen coordinates of the last pointer event, for deltas
 };
 
 } // namespace platform

@@ -414,7 +414,7 @@ void View::addSubview(View* view, Ordering place, View* relativeTo)
     view->viewDidMoveToSuperview();
     didAddSubview(view);
     if (view->window() != oldWindow) {
-        view->viewDidMoveToWindow();
+        view->windowDidChange();
     }
     view->setNeedsLayout(true);
     if (view->effectiveAppearance() != oldAppearance) {
@@ -439,7 +439,22 @@ void View::removeFromSuperview()
     }
     viewDidMoveToSuperview();
     if (hadWindow) {
-        viewDidMoveToWindow();
+        windowDidChange();
+    }
+}
+
+void View::windowDidChange()
+{
+    QPointer<View> self(this);
+    viewDidMoveToWindow();
+    if (!self) {
+        return;
+    }
+    updateTrackingAreas();
+    for (const auto& subview : QList<QPointer<View>>(subviews_)) {
+        if (subview) {
+            subview->windowDidChange();
+        }
     }
 }
 

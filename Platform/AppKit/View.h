@@ -64,7 +64,7 @@ public:
     virtual void setFrameSize(const QSizeF& size);
     // Bounds: the frame's size, with an origin that shifts the subviews (scrolling).
     QRectF bounds() const { return QRectF(boundsOrigin_, frame_.size()); }
-    void setBoundsOrigin(const QPointF& origin);
+    virtual void setBoundsOrigin(const QPointF& origin);
     void setBounds(const QRectF& bounds);
     virtual bool isFlipped() const { return false; }
     // The part of the bounds not clipped away by the superviews.
@@ -99,6 +99,8 @@ public:
     virtual void viewWillMoveToSuperview(View* superview) { }
     virtual void viewDidMoveToSuperview() { }
     virtual void viewDidMoveToWindow() { }
+    // Tells the view and its subviews that their window changed (and refreshes their tracking areas).
+    void windowDidChange();
     virtual void didAddSubview(View* subview) { }
     virtual void willRemoveSubview(View* subview) { }
 
@@ -143,6 +145,8 @@ public:
 
     // The deepest visible view at a point of the superview's coordinates; null when outside.
     virtual View* hitTest(const QPointF& pointInSuperview);
+    // Whether a click that makes the window key also reaches the view.
+    virtual bool acceptsFirstMouse(const Event& event) { return false; }
     bool mouseInRect(const QPointF& point, const QRectF& rect) const { return rect.contains(point); }
 
     // Conversions; a null view means the window's base coordinates (origin at the window's bottom left).

@@ -1,5 +1,6 @@
 #include "Platform/AppKit/Window.h"
 
+#include "Platform/AppKit/AnimationContext.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/GestureRecognizer.h"
 #include "Platform/AppKit/ScreenCoordinates.h"
@@ -132,8 +133,12 @@ void Window::rebuildTitlebar()
 
 void Window::setFrame(const QRectF& frame, bool display) { setFrame(frame, display, false); }
 
-void Window::setFrame(const QRectF& frame, bool display, bool)
+void Window::setFrame(const QRectF& frame, bool display, bool animate)
 {
+    if (animate) {
+        AnimationContext::runAnimationGroup([&](AnimationContext&) { animator().setFrame(frame, display); });
+        return;
+    }
     const QRectF old = frame_;
     frame_ = frame;
     updateQtGeometry();
@@ -149,6 +154,7 @@ void Window::setFrame(const QRectF& frame, bool display, bool)
             postNotification(WindowNotifications::didResize);
         }
         emit frameChanged(frame_);
+        emit Application::shared().windowChanged(this);
     }
     if (display) {
         this->display();
@@ -219,6 +225,7 @@ void Window::setStyleMask(StyleMask style)
 void Window::setLevel(int level)
 {
     level_ = level;
+    emit Application::shared().windowChanged(this);
     emit orderingChanged();
     Application::shared().windowOrderDidChange();
 }
@@ -240,6 +247,7 @@ void Window::setAlphaValue(double alpha)
     alpha_ = qBound(0.0, alpha, 1.0);
     setWindowOpacity(alpha_);
     update();
+    emit Application::shared().windowChanged(this);
 }
 
 void Window::setTitle(const QString& title)
@@ -248,6 +256,7 @@ void Window::setTitle(const QString& title)
     setWindowTitle(title);
     update();
     emit titleChanged(title);
+    emit Application::shared().windowChanged(this);
 }
 
 void Window::setTitlebarAppearsTransparent(bool on)
@@ -479,6 +488,18 @@ void Window::orderFront(QObject*)
     miniaturized_ = false;
     orderStamp_ = Application::shared().nextOrderStamp();
     layoutIfNeeded();
+    if (!QWidget::isVisible()) {
+        // On a real display: raised levels stay above, and windows that cannot be key take no focus.
+        const bool onTop = level_ > WindowLevel::normal;
+        const bool noFocus = !canBecomeKeyWindow();
+        if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop
+            || windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) != noFocus) {
+            setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+            setWindowFlag(Qt::WindowDoesNotAcceptFocus, noFocus);
+            updateQtGeometry();
+        }
+        setAttribute(Qt::WA_ShowWithoutActivating, noFocus);
+    }
     QWidget::show();
     for (const auto& child : children_) {
         if (child && child->visible_) {
@@ -548,7 +569,7 @@ void Window::setContentView(View* view)
             titlebar_->raise();
         }
         layoutFrameViews();
-        view->viewDidMoveToWindow();
+        view->windowDidChange();
         view->setNeedsLayout(true);
         view->effectiveAppearanceDidChange();
     }
@@ -655,10 +676,18 @@ void Window::sendEvent(const Event& incoming)
     case EventType::LeftMouseDown:
     case EventType::RightMouseDown:
     case EventType::OtherMouseDown: {
-        if (!isKeyWindow() && canBecomeKeyWindow()) {
+        const bool activating = !isKeyWindow() && canBecomeKeyWindow();
+        if (activating) {
             makeKeyWindow();
         }
         View* hit = viewUnder(event.locationInWindow);
+        if (hit && activating && !hit->acceptsFirstMouse(event)) {
+            // The click only brought the window forward.
+            pressedView_ = nullptr;
+            pressRecognizers_.clear();
+            ignoreRelease_ = event.type == EventType::LeftMouseDown;
+            return;
+        }
         pressedView_ = hit;
         pressRecognizers_.clear();
         if (!hit) {
@@ -707,6 +736,9 @@ void Window::sendEvent(const Event& incoming)
     case EventType::OtherMouseUp: {
         if (event.type == EventType::LeftMouseUp) {
             draggingWindow_ = false;
+            if (std::exchange(ignoreRelease_, false)) {
+                return;
+            }
             feedRecognizers(event);
             if (!self) {
                 return;

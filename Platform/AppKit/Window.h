@@ -274,6 +274,7 @@ private:
     QPointer<QObject> firstResponderObject_;
     QPointer<View> pressedView_;
     bool draggingWindow_ = false;
+    bool ignoreRelease_ = false; // the press only made the window key
     QPointF dragStart_; // screen point of the press that drags the window
     QPointF dragOrigin_;
     QList<QPointer<QObject>> pressRecognizers_;

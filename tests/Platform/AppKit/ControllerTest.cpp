@@ -1,15 +1,18 @@
 // View and window controllers, the responder chain through them, and the application object.
 
 #include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/ApplicationDelegate.h"
 #include "Platform/AppKit/View.h"
 #include "Platform/AppKit/ViewController.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/WindowController.h"
 #include "Platform/AppKit/WindowDelegate.h"
+#include "Platform/Desktop/DesktopEnvironment.h"
 
 #include "ManualClock.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -103,6 +106,28 @@ TEST_F(ControllerTest, ApplicationActivationAndTerminateHook)
     app.terminate();
     EXPECT_EQ(terminations, 1);
     Application::setTerminateHook({});
+}
+
+TEST_F(ControllerTest, MainRunsTheLoopBetweenLaunchAndTermination)
+{
+    struct Delegate : ApplicationDelegate {
+        QStringList calls;
+        void applicationDidFinishLaunching(const Notification&) override
+        {
+            calls << "didFinishLaunching";
+            Application::shared().terminate();
+        }
+        void applicationWillTerminate(const Notification&) override { calls << "willTerminate"; }
+    } delegate;
+    // The hook stands in for ending the process: it leaves the loop once it runs.
+    Application::setTerminateHook([] { QTimer::singleShot(0, [] { QCoreApplication::exit(7); }); });
+    char name[] = "test";
+    char* argv[] = { name, nullptr };
+    EXPECT_EQ(Application::main(1, argv, &delegate), 7);
+    EXPECT_EQ(delegate.calls, QStringList({ "didFinishLaunching", "willTerminate" }));
+    Application::setTerminateHook({});
+    Application::shared().setDelegate(nullptr);
+    DesktopEnvironment::install(nullptr); // whatever the launch readied, later tests start from the plain desktop
 }
 
 } // namespace

@@ -127,6 +127,22 @@ TEST_F(EventRoutingTest, GlobalMonitorsHearOnlyTheirMask)
     EXPECT_EQ(moves, QList<QPointF> { QPointF(5, 6) });
 }
 
+TEST_F(EventRoutingTest, DesktopInputSplitsBetweenWindowsAndGlobalMonitors)
+{
+    int global = 0;
+    auto monitor = EventMonitor::addGlobalMonitorForEvents(EventMasks::leftMouseDown, [&](const Event&) { ++global; });
+    Application::shared().routeDesktopEvent(pointer(EventType::LeftMouseDown, QPointF(130, 130)));
+    Application::shared().routeDesktopEvent(pointer(EventType::LeftMouseUp, QPointF(900, 800))); // the press's window
+    Application::shared().routeDesktopEvent(pointer(EventType::LeftMouseDown, QPointF(900, 800)));
+    EXPECT_EQ(controller.log, QStringList({ "down", "up" }));
+    EXPECT_EQ(global, 1);
+    EXPECT_EQ(EventMonitor::mouseLocation(), QPointF(900, 800));
+    window->setAlphaValue(0); // a window faded out lets clicks through
+    Application::shared().routeDesktopEvent(pointer(EventType::LeftMouseDown, QPointF(130, 130)));
+    EXPECT_EQ(global, 2);
+    EventMonitor::removeMonitor(monitor);
+}
+
 TEST_F(EventRoutingTest, GesturesOnTheViewUnderThePointer)
 {
     View* view = controller.view();
@@ -189,6 +205,33 @@ TEST_F(EventRoutingTest, MovableByBackgroundDragsTheWindow)
     EXPECT_EQ(window->frame(), QRectF(120, 80, 200, 100));
 }
 
+TEST_F(EventRoutingTest, ActivatingClickReachesOnlyViewsThatAcceptFirstMouse)
+{
+    struct Clicks : View {
+        bool first = false;
+        int downs = 0;
+        int ups = 0;
+        using View::View;
+        bool acceptsFirstMouse(const Event&) override { return first; }
+        void mouseDown(const Event&) override { ++downs; }
+        void mouseUp(const Event&) override { ++ups; }
+    };
+    Window titled(QRectF(500, 500, 100, 100), WindowStyle::titled);
+    titled.setReleasedWhenClosed(false);
+    auto* view = new Clicks(QRectF(0, 0, 100, 100));
+    titled.contentView()->addSubview(view);
+    titled.orderFront();
+    send(EventType::LeftMouseDown, QPointF(550, 550));
+    send(EventType::LeftMouseUp, QPointF(550, 550));
+    EXPECT_TRUE(titled.isKeyWindow());
+    EXPECT_EQ(view->downs + view->ups, 0);
+    send(EventType::LeftMouseDown, QPointF(550, 550));
+    send(EventType::LeftMouseUp, QPointF(550, 550));
+    EXPECT_EQ(view->downs, 1);
+    EXPECT_EQ(view->ups, 1);
+    titled.orderOut();
+}
+
 class ActionTarget : public View {
     Q_OBJECT
 public:
@@ -196,7 +239,30 @@ public:
     int performed = 0;
     bool acceptsFirstResponder() override { return true; }
     Q_INVOKABLE void copyText(QObject* sender) { ++performed; }
+    QList<GestureRecognizer*> clicks;
+    Q_INVOKABLE void clickHandler(platform::ClickGestureRecognizer* sender) { clicks << sender; }
 };
+
+TEST_F(EventRoutingTest, RecogniserSendsItsActionToItsTargetByName)
+{
+    auto* target = new ActionTarget(QRectF(0, 0, 50, 50));
+    window->contentView()->addSubview(target);
+    class Refusing : public GestureRecognizerDelegate {
+    public:
+        bool allow = false;
+        bool gestureRecognizerShouldBegin(GestureRecognizer*) override { return allow; }
+    } delegate;
+    auto* click = new ClickGestureRecognizer(target, "clickHandler:");
+    click->setDelegate(&delegate);
+    target->addGestureRecognizer(click);
+    send(EventType::LeftMouseDown, QPointF(110, 110));
+    send(EventType::LeftMouseUp, QPointF(110, 110));
+    EXPECT_TRUE(target->clicks.isEmpty());
+    delegate.allow = true;
+    send(EventType::LeftMouseDown, QPointF(110, 110));
+    send(EventType::LeftMouseUp, QPointF(110, 110));
+    EXPECT_EQ(target->clicks, QList<GestureRecognizer*> { click });
+}
 
 TEST_F(EventRoutingTest, ActionWithoutTargetGoesUpTheChainFromTheFirstResponder)
 {
