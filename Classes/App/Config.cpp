@@ -25,7 +25,8 @@ bool isInteger(const QVariant& value)
 }
 
 // Any value that is not of the field's own type goes through its text: lower-cased, with the words for
-// true and false read as 1 and 0, then parsed as a decimal number.
+// true and false read as 1 and 0, then parsed as a decimal number. Bytes and collections describe
+// themselves in words that never parse, so they keep the default.
 std::optional<double> numberFromText(const QVariant& value)
 {
     QString text;
@@ -35,7 +36,7 @@ std::optional<double> numberFromText(const QVariant& value)
         text = value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
         text = QString::number(value.toDouble(), 'g', 17);
-    } else if (isInteger(value) || value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+    } else if (isInteger(value) || value.typeId() == QMetaType::QString) {
         text = value.toString();
     } else {
         return std::nullopt;

@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfigConversion,
                dict({ { "windowDisplayMode", QDateTime::fromSecsSinceEpoch(3, Qt::UTC) } }),
                { .windowDisplayMode = 3 } },
         Case { "nestedValueKeepsDefault", dict({ { "windowDisplayMode", QVariantList { 1 } } }), {} },
+        Case { "bytesKeepDefault", dict({ { "windowDisplayMode", QByteArray("3") }, { "autoBoot", QByteArray("1") } }),
+               {} },
         // Values outside a field's range keep its default instead of wrapping.
         Case { "languageBeyondByte", dict({ { "languageType", qint64(256) } }), {} },
         Case { "languageNegativeText", dict({ { "languageType", "-1" } }), {} },
