@@ -66,6 +66,17 @@ std::optional<qint64> wholePart(double number, qint64 minimum, qint64 maximum)
     return qint64(whole);
 }
 
+// A text holding a whole number is read as one, so that integers beyond a double's precision stay exact.
+std::optional<qint64> integerFromText(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QString) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 number = value.toString().trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
 std::optional<qint64> integerOfOwnType(const QVariant& value)
 {
     if (value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong) {
@@ -133,11 +144,13 @@ bool Config::assign(const QMetaProperty& property, const QVariant& value)
     const qint64 minimum = name == "languageType" ? 0 : std::numeric_limits<qint64>::min();
     if (isInteger(value)) {
         result = integerOfOwnType(value);
-        if (result && (*result < minimum || *result > maximum)) {
-            result.reset();
-        }
+    } else if (auto whole = integerFromText(value)) {
+        result = whole;
     } else if (auto number = numberFromText(value)) {
         result = wholePart(*number, minimum, maximum);
+    }
+    if (result && (*result < minimum || *result > maximum)) {
+        result.reset();
     }
     if (!result) {
         return false;
