@@ -25,7 +25,8 @@ bool isInteger(const QVariant& value)
 }
 
 // Any value that is not of the field's own type goes through its text: lower-cased, with the words for
-// true and false read as 1 and 0, then parsed as a decimal number.
+// true and false read as 1 and 0, then parsed as a decimal number. Bytes and collections describe
+// themselves in words that never parse, so they keep the default.
 std::optional<double> numberFromText(const QVariant& value)
 {
     QString text;
@@ -35,7 +36,7 @@ std::optional<double> numberFromText(const QVariant& value)
         text = value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
         text = QString::number(value.toDouble(), 'g', 17);
-    } else if (isInteger(value) || value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
+    } else if (isInteger(value) || value.typeId() == QMetaType::QString) {
         text = value.toString();
     } else {
         return std::nullopt;
@@ -63,6 +64,17 @@ std::optional<qint64> wholePart(double number, qint64 minimum, qint64 maximum)
         return std::nullopt;
     }
     return qint64(whole);
+}
+
+// A text holding a whole number is read as one, so that integers beyond a double's precision stay exact.
+std::optional<qint64> integerFromText(const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QString) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 number = value.toString().trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 
 std::optional<qint64> integerOfOwnType(const QVariant& value)
@@ -132,11 +144,13 @@ bool Config::assign(const QMetaProperty& property, const QVariant& value)
     const qint64 minimum = name == "languageType" ? 0 : std::numeric_limits<qint64>::min();
     if (isInteger(value)) {
         result = integerOfOwnType(value);
-        if (result && (*result < minimum || *result > maximum)) {
-            result.reset();
-        }
+    } else if (auto whole = integerFromText(value)) {
+        result = whole;
     } else if (auto number = numberFromText(value)) {
         result = wholePart(*number, minimum, maximum);
+    }
+    if (result && (*result < minimum || *result > maximum)) {
+        result.reset();
     }
     if (!result) {
         return false;

@@ -5,6 +5,7 @@
 // object and this object holds the timer, until the timer is invalidated; on its end it writes
 // "timer deinit" to standard output.
 
+#include "Platform/Desktop/Workspace.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 
@@ -20,7 +21,7 @@ class WeakTimerTarget : public std::enable_shared_from_this<WeakTimerTarget> {
 public:
     using Handler = std::function<void(platform::Timer&)>;
 
-    static constexpr const char* wakeNotificationName = "NSWorkspaceDidWakeNotification";
+    static constexpr const char* wakeNotificationName = platform::WorkspaceNotification::DidWake;
     static constexpr double wakeRearmDelay = 2.0;
 
     // Registers the wake observation.

@@ -143,6 +143,27 @@ TEST_F(AppManagerTest, NotificationsFromAnyOtherProcessAreIgnored)
     EXPECT_EQ(terminations_, 1);
 }
 
+TEST_F(AppManagerTest, WithoutAGroupSuiteEveryReadGivesNothing)
+{
+    const qint64 pid = launchMainApp();
+    suite()->setObject(QVariantMap { { "windowDisplayMode", qint64(2) } }, "config");
+    suite()->setObject(QString("fr"), "AppLanguage");
+    suite()->synchronize();
+    AppManager::shared().start();
+    ASSERT_EQ(AppManager::shared().config()->windowDisplayMode(), 2);
+    platform::UserDefaults::standard().setObject(QVariantList { "ja" }, "AppleLanguages");
+
+    // As when the platform refuses the suite: no group suite is current.
+    const auto opened = pz::PZUserDefaults::shared().groupDefaults();
+    pz::PZUserDefaults::shared().setGroupDefaults(nullptr);
+    arrive(NotificationNames::appConfigChanged, pid);
+    arrive(NotificationNames::appLanguageChanged, pid);
+    pz::PZUserDefaults::shared().setGroupDefaults(opened);
+
+    EXPECT_EQ(AppManager::shared().config()->windowDisplayMode(), 0);
+    EXPECT_FALSE(platform::UserDefaults::standard().objectForKey("AppleLanguages").isValid());
+}
+
 struct LanguageCase {
     const char* name;
     QVariant appLanguage;

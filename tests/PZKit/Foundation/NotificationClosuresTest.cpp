@@ -103,6 +103,17 @@ TEST_P(NotificationClosuresTest, AHandlerMayRemoveOrReplaceItselfWhileItRuns)
     EXPECT_EQ(calls, std::vector<QString>({ "first", "gone" }));
 }
 
+TEST_P(NotificationClosuresTest, ADeliveryWithoutAnEntryDoesNothing)
+{
+    int calls = 0;
+    family().observe(&owner, "test.Entry", [&](const platform::Notification&) { ++calls; });
+    // Still registered with the center, but the name's entry is gone.
+    (pz::ObjectStores::find(&owner)->*(family().store))->erase("test.Entry");
+    family().post(&poster, "test.Entry", std::nullopt);
+    EXPECT_EQ(calls, 0);
+    family().removeAll(&owner);
+}
+
 TEST_P(NotificationClosuresTest, RemovingAnEmptyNameLeavesOtherNames)
 {
     int calls = 0;
