@@ -206,7 +206,9 @@ void ApplicationModel::applicationCallback(
         std::begin(kEvents), std::end(kEvents), [&](const Event& e) { return notification == QLatin1String(e.name); });
     if (event == std::end(kEvents))
         return;
-    auto self = raw->shared_from_this();
+    auto self = raw->weak_from_this().lock();
+    if (!self)
+        return;
     self->logEvent(QString::fromUtf8(event->text));
     if (event->type == ApplicationNotificationType::windowCreated) {
         self->refreshLater([](ApplicationModel& model) { model.notify(ApplicationNotificationType::windowCreated); });

@@ -1,16 +1,17 @@
 #include "Main/DisplayManager/ApplicationWindowModel.h"
 
 #include "App/AppManager.h"
+#include "App/NotificationNames.h"
 #include "Main/DisplayManager/ApplicationModel.h"
 
 #include "PZKit/Foundation/Async.h"
+#include "PZKit/Foundation/NotificationClosures.h"
 #include "PZKit/Foundation/PZLog.h"
 #include "Platform/AppKit/Screen.h"
 #include "Platform/Desktop/AXNames.h"
 #include "Platform/Desktop/Accessibility.h"
 #include "Platform/Desktop/WindowServer.h"
 #include "Platform/Desktop/Workspace.h"
-#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <QHash>
@@ -21,7 +22,6 @@
 
 namespace {
 
-const char* const kQuitIOSAppSuccess = "NSNotificationNameQuitIOSAppSuccess";
 const char* const kWindowNotifications[]
     = { platform::ax::WindowMoved, platform::ax::TitleChanged, platform::ax::WindowMiniaturized,
           platform::ax::WindowDeminiaturized, platform::ax::WindowResized, platform::ax::UIElementDestroyed };
@@ -71,7 +71,7 @@ std::shared_ptr<ApplicationWindowModel> ApplicationWindowModel::create(
     const std::shared_ptr<ApplicationModel>& app, const platform::AXUIElement& element)
 {
     std::shared_ptr<ApplicationWindowModel> model(new ApplicationWindowModel(app, element));
-    if (windowID(element) != 0)
+    if (model->windowID_ != 0)
         model->addObserver();
     return model;
 }
@@ -81,6 +81,7 @@ ApplicationWindowModel::ApplicationWindowModel(
     : app_(app)
     , elementWrapper_(element)
     , element_(element)
+    , windowID_(windowID(element))
 {
 }
 
@@ -160,9 +161,8 @@ platform::Image ApplicationWindowModel::icon() const
     return makeImage(icon, QSizeF(128, 128));
 }
 
-double ApplicationWindowModel::backingScale() const
+double ApplicationWindowModel::backingScale(const QSizeF& size) const
 {
-    const QSizeF size = elementWrapper_.size();
     const QPointF topLeft = elementWrapper_.position();
     auto screen
         = platform::Screen::forRect(QRectF(topLeft.x(), topLeft.y() - size.height(), size.width(), size.height()));
@@ -185,8 +185,9 @@ void ApplicationWindowModel::screenshot(const QSizeF& size, ScreenshotCompletion
     const QSizeF target = screenshotSize(windowSize, size, mode);
 
     // Everything the worker needs is read here, on the main thread.
+    // Read afresh: the capture is of the window as the window server knows it now.
     const quint32 id = windowID(element_);
-    const double scale = backingScale();
+    const double scale = backingScale(windowSize);
     static quint64 nextTicket = 0;
     const quint64 ticket = ++nextTicket;
     pendingScreenshots().insert(ticket, std::move(completion));
@@ -251,8 +252,8 @@ void ApplicationWindowModel::terminateApp()
     if (!url)
         return;
     if (url->toString().startsWith(QStringLiteral("file:///private"))) {
-        platform::NotificationCenter::defaultCenter().post(
-            QString::fromLatin1(kQuitIOSAppSuccess), this, { { QStringLiteral("app"), QVariant::fromValue(app) } });
+        pz::postNotification(
+            this, NotificationNames::quitIOSAppSuccess, QVariantMap { { QStringLiteral("app"), QVariant::fromValue(app) } });
     }
 }
 
@@ -364,15 +365,16 @@ void ApplicationWindowModel::windowObserverCallback(
     if (event == std::end(events))
         return;
     // Held for the whole call: the handler may drop the application's reference.
-    const auto self = raw->shared_from_this();
+    const auto self = raw->weak_from_this().lock();
+    if (!self)
+        return;
     QString bundleIdentifier;
     if (auto app = self->app_.lock(); app && app->runningApp())
         bundleIdentifier = app->runningApp()->bundleIdentifier().value_or(QString());
     QString text = QStringLiteral("window【") + self->title() + QStringLiteral(" <- ") + bundleIdentifier
         + QString::fromUtf8(event->text);
     if (event->type == ApplicationWindowNotificationType::resized) {
-        const QSizeF size = self->elementWrapper_.size();
-        text += QStringLiteral("(%1, %2)】").arg(size.width()).arg(size.height());
+        text += AXElementWrapper::text(self->elementWrapper_.size()) + QStringLiteral("】");
     }
     log(function, __LINE__, text);
     if (self->notificationHandler_)

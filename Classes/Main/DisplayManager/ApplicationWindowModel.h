@@ -71,7 +71,9 @@ public:
 
     // The window-server id of the element; 0 when the read fails or it is no window.
     static quint32 windowID(const platform::AXUIElement& element);
-    quint32 windowID() const { return windowID(element_); }
+    // The window's id as read when the model was made: an element keeps its window for life, and the
+    // application model compares ids of all its windows on every refresh.
+    quint32 windowID() const { return windowID_; }
     // The model's description in log lines.
     QString description() const;
 
@@ -96,8 +98,8 @@ private:
     void toggle(const QString& attribute);
     std::optional<platform::AXUIElement> menuItem(qint64 modifiers, const QString& cmdChar) const;
     bool can(const QString& button, qint64 modifiers, const QString& cmdChar) const;
-    // The backing scale of the screen the window is on, else of the main screen.
-    double backingScale() const;
+    // The backing scale of the screen the window (of that size) is on, else of the main screen.
+    double backingScale(const QSizeF& size) const;
 
     std::weak_ptr<ApplicationModel> app_;
     NotificationHandler notificationHandler_;
@@ -105,4 +107,5 @@ private:
     AXElementWrapper elementWrapper_;
     platform::AXObserverRef observer_;
     platform::AXUIElement element_;
+    quint32 windowID_ = 0;
 };

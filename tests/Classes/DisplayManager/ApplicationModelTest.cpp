@@ -103,6 +103,19 @@ TEST_F(ApplicationModelTest, ADestroyedWindowLeavesWithWindowRemovedTwice)
     EXPECT_EQ(std::count(events.begin(), events.end(), Type::windowRemoved), 2);
 }
 
+TEST_F(ApplicationModelTest, ARefreshAsksEachWindowForItsIdOnce)
+{
+    const qint64 pid = addApp(QStringLiteral("Editor"),
+        { window(QStringLiteral("A")), window(QStringLiteral("B")), window(QStringLiteral("C")) });
+    auto app = model(pid);
+    ASSERT_EQ(app->windows().size(), 3);
+    desktop->resetCounters();
+    app->getWindows();
+    // One read per new window model; the filter and the duplicate checks use it.
+    EXPECT_EQ(desktop->callCount(QStringLiteral("_AXUIElementGetWindow")), 3);
+    EXPECT_EQ(app->windows().size(), 3);
+}
+
 TEST_F(ApplicationModelTest, RemovingAWindowNotInTheListReportsNothing)
 {
     const qint64 pid = addApp(QStringLiteral("Editor"), { window(QStringLiteral("A")) });
