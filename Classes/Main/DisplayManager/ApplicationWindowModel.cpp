@@ -70,18 +70,24 @@ QImage imageView(const platform::WindowImage& capture)
 std::shared_ptr<ApplicationWindowModel> ApplicationWindowModel::create(
     const std::shared_ptr<ApplicationModel>& app, const platform::AXUIElement& element)
 {
-    std::shared_ptr<ApplicationWindowModel> model(new ApplicationWindowModel(app, element));
+    return create(app, element, windowID(element));
+}
+
+std::shared_ptr<ApplicationWindowModel> ApplicationWindowModel::create(
+    const std::shared_ptr<ApplicationModel>& app, const platform::AXUIElement& element, quint32 windowID)
+{
+    std::shared_ptr<ApplicationWindowModel> model(new ApplicationWindowModel(app, element, windowID));
     if (model->windowID_ != 0)
         model->addObserver();
     return model;
 }
 
 ApplicationWindowModel::ApplicationWindowModel(
-    const std::shared_ptr<ApplicationModel>& app, const platform::AXUIElement& element)
+    const std::shared_ptr<ApplicationModel>& app, const platform::AXUIElement& element, quint32 windowID)
     : app_(app)
     , elementWrapper_(element)
     , element_(element)
-    , windowID_(windowID(element))
+    , windowID_(windowID)
 {
 }
 

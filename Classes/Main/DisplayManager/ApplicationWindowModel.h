@@ -35,6 +35,9 @@ public:
     // The model of one window element; installs the window's observer when the element has a window-server id.
     static std::shared_ptr<ApplicationWindowModel> create(
         const std::shared_ptr<ApplicationModel>& app, const platform::AXUIElement& element);
+    // The same with the element's window-server id already read.
+    static std::shared_ptr<ApplicationWindowModel> create(
+        const std::shared_ptr<ApplicationModel>& app, const platform::AXUIElement& element, quint32 windowID);
     ~ApplicationWindowModel() override;
 
     std::shared_ptr<ApplicationModel> app() const { return app_.lock(); }
@@ -92,7 +95,8 @@ public:
         const platform::WindowImage& capture, WindowDisplayMode mode, const QSizeF& targetSize, double backingScale);
 
 private:
-    ApplicationWindowModel(const std::shared_ptr<ApplicationModel>& app, const platform::AXUIElement& element);
+    ApplicationWindowModel(
+        const std::shared_ptr<ApplicationModel>& app, const platform::AXUIElement& element, quint32 windowID);
     static void windowObserverCallback(platform::AXObserver& observer, const platform::AXUIElement& element,
         const QString& notification, void* refcon);
     void toggle(const QString& attribute);
