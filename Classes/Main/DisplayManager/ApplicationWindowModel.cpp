@@ -86,7 +86,6 @@ ApplicationWindowModel::ApplicationWindowModel(
     const std::shared_ptr<ApplicationModel>& app, const platform::AXUIElement& element, quint32 windowID)
     : app_(app)
     , elementWrapper_(element)
-    , element_(element)
     , windowID_(windowID)
 {
 }
@@ -131,8 +130,8 @@ std::optional<platform::AXUIElement> ApplicationWindowModel::menuItem(qint64 mod
 bool ApplicationWindowModel::can(const QString& button, qint64 modifiers, const QString& cmdChar) const
 {
     QVariant value;
-    if (!element_.isNull()
-        && platform::Accessibility::shared().copyAttributeValue(element_, button, &value) == platform::AXError::Success
+    if (!element().isNull()
+        && platform::Accessibility::shared().copyAttributeValue(element(), button, &value) == platform::AXError::Success
         && value.isValid())
         return true;
     return menuItem(modifiers, cmdChar).has_value();
@@ -156,7 +155,8 @@ platform::Image ApplicationWindowModel::icon() const
         icon = app->runningApp()->icon();
     if (icon.isNull()) {
         qint64 pid = 0;
-        if (element_.isNull() || platform::Accessibility::shared().getPid(element_, &pid) != platform::AXError::Success)
+        if (element().isNull()
+            || platform::Accessibility::shared().getPid(element(), &pid) != platform::AXError::Success)
             pid = 0;
         if (auto running = platform::Workspace::shared().runningApplicationWithProcessIdentifier(pid))
             icon = running->icon();
@@ -192,7 +192,7 @@ void ApplicationWindowModel::screenshot(const QSizeF& size, ScreenshotCompletion
 
     // Everything the worker needs is read here, on the main thread.
     // Read afresh: the capture is of the window as the window server knows it now.
-    const quint32 id = windowID(element_);
+    const quint32 id = windowID(element());
     const double scale = backingScale(windowSize);
     static quint64 nextTicket = 0;
     const quint64 ticket = ++nextTicket;
@@ -240,10 +240,10 @@ void ApplicationWindowModel::operateWithType(qint64 type)
 
 void ApplicationWindowModel::toggle(const QString& attribute)
 {
-    if (element_.isNull())
+    if (element().isNull())
         return;
     const bool current = elementWrapper_.boolValue(attribute);
-    platform::Accessibility::shared().setAttributeValue(element_, attribute, !current);
+    platform::Accessibility::shared().setAttributeValue(element(), attribute, !current);
 }
 
 void ApplicationWindowModel::terminateApp()
@@ -258,21 +258,21 @@ void ApplicationWindowModel::terminateApp()
     if (!url)
         return;
     if (url->toString().startsWith(QStringLiteral("file:///private"))) {
-        pz::postNotification(
-            this, NotificationNames::quitIOSAppSuccess, QVariantMap { { QStringLiteral("app"), QVariant::fromValue(app) } });
+        pz::postNotification(this, NotificationNames::quitIOSAppSuccess,
+            QVariantMap { { QStringLiteral("app"), QVariant::fromValue(app) } });
     }
 }
 
 void ApplicationWindowModel::closeWindow()
 {
     auto& accessibility = platform::Accessibility::shared();
-    if (elementWrapper_.boolValue(platform::ax::FullScreen) && !element_.isNull()) {
+    if (elementWrapper_.boolValue(platform::ax::FullScreen) && !element().isNull()) {
         accessibility.setAttributeValue(
-            element_, platform::ax::FullScreen, !elementWrapper_.boolValue(platform::ax::FullScreen));
+            element(), platform::ax::FullScreen, !elementWrapper_.boolValue(platform::ax::FullScreen));
     }
     QVariant button;
-    if (!element_.isNull()
-        && accessibility.copyAttributeValue(element_, platform::ax::CloseButton, &button) == platform::AXError::Success
+    if (!element().isNull()
+        && accessibility.copyAttributeValue(element(), platform::ax::CloseButton, &button) == platform::AXError::Success
         && button.canConvert<platform::AXUIElement>() && !button.value<platform::AXUIElement>().isNull()) {
         const platform::AXError result
             = accessibility.performAction(button.value<platform::AXUIElement>(), platform::ax::Press);
@@ -308,8 +308,8 @@ void ApplicationWindowModel::activate()
 {
     if (auto app = app_.lock(); app && app->runningApp())
         app->runningApp()->activate(platform::ApplicationActivationOption::ActivateIgnoringOtherApps);
-    if (!element_.isNull())
-        platform::Accessibility::shared().performAction(element_, platform::ax::Raise);
+    if (!element().isNull())
+        platform::Accessibility::shared().performAction(element(), platform::ax::Raise);
 }
 
 void ApplicationWindowModel::addObserver()
@@ -324,10 +324,10 @@ void ApplicationWindowModel::addObserver()
         observer_.reset();
         return;
     }
-    if (!observer_ || element_.isNull())
+    if (!observer_ || element().isNull())
         return;
     for (const char* name : kWindowNotifications)
-        accessibility.observerAddNotification(observer_, element_, QString::fromLatin1(name), this);
+        accessibility.observerAddNotification(observer_, element(), QString::fromLatin1(name), this);
     observer_->scheduleOnMainRunLoop();
 }
 
@@ -336,9 +336,9 @@ void ApplicationWindowModel::removeObserver()
     if (!observer_)
         return;
     auto& accessibility = platform::Accessibility::shared();
-    if (!element_.isNull()) {
+    if (!element().isNull()) {
         for (const char* name : kWindowNotifications)
-            accessibility.observerRemoveNotification(observer_, element_, QString::fromLatin1(name));
+            accessibility.observerRemoveNotification(observer_, element(), QString::fromLatin1(name));
     }
     observer_->unscheduleFromMainRunLoop();
 }

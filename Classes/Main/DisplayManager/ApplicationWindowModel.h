@@ -46,8 +46,8 @@ public:
     bool isOnscreen() const { return isOnscreen_; }
     const AXElementWrapper& elementWrapper() const { return elementWrapper_; }
     const platform::AXObserverRef& observer() const { return observer_; }
-    // The window element; null once there is none.
-    const platform::AXUIElement& element() const { return element_; }
+    // The window element, the one the wrapper reads.
+    const platform::AXUIElement& element() const { return elementWrapper_.element(); }
 
     // "AXTitle" when not empty, else the application's localised name, else empty.
     QString title() const;
@@ -110,6 +110,5 @@ private:
     bool isOnscreen_ = true;
     AXElementWrapper elementWrapper_;
     platform::AXObserverRef observer_;
-    platform::AXUIElement element_;
     quint32 windowID_ = 0;
 };
