@@ -156,16 +156,23 @@ QString AXElementWrapper::description() const
     quint32 windowID = 0;
     if (accessibility.getWindow(element_, &windowID) != platform::AXError::Success)
         windowID = 0;
-    const auto text = [this](const char* attribute) {
+    const auto attributeText = [this](const char* attribute) {
         return stringValue(QString::fromLatin1(attribute)).value_or(QString());
     };
-    const QSizeF size = this->size();
-    const QPointF position = this->position();
     const auto url = this->url();
-    const auto pair = [](double a, double b) { return "(" + numberText(a) + ", " + numberText(b) + ")"; };
     // Plain concatenation: titles come from other processes and may hold anything.
     return "AXElementWrapper: [pid " + QString::number(pid) + "] [windowID " + QString::number(windowID)
-        + "] [title " + text(platform::ax::Title) + "] [role " + text(platform::ax::Role) + "] [subrole "
-        + text(platform::ax::Subrole) + "] [size " + pair(size.width(), size.height()) + "] [position "
-        + pair(position.x(), position.y()) + "] [url " + (url ? url->path(QUrl::FullyDecoded) : QString()) + "]";
+        + "] [title " + attributeText(platform::ax::Title) + "] [role " + attributeText(platform::ax::Role)
+        + "] [subrole " + attributeText(platform::ax::Subrole) + "] [size " + text(size()) + "] [position "
+        + text(position()) + "] [url " + (url ? url->path(QUrl::FullyDecoded) : QString()) + "]";
+}
+
+QString AXElementWrapper::text(const QSizeF& size)
+{
+    return "(" + numberText(size.width()) + ", " + numberText(size.height()) + ")";
+}
+
+QString AXElementWrapper::text(const QPointF& point)
+{
+    return "(" + numberText(point.x()) + ", " + numberText(point.y()) + ")";
 }

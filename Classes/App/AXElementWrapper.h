@@ -46,6 +46,10 @@ public:
     // One line for diagnostics: process id, window-server id, title, role, subrole, size, position, URL path.
     QString description() const;
 
+    // A size or point in the platform's default textual form: "(100.0, 40.5)".
+    static QString text(const QSizeF& size);
+    static QString text(const QPointF& point);
+
 private:
     platform::AXUIElement element_;
 };

@@ -7,6 +7,8 @@
 #include "Platform/Desktop/AXNames.h"
 #include "Platform/Desktop/Accessibility.h"
 
+#include <algorithm>
+
 namespace {
 
 struct Event {
@@ -87,7 +89,11 @@ void ApplicationModel::getWindows()
     auto self = shared_from_this();
     std::weak_ptr<ApplicationModel> weakSelf = self;
     for (const auto& element : *elements) {
-        auto window = ApplicationWindowModel::create(self, element);
+        const quint32 id = ApplicationWindowModel::windowID(element);
+        // A listed window keeps its model: a new one, with its observer, would only be refused as a duplicate.
+        if (id != 0 && isListed(id))
+            continue;
+        auto window = ApplicationWindowModel::create(self, element, id);
         const bool listed
             = window->windowID() != 0 && window->elementWrapper().size().height() > 40 && window->isOnscreen();
         if (listed) {
@@ -114,13 +120,16 @@ bool ApplicationModel::addWindow(const std::shared_ptr<ApplicationWindowModel>& 
         return false;
     if (window->title().isEmpty() && window->elementWrapper().size().height() <= 37)
         return false;
-    const quint32 id = window->windowID();
-    for (const auto& listed : windows_) {
-        if (listed->windowID() == id)
-            return false;
-    }
+    if (isListed(window->windowID()))
+        return false;
     windows_.append(window);
     return true;
+}
+
+bool ApplicationModel::isListed(quint32 windowID) const
+{
+    return std::any_of(windows_.begin(), windows_.end(),
+        [windowID](const auto& listed) { return listed->windowID() == windowID; });
 }
 
 void ApplicationModel::removeWindow(const std::shared_ptr<ApplicationWindowModel>& window)
@@ -206,7 +215,9 @@ void ApplicationModel::applicationCallback(
         std::begin(kEvents), std::end(kEvents), [&](const Event& e) { return notification == QLatin1String(e.name); });
     if (event == std::end(kEvents))
         return;
-    auto self = raw->shared_from_this();
+    auto self = raw->weak_from_this().lock();
+    if (!self)
+        return;
     self->logEvent(QString::fromUtf8(event->text));
     if (event->type == ApplicationNotificationType::windowCreated) {
         self->refreshLater([](ApplicationModel& model) { model.notify(ApplicationNotificationType::windowCreated); });

@@ -60,6 +60,8 @@ private:
     // After 0.5 s and one more turn of the main queue, holding the model: getWindows(), then `then`.
     void refreshLater(std::function<void(ApplicationModel&)> then);
     void logEvent(const QString& what) const;
+    // Whether a window of the list has that window-server id.
+    bool isListed(quint32 windowID) const;
     QString name() const;
 
     platform::RunningApplicationRef runningApp_;

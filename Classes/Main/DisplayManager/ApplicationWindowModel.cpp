@@ -1,16 +1,17 @@
 #include "Main/DisplayManager/ApplicationWindowModel.h"
 
 #include "App/AppManager.h"
+#include "App/NotificationNames.h"
 #include "Main/DisplayManager/ApplicationModel.h"
 
 #include "PZKit/Foundation/Async.h"
+#include "PZKit/Foundation/NotificationClosures.h"
 #include "PZKit/Foundation/PZLog.h"
 #include "Platform/AppKit/Screen.h"
 #include "Platform/Desktop/AXNames.h"
 #include "Platform/Desktop/Accessibility.h"
 #include "Platform/Desktop/WindowServer.h"
 #include "Platform/Desktop/Workspace.h"
-#include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <QHash>
@@ -21,7 +22,6 @@
 
 namespace {
 
-const char* const kQuitIOSAppSuccess = "NSNotificationNameQuitIOSAppSuccess";
 const char* const kWindowNotifications[]
     = { platform::ax::WindowMoved, platform::ax::TitleChanged, platform::ax::WindowMiniaturized,
           platform::ax::WindowDeminiaturized, platform::ax::WindowResized, platform::ax::UIElementDestroyed };
@@ -70,17 +70,23 @@ QImage imageView(const platform::WindowImage& capture)
 std::shared_ptr<ApplicationWindowModel> ApplicationWindowModel::create(
     const std::shared_ptr<ApplicationModel>& app, const platform::AXUIElement& element)
 {
-    std::shared_ptr<ApplicationWindowModel> model(new ApplicationWindowModel(app, element));
-    if (windowID(element) != 0)
+    return create(app, element, windowID(element));
+}
+
+std::shared_ptr<ApplicationWindowModel> ApplicationWindowModel::create(
+    const std::shared_ptr<ApplicationModel>& app, const platform::AXUIElement& element, quint32 windowID)
+{
+    std::shared_ptr<ApplicationWindowModel> model(new ApplicationWindowModel(app, element, windowID));
+    if (model->windowID_ != 0)
         model->addObserver();
     return model;
 }
 
 ApplicationWindowModel::ApplicationWindowModel(
-    const std::shared_ptr<ApplicationModel>& app, const platform::AXUIElement& element)
+    const std::shared_ptr<ApplicationModel>& app, const platform::AXUIElement& element, quint32 windowID)
     : app_(app)
     , elementWrapper_(element)
-    , element_(element)
+    , windowID_(windowID)
 {
 }
 
@@ -124,8 +130,8 @@ std::optional<platform::AXUIElement> ApplicationWindowModel::menuItem(qint64 mod
 bool ApplicationWindowModel::can(const QString& button, qint64 modifiers, const QString& cmdChar) const
 {
     QVariant value;
-    if (!element_.isNull()
-        && platform::Accessibility::shared().copyAttributeValue(element_, button, &value) == platform::AXError::Success
+    if (!element().isNull()
+        && platform::Accessibility::shared().copyAttributeValue(element(), button, &value) == platform::AXError::Success
         && value.isValid())
         return true;
     return menuItem(modifiers, cmdChar).has_value();
@@ -149,7 +155,8 @@ platform::Image ApplicationWindowModel::icon() const
         icon = app->runningApp()->icon();
     if (icon.isNull()) {
         qint64 pid = 0;
-        if (element_.isNull() || platform::Accessibility::shared().getPid(element_, &pid) != platform::AXError::Success)
+        if (element().isNull()
+            || platform::Accessibility::shared().getPid(element(), &pid) != platform::AXError::Success)
             pid = 0;
         if (auto running = platform::Workspace::shared().runningApplicationWithProcessIdentifier(pid))
             icon = running->icon();
@@ -160,9 +167,8 @@ platform::Image ApplicationWindowModel::icon() const
     return makeImage(icon, QSizeF(128, 128));
 }
 
-double ApplicationWindowModel::backingScale() const
+double ApplicationWindowModel::backingScale(const QSizeF& size) const
 {
-    const QSizeF size = elementWrapper_.size();
     const QPointF topLeft = elementWrapper_.position();
     auto screen
         = platform::Screen::forRect(QRectF(topLeft.x(), topLeft.y() - size.height(), size.width(), size.height()));
@@ -185,8 +191,9 @@ void ApplicationWindowModel::screenshot(const QSizeF& size, ScreenshotCompletion
     const QSizeF target = screenshotSize(windowSize, size, mode);
 
     // Everything the worker needs is read here, on the main thread.
-    const quint32 id = windowID(element_);
-    const double scale = backingScale();
+    // Read afresh: the capture is of the window as the window server knows it now.
+    const quint32 id = windowID(element());
+    const double scale = backingScale(windowSize);
     static quint64 nextTicket = 0;
     const quint64 ticket = ++nextTicket;
     pendingScreenshots().insert(ticket, std::move(completion));
@@ -233,10 +240,10 @@ void ApplicationWindowModel::operateWithType(qint64 type)
 
 void ApplicationWindowModel::toggle(const QString& attribute)
 {
-    if (element_.isNull())
+    if (element().isNull())
         return;
     const bool current = elementWrapper_.boolValue(attribute);
-    platform::Accessibility::shared().setAttributeValue(element_, attribute, !current);
+    platform::Accessibility::shared().setAttributeValue(element(), attribute, !current);
 }
 
 void ApplicationWindowModel::terminateApp()
@@ -251,21 +258,21 @@ void ApplicationWindowModel::terminateApp()
     if (!url)
         return;
     if (url->toString().startsWith(QStringLiteral("file:///private"))) {
-        platform::NotificationCenter::defaultCenter().post(
-            QString::fromLatin1(kQuitIOSAppSuccess), this, { { QStringLiteral("app"), QVariant::fromValue(app) } });
+        pz::postNotification(this, NotificationNames::quitIOSAppSuccess,
+            QVariantMap { { QStringLiteral("app"), QVariant::fromValue(app) } });
     }
 }
 
 void ApplicationWindowModel::closeWindow()
 {
     auto& accessibility = platform::Accessibility::shared();
-    if (elementWrapper_.boolValue(platform::ax::FullScreen) && !element_.isNull()) {
+    if (elementWrapper_.boolValue(platform::ax::FullScreen) && !element().isNull()) {
         accessibility.setAttributeValue(
-            element_, platform::ax::FullScreen, !elementWrapper_.boolValue(platform::ax::FullScreen));
+            element(), platform::ax::FullScreen, !elementWrapper_.boolValue(platform::ax::FullScreen));
     }
     QVariant button;
-    if (!element_.isNull()
-        && accessibility.copyAttributeValue(element_, platform::ax::CloseButton, &button) == platform::AXError::Success
+    if (!element().isNull()
+        && accessibility.copyAttributeValue(element(), platform::ax::CloseButton, &button) == platform::AXError::Success
         && button.canConvert<platform::AXUIElement>() && !button.value<platform::AXUIElement>().isNull()) {
         const platform::AXError result
             = accessibility.performAction(button.value<platform::AXUIElement>(), platform::ax::Press);
@@ -301,8 +308,8 @@ void ApplicationWindowModel::activate()
 {
     if (auto app = app_.lock(); app && app->runningApp())
         app->runningApp()->activate(platform::ApplicationActivationOption::ActivateIgnoringOtherApps);
-    if (!element_.isNull())
-        platform::Accessibility::shared().performAction(element_, platform::ax::Raise);
+    if (!element().isNull())
+        platform::Accessibility::shared().performAction(element(), platform::ax::Raise);
 }
 
 void ApplicationWindowModel::addObserver()
@@ -317,10 +324,10 @@ void ApplicationWindowModel::addObserver()
         observer_.reset();
         return;
     }
-    if (!observer_ || element_.isNull())
+    if (!observer_ || element().isNull())
         return;
     for (const char* name : kWindowNotifications)
-        accessibility.observerAddNotification(observer_, element_, QString::fromLatin1(name), this);
+        accessibility.observerAddNotification(observer_, element(), QString::fromLatin1(name), this);
     observer_->scheduleOnMainRunLoop();
 }
 
@@ -329,9 +336,9 @@ void ApplicationWindowModel::removeObserver()
     if (!observer_)
         return;
     auto& accessibility = platform::Accessibility::shared();
-    if (!element_.isNull()) {
+    if (!element().isNull()) {
         for (const char* name : kWindowNotifications)
-            accessibility.observerRemoveNotification(observer_, element_, QString::fromLatin1(name));
+            accessibility.observerRemoveNotification(observer_, element(), QString::fromLatin1(name));
     }
     observer_->unscheduleFromMainRunLoop();
 }
@@ -364,15 +371,16 @@ void ApplicationWindowModel::windowObserverCallback(
     if (event == std::end(events))
         return;
     // Held for the whole call: the handler may drop the application's reference.
-    const auto self = raw->shared_from_this();
+    const auto self = raw->weak_from_this().lock();
+    if (!self)
+        return;
     QString bundleIdentifier;
     if (auto app = self->app_.lock(); app && app->runningApp())
         bundleIdentifier = app->runningApp()->bundleIdentifier().value_or(QString());
     QString text = QStringLiteral("window【") + self->title() + QStringLiteral(" <- ") + bundleIdentifier
         + QString::fromUtf8(event->text);
     if (event->type == ApplicationWindowNotificationType::resized) {
-        const QSizeF size = self->elementWrapper_.size();
-        text += QStringLiteral("(%1, %2)】").arg(size.width()).arg(size.height());
+        text += AXElementWrapper::text(self->elementWrapper_.size()) + QStringLiteral("】");
     }
     log(function, __LINE__, text);
     if (self->notificationHandler_)

@@ -35,6 +35,9 @@ public:
     // The model of one window element; installs the window's observer when the element has a window-server id.
     static std::shared_ptr<ApplicationWindowModel> create(
         const std::shared_ptr<ApplicationModel>& app, const platform::AXUIElement& element);
+    // The same with the element's window-server id already read.
+    static std::shared_ptr<ApplicationWindowModel> create(
+        const std::shared_ptr<ApplicationModel>& app, const platform::AXUIElement& element, quint32 windowID);
     ~ApplicationWindowModel() override;
 
     std::shared_ptr<ApplicationModel> app() const { return app_.lock(); }
@@ -43,8 +46,8 @@ public:
     bool isOnscreen() const { return isOnscreen_; }
     const AXElementWrapper& elementWrapper() const { return elementWrapper_; }
     const platform::AXObserverRef& observer() const { return observer_; }
-    // The window element; null once there is none.
-    const platform::AXUIElement& element() const { return element_; }
+    // The window element, the one the wrapper reads.
+    const platform::AXUIElement& element() const { return elementWrapper_.element(); }
 
     // "AXTitle" when not empty, else the application's localised name, else empty.
     QString title() const;
@@ -71,7 +74,9 @@ public:
 
     // The window-server id of the element; 0 when the read fails or it is no window.
     static quint32 windowID(const platform::AXUIElement& element);
-    quint32 windowID() const { return windowID(element_); }
+    // The window's id as read when the model was made: an element keeps its window for life, and the
+    // application model compares ids of all its windows on every refresh.
+    quint32 windowID() const { return windowID_; }
     // The model's description in log lines.
     QString description() const;
 
@@ -90,19 +95,20 @@ public:
         const platform::WindowImage& capture, WindowDisplayMode mode, const QSizeF& targetSize, double backingScale);
 
 private:
-    ApplicationWindowModel(const std::shared_ptr<ApplicationModel>& app, const platform::AXUIElement& element);
+    ApplicationWindowModel(
+        const std::shared_ptr<ApplicationModel>& app, const platform::AXUIElement& element, quint32 windowID);
     static void windowObserverCallback(platform::AXObserver& observer, const platform::AXUIElement& element,
         const QString& notification, void* refcon);
     void toggle(const QString& attribute);
     std::optional<platform::AXUIElement> menuItem(qint64 modifiers, const QString& cmdChar) const;
     bool can(const QString& button, qint64 modifiers, const QString& cmdChar) const;
-    // The backing scale of the screen the window is on, else of the main screen.
-    double backingScale() const;
+    // The backing scale of the screen the window (of that size) is on, else of the main screen.
+    double backingScale(const QSizeF& size) const;
 
     std::weak_ptr<ApplicationModel> app_;
     NotificationHandler notificationHandler_;
     bool isOnscreen_ = true;
     AXElementWrapper elementWrapper_;
     platform::AXObserverRef observer_;
-    platform::AXUIElement element_;
+    quint32 windowID_ = 0;
 };

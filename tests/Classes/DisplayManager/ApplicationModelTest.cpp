@@ -103,6 +103,29 @@ TEST_F(ApplicationModelTest, ADestroyedWindowLeavesWithWindowRemovedTwice)
     EXPECT_EQ(std::count(events.begin(), events.end(), Type::windowRemoved), 2);
 }
 
+TEST_F(ApplicationModelTest, ARefreshReadsEachIdOnceAndMakesModelsOnlyForNewWindows)
+{
+    const qint64 pid = addApp(QStringLiteral("Editor"),
+        { window(QStringLiteral("A")), window(QStringLiteral("B")), window(QStringLiteral("C")) });
+    auto app = model(pid);
+    ASSERT_EQ(app->windows().size(), 3);
+    desktop->resetCounters();
+    app->getWindows();
+    // One read per reported window; a window already listed gets no second model, nor its observer.
+    EXPECT_EQ(desktop->callCount(QStringLiteral("_AXUIElementGetWindow")), 3);
+    EXPECT_EQ(desktop->callCount(QStringLiteral("AXObserverCreate")), 0);
+    EXPECT_EQ(app->windows().size(), 3);
+
+    // A new window costs one model and one observer.
+    desktop->openWindow(pid, window(QStringLiteral("D")));
+    loop().runUntilIdle();
+    desktop->resetCounters();
+    app->getWindows();
+    EXPECT_EQ(desktop->callCount(QStringLiteral("_AXUIElementGetWindow")), 4);
+    EXPECT_EQ(desktop->callCount(QStringLiteral("AXObserverCreate")), 1);
+    EXPECT_EQ(app->windows().size(), 4);
+}
+
 TEST_F(ApplicationModelTest, RemovingAWindowNotInTheListReportsNothing)
 {
     const qint64 pid = addApp(QStringLiteral("Editor"), { window(QStringLiteral("A")) });

@@ -2,7 +2,9 @@
 #include "WindowIdOverride.h"
 
 #include "Platform/Desktop/AXNames.h"
+#include "PZKit/Foundation/PZLog.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Foundation/SystemLog.h"
 
 #include <gmock/gmock.h>
 
@@ -272,6 +274,27 @@ TEST_F(ApplicationWindowModelTest, WindowEventsReachTheHandler)
     using T = ApplicationWindowNotificationType;
     EXPECT_THAT(
         seen, testing::IsSupersetOf({ T::moved, T::titleChanged, T::resized, T::miniaturized, T::deminiaturized }));
+}
+
+TEST_F(ApplicationWindowModelTest, WindowEventsAreLoggedWithTitleAndBundleIdentifier)
+{
+    const qint64 pid = addApp(QStringLiteral("Editor"), { window(QStringLiteral("Notes")) });
+    auto win = firstWindow(pid);
+    const quint32 id = number(*win);
+    std::vector<std::string> lines;
+    platform::SystemLog::setCapture(
+        [&](const platform::SystemLog::Entry& entry) { lines.push_back(entry.message.toStdString()); });
+    pz::setLogEnabled(true);
+    desktop->resizeWindow(id, QSizeF(500, 400.5));
+    loop().runUntilIdle();
+    desktop->moveWindow(id, QPointF(10, 30));
+    loop().runUntilIdle();
+    pz::setLogEnabled(false);
+    platform::SystemLog::setCapture({});
+    using testing::HasSubstr;
+    EXPECT_THAT(lines, testing::Contains(HasSubstr("window 收到通知：AXWindowResized - <ApplicationWindowModel: 0x")));
+    EXPECT_THAT(lines, testing::Contains(HasSubstr("window【Notes <- com.example.Editor】大小发生变化【(500.0, 400.5)】")));
+    EXPECT_THAT(lines, testing::Contains(HasSubstr("window【Notes <- com.example.Editor】移动")));
 }
 
 // Screenshot geometry ------------------------------------------------------------------------------------
