@@ -472,8 +472,8 @@ bool CollectionView::acceptsDraggedData(const QMimeData* data) const
     return false;
 }
 
-bool CollectionView::dropTarget(const QPointF& qtPoint, const QMimeData* data, IndexPath& path,
-    CollectionViewDropOperation& operation, DragOperation& result)
+bool CollectionView::dropTarget(
+    const QPointF& qtPoint, const QMimeData* data, IndexPath& path, CollectionViewDropOperation& operation)
 {
     if (!acceptsDraggedData(data))
         return false;
@@ -504,18 +504,22 @@ bool CollectionView::dropTarget(const QPointF& qtPoint, const QMimeData* data, I
 
 void CollectionView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
+DragOperation CollectionView::proposedDrop(
+    QDropEvent* event, DraggingInfo& info, IndexPath& path, CollectionViewDropOperation& operation)
+{
+    if (!dropTarget(event->position(), event->mimeData(), path, operation))
+        return DragOperations::none;
+    info = { event->mimeData(), convertTo(fromQt(event->position()), nullptr),
+        dragOperations(event->possibleActions()), event->source() };
+    return delegate_->validateDrop(*this, info, path, operation);
+}
+
 void CollectionView::dragMoveEvent(QDragMoveEvent* event)
 {
+    DraggingInfo info;
     IndexPath path;
     CollectionViewDropOperation operation = CollectionViewDropOperation::On;
-    DragOperation result = DragOperations::none;
-    if (!dropTarget(event->position(), event->mimeData(), path, operation, result)) {
-        event->ignore();
-        return;
-    }
-    DraggingInfo info { event->mimeData(), convertTo(fromQt(event->position()), nullptr),
-        dragOperations(event->possibleActions()), event->source() };
-    result = delegate_->validateDrop(*this, info, path, operation);
+    const DragOperation result = proposedDrop(event, info, path, operation);
     if (result == DragOperations::none) {
         event->ignore();
         return;
@@ -526,16 +530,10 @@ void CollectionView::dragMoveEvent(QDragMoveEvent* event)
 
 void CollectionView::dropEvent(QDropEvent* event)
 {
+    DraggingInfo info;
     IndexPath path;
     CollectionViewDropOperation operation = CollectionViewDropOperation::On;
-    DragOperation result = DragOperations::none;
-    if (!dropTarget(event->position(), event->mimeData(), path, operation, result)) {
-        event->ignore();
-        return;
-    }
-    DraggingInfo info { event->mimeData(), convertTo(fromQt(event->position()), nullptr),
-        dragOperations(event->possibleActions()), event->source() };
-    if (delegate_->validateDrop(*this, info, path, operation) == DragOperations::none
+    if (proposedDrop(event, info, path, operation) == DragOperations::none
         || !delegate_->acceptDrop(*this, info, path, operation)) {
         event->ignore();
         return;

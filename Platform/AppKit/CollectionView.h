@@ -116,8 +116,11 @@ private:
     // A click: the user's selection change through the delegate.
     void userClicked(const std::optional<IndexPath>& hit, bool extend);
     void userDeselect(const IndexPathSet& paths);
-    bool dropTarget(const QPointF& qtPoint, const QMimeData* data, IndexPath& path, CollectionViewDropOperation& operation,
-        DragOperation& result);
+    bool dropTarget(
+        const QPointF& qtPoint, const QMimeData* data, IndexPath& path, CollectionViewDropOperation& operation);
+    // Where the event's drag would land and what the delegate makes of it; none when it cannot land.
+    DragOperation proposedDrop(
+        QDropEvent* event, DraggingInfo& info, IndexPath& path, CollectionViewDropOperation& operation);
     bool acceptsDraggedData(const QMimeData* data) const;
 
     std::shared_ptr<CollectionViewLayout> layout_;

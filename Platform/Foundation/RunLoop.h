@@ -101,7 +101,7 @@ private:
     mutable std::recursive_mutex mutex_;
     std::map<Key, Entry> queue_;
     quint64 sequence_ = 0;
-    bool manual_ = false;
+    std::atomic<bool> manual_ { false }; // read off the lock by workers that post
     double manualNow_ = 0.0;
     double manualOffset_ = 0.0; // system time at which the manual clock's 0 lies, for dates
     QDateTime manualOrigin_;

@@ -92,6 +92,15 @@ AXError SimulatedAccessibility::checkCall(const AXUIElement& subject, const QStr
     return desktop_.faultFor(subject, name, timeout_);
 }
 
+AXError SimulatedAccessibility::checkedAttributes(
+    const AXUIElement& subject, const QString& name, const QString& counter, QVariantMap* values)
+{
+    if (const AXError error = checkCall(subject, name, counter); error != AXError::Success) {
+        return error;
+    }
+    return attributes(subject, values);
+}
+
 AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantMap* values)
 {
     SimulatedDesktop& d = desktop_;
@@ -339,7 +348,8 @@ AXError SimulatedAccessibility::copyAttributeValue(
 {
     using Answer = std::pair<AXError, QVariant>;
     const Answer answer = onMainThread<Answer>(
-        [&, this] {
+        // Copies: a worker that stops waiting must not leave the main thread its stack.
+        [subject, attribute, this] {
             QVariant read;
             const AXError error = readAttribute(subject, attribute, &read);
             return Answer(error, read);
@@ -353,12 +363,10 @@ AXError SimulatedAccessibility::copyAttributeValue(
 
 AXError SimulatedAccessibility::readAttribute(const AXUIElement& subject, const QString& attribute, QVariant* value)
 {
-    if (const AXError error = checkCall(subject, attribute, QStringLiteral("AXUIElementCopyAttributeValue"));
-        error != AXError::Success) {
-        return error;
-    }
     QVariantMap values;
-    if (const AXError error = attributes(subject, &values); error != AXError::Success) {
+    if (const AXError error
+        = checkedAttributes(subject, attribute, QStringLiteral("AXUIElementCopyAttributeValue"), &values);
+        error != AXError::Success) {
         return error;
     }
     const auto found = values.constFind(attribute);
@@ -376,12 +384,9 @@ AXError SimulatedAccessibility::readAttribute(const AXUIElement& subject, const 
 
 AXError SimulatedAccessibility::copyAttributeNames(const AXUIElement& subject, QStringList* names)
 {
-    if (const AXError error = checkCall(subject, {}, QStringLiteral("AXUIElementCopyAttributeNames"));
-        error != AXError::Success) {
-        return error;
-    }
     QVariantMap values;
-    if (const AXError error = attributes(subject, &values); error != AXError::Success) {
+    if (const AXError error = checkedAttributes(subject, {}, QStringLiteral("AXUIElementCopyAttributeNames"), &values);
+        error != AXError::Success) {
         return error;
     }
     if (names) {
@@ -407,12 +412,10 @@ bool isSettable(ElementKind kind, const QString& attribute)
 AXError SimulatedAccessibility::isAttributeSettable(
     const AXUIElement& subject, const QString& attribute, bool* settable)
 {
-    if (const AXError error = checkCall(subject, attribute, QStringLiteral("AXUIElementIsAttributeSettable"));
-        error != AXError::Success) {
-        return error;
-    }
     QVariantMap values;
-    if (const AXError error = attributes(subject, &values); error != AXError::Success) {
+    if (const AXError error
+        = checkedAttributes(subject, attribute, QStringLiteral("AXUIElementIsAttributeSettable"), &values);
+        error != AXError::Success) {
         return error;
     }
     if (!values.contains(attribute)) {
@@ -427,12 +430,10 @@ AXError SimulatedAccessibility::isAttributeSettable(
 AXError SimulatedAccessibility::setAttributeValue(
     const AXUIElement& subject, const QString& attribute, const QVariant& value)
 {
-    if (const AXError error = checkCall(subject, attribute, QStringLiteral("AXUIElementSetAttributeValue"));
-        error != AXError::Success) {
-        return error;
-    }
     QVariantMap values;
-    if (const AXError error = attributes(subject, &values); error != AXError::Success) {
+    if (const AXError error
+        = checkedAttributes(subject, attribute, QStringLiteral("AXUIElementSetAttributeValue"), &values);
+        error != AXError::Success) {
         return error;
     }
     const ElementKind kind = ElementHandle::kind(subject.handle());
@@ -497,12 +498,9 @@ QStringList actionsOf(ElementKind kind)
 
 AXError SimulatedAccessibility::copyActionNames(const AXUIElement& subject, QStringList* names)
 {
-    if (const AXError error = checkCall(subject, {}, QStringLiteral("AXUIElementCopyActionNames"));
-        error != AXError::Success) {
-        return error;
-    }
     QVariantMap values;
-    if (const AXError error = attributes(subject, &values); error != AXError::Success) {
+    if (const AXError error = checkedAttributes(subject, {}, QStringLiteral("AXUIElementCopyActionNames"), &values);
+        error != AXError::Success) {
         return error;
     }
     if (names) {
@@ -513,12 +511,9 @@ AXError SimulatedAccessibility::copyActionNames(const AXUIElement& subject, QStr
 
 AXError SimulatedAccessibility::performAction(const AXUIElement& subject, const QString& action)
 {
-    if (const AXError error = checkCall(subject, action, QStringLiteral("AXUIElementPerformAction"));
-        error != AXError::Success) {
-        return error;
-    }
     QVariantMap values;
-    if (const AXError error = attributes(subject, &values); error != AXError::Success) {
+    if (const AXError error = checkedAttributes(subject, action, QStringLiteral("AXUIElementPerformAction"), &values);
+        error != AXError::Success) {
         return error;
     }
     const ElementKind kind = ElementHandle::kind(subject.handle());
@@ -576,7 +571,7 @@ AXError SimulatedAccessibility::getWindow(const AXUIElement& subject, quint32* w
 {
     using Answer = std::pair<AXError, quint32>;
     const Answer answer = onMainThread<Answer>(
-        [&, this] {
+        [subject, this] {
             quint32 id = 0;
             const AXError error = windowOf(subject, &id);
             return Answer(error, id);
@@ -590,12 +585,9 @@ AXError SimulatedAccessibility::getWindow(const AXUIElement& subject, quint32* w
 
 AXError SimulatedAccessibility::windowOf(const AXUIElement& subject, quint32* windowID)
 {
-    if (const AXError error = checkCall(subject, {}, QStringLiteral("_AXUIElementGetWindow"));
-        error != AXError::Success) {
-        return error;
-    }
     QVariantMap values;
-    if (const AXError error = attributes(subject, &values); error != AXError::Success) {
+    if (const AXError error = checkedAttributes(subject, {}, QStringLiteral("_AXUIElementGetWindow"), &values);
+        error != AXError::Success) {
         return error;
     }
     const ElementKind kind = ElementHandle::kind(subject.handle());

@@ -43,6 +43,9 @@ private:
     // All attributes of a live element; InvalidUIElement (or CannotComplete for a process that is gone)
     // when the element no longer exists.
     AXError attributes(const AXUIElement& element, QVariantMap* values);
+    // The checks every element call makes (counted under `counter`), then the element's attributes.
+    AXError checkedAttributes(
+        const AXUIElement& element, const QString& name, const QString& counter, QVariantMap* values);
     AXError checkCall(const AXUIElement& element, const QString& name, const QString& counter);
     AXUIElement hitTest(const QPointF& point, qint64 onlyPid);
     float timeout_ = 6.0f;

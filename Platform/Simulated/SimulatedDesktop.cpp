@@ -527,23 +527,34 @@ void SimulatedDesktop::finishLaunching(qint64 pid)
     activateApplication(pid);
 }
 
+void SimulatedDesktop::setApplicationHidden(SceneApplication& application, bool hidden)
+{
+    application.hidden = hidden;
+    if (auto runningApplication = running_.value(application.pid)) {
+        runningApplication->setHidden(hidden);
+    }
+    notifyApplication(application.pid, QString::fromLatin1(hidden ? ax::ApplicationHidden : ax::ApplicationShown));
+}
+
+void SimulatedDesktop::setApplicationActive(SceneApplication& application, bool active)
+{
+    application.active = active;
+    if (auto runningApplication = running_.value(application.pid)) {
+        runningApplication->setActive(active);
+    }
+    notifyApplication(
+        application.pid, QString::fromLatin1(active ? ax::ApplicationActivated : ax::ApplicationDeactivated));
+}
+
 void SimulatedDesktop::hideApplication(qint64 pid)
 {
     SceneApplication* application = app(pid);
     if (!application || !application->running || application->hidden) {
         return;
     }
-    application->hidden = true;
-    if (auto runningApplication = running_.value(pid)) {
-        runningApplication->setHidden(true);
-    }
-    notifyApplication(pid, QString::fromLatin1(ax::ApplicationHidden));
+    setApplicationHidden(*application, true);
     if (application->active) {
-        application->active = false;
-        if (auto runningApplication = running_.value(pid)) {
-            runningApplication->setActive(false);
-        }
-        notifyApplication(pid, QString::fromLatin1(ax::ApplicationDeactivated));
+        setApplicationActive(*application, false);
     }
     changed();
 }
@@ -554,11 +565,7 @@ void SimulatedDesktop::unhideApplication(qint64 pid)
     if (!application || !application->running || !application->hidden) {
         return;
     }
-    application->hidden = false;
-    if (auto runningApplication = running_.value(pid)) {
-        runningApplication->setHidden(false);
-    }
-    notifyApplication(pid, QString::fromLatin1(ax::ApplicationShown));
+    setApplicationHidden(*application, false);
     changed();
 }
 
@@ -588,18 +595,10 @@ void SimulatedDesktop::activateApplication(qint64 pid)
     }
     for (SceneApplication& other : scene_.applications) {
         if (other.active && other.pid != pid) {
-            other.active = false;
-            if (auto runningApplication = running_.value(other.pid)) {
-                runningApplication->setActive(false);
-            }
-            notifyApplication(other.pid, QString::fromLatin1(ax::ApplicationDeactivated));
+            setApplicationActive(other, false);
         }
     }
-    application->active = true;
-    if (auto runningApplication = running_.value(pid)) {
-        runningApplication->setActive(true);
-    }
-    notifyApplication(pid, QString::fromLatin1(ax::ApplicationActivated));
+    setApplicationActive(*application, true);
     changed();
 }
 

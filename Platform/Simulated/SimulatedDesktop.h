@@ -216,6 +216,9 @@ private:
     // the application element.
     void notify(const AXUIElement& subject, const QString& notification, bool applicationWide);
     void notifyApplication(qint64 pid, const QString& notification);
+    // An application's hidden or active state, in the scene and the workspace, with the notification for it.
+    void setApplicationHidden(SceneApplication& application, bool hidden);
+    void setApplicationActive(SceneApplication& application, bool active);
     void notifyWindow(quint32 windowNumber, const QString& notification, bool applicationWide = false);
     void registerObserver(const AXObserverRef& observer);
     void workspaceChanged(const QList<RunningApplicationRef>& inserted, const QList<RunningApplicationRef>& removed);

@@ -100,9 +100,16 @@ TEST_F(SessionBusApplicationsTest, AProcessOwningANameIsARunningApplicationWithI
     }
 
     // Terminating sends the signal; the name's going away removes the application later, on the main queue.
+    // Only this name counts: tests running beside this one own and drop names on the same bus.
     QList<RunningApplicationRef> removed;
     QObject::connect(&bus, &SessionBusApplications::applicationsChanged, &bus,
-        [&](const auto&, const QList<RunningApplicationRef>& gone) { removed += gone; });
+        [&](const auto&, const QList<RunningApplicationRef>& gone) {
+            for (const auto& application : gone) {
+                if (application->bundleIdentifier() == name) {
+                    removed += application;
+                }
+            }
+        });
     EXPECT_TRUE(velmo->terminate());
     EXPECT_TRUE(standin.waitForFinished(5000));
     ASSERT_TRUE(waitFor([&] { return !find(bus, name); }));
