@@ -103,10 +103,8 @@ private:
     quint64 sequence_ = 0;
     std::atomic<bool> manual_ { false }; // read off the lock by workers that post
     double manualNow_ = 0.0;
-    double manualOffset_ = 0.0; // system time at which the manual clock's 0 lies, for dates
     QDateTime manualOrigin_;
     QTimer* systemTimer_ = nullptr;
-    std::atomic<bool> wakePending_ { false };
 };
 
 // A timer on the run loop, repeating or one-shot (the platform's NSTimer). It is made unscheduled and
