@@ -118,7 +118,7 @@ URLBookmarks& URLBookmarks::shared()
 
 QString URLBookmarks::keyFilePath()
 {
-    return ProcessInfo::shared().homeDirectory() + QStringLiteral("/Library/Keychains/ScopedBookmarks.key");
+    return ProcessInfo::shared().userHomeDirectory() + QStringLiteral("/Library/Keychains/ScopedBookmarks.key");
 }
 
 QString URLBookmarks::applicationIdentifier()

@@ -3,9 +3,9 @@
 // Security-scoped bookmarks of file URLs (NSURL's bookmark data, creation and resolution) and the counted
 // start and stop of access to a scoped location. The data is a binary property list naming the location
 // (version, bundle identifier, path, device, inode) sealed with an HMAC-SHA256 under a key of this user's own,
-// kept in "~/Library/Keychains/ScopedBookmarks.key" (mode 0600), apart from the preferences. Resolving finds the
-// same item at its path (not stale), renamed within its folder or replaced at its path (stale), or gone
-// (error 4). Data that is altered, sealed under another key, or made by another application: error 259.
+// kept in "~/Library/Keychains/ScopedBookmarks.key" of the user's own home (mode 0600), apart from the preferences.
+// Resolving finds the same item at its path (not stale), renamed within its folder or replaced at its path (stale), or
+// gone (error 4). Data that is altered, sealed under another key, or made by another application: error 259.
 // Thread-safe.
 
 #include "Platform/Foundation/Error.h"
@@ -47,7 +47,7 @@ public:
     // How often access has been started and not yet stopped.
     int accessCount(const QUrl& url) const;
 
-    // The file holding this user's key, under the home folder of ProcessInfo.
+    // The file holding this user's key, under the user's home folder (outside any container).
     static QString keyFilePath();
     // Tests: forget granted locations, counts and the cached key (so a changed home folder takes effect).
     void reset();
