@@ -20,6 +20,10 @@ Error Error::cocoa(qint64 code, const QString& filePath)
             ? QStringLiteral("The file couldn’t be opened because it isn’t in the correct format.")
             : QStringLiteral("The file “%1” couldn’t be opened because it isn’t in the correct format.").arg(name);
         break;
+    case CocoaError::fileReadInvalidFileName:
+        text = name.isEmpty() ? QStringLiteral("The file couldn’t be opened because the file name is invalid.")
+                              : QStringLiteral("The file name “%1” is invalid.").arg(name);
+        break;
     case CocoaError::fileWriteUnknown:
         text = name.isEmpty() ? QStringLiteral("The file couldn’t be saved.")
                               : QStringLiteral("The file “%1” couldn’t be saved.").arg(name);

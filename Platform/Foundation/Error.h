@@ -23,6 +23,7 @@ inline const QString filePath = QStringLiteral("NSFilePath");
 namespace CocoaError {
 constexpr qint64 fileNoSuchFile = 4;
 constexpr qint64 fileReadUnknown = 256;
+constexpr qint64 fileReadInvalidFileName = 258;
 constexpr qint64 fileReadCorruptFile = 259;
 constexpr qint64 fileReadNoSuchFile = 260;
 constexpr qint64 fileWriteUnknown = 512;
