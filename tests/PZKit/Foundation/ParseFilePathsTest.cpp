@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gtest/gtest.h>
 
@@ -100,4 +101,13 @@ TEST_F(ParseFilePathsTest, AFailingOrGarbledShellGivesNoPaths)
     // The stand-in sees the text as its one data argument, after the script.
     platform::ToolPaths::shared().setOverride("/bin/zsh", script("printf '%s\\n' \"$1\" \"$4\" \"$5\""));
     EXPECT_EQ(pz::parseFilePaths("$(id)"), (QStringList { "-f", "zsh", "$(id)" }));
+}
+
+TEST_F(ParseFilePathsTest, CallsFromSeveralThreadsAtOnce)
+{
+    QList<QFuture<QStringList>> calls;
+    for (int i = 0; i < 4; ++i)
+        calls << QtConcurrent::run([i] { return pz::parseFilePaths(QString("/t%1 '/u %1'").arg(i)); });
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(calls[i].result(), (QStringList { QString("/t%1").arg(i), QString("/u %1").arg(i) }));
 }
