@@ -25,8 +25,14 @@ void Task::setExecutablePath(const QString& path)
     executablePath_ = path;
 }
 
-std::optional<QString> Task::programPath(QString* errorDescription) const
+std::optional<QString> Task::programToLaunch(QString* errorDescription)
 {
+    if (launched_) {
+        if (errorDescription)
+            *errorDescription = QStringLiteral("The task was already launched.");
+        return std::nullopt;
+    }
+    launched_ = true;
     const QString resolved = ToolPaths::shared().resolve(executablePath_);
     if (resolved.isEmpty()) {
         if (errorDescription)
@@ -82,13 +88,7 @@ void Task::configure(QProcess& process, bool detached) const
 
 bool Task::launch(QString* errorDescription)
 {
-    if (launched_) {
-        if (errorDescription)
-            *errorDescription = QStringLiteral("The task was already launched.");
-        return false;
-    }
-    launched_ = true;
-    const auto program = programPath(errorDescription);
+    const auto program = programToLaunch(errorDescription);
     if (!program)
         return false;
     process_ = std::make_unique<QProcess>();
@@ -106,13 +106,7 @@ bool Task::launch(QString* errorDescription)
 
 bool Task::launchDetached(qint64* processIdentifier, QString* errorDescription)
 {
-    if (launched_) {
-        if (errorDescription)
-            *errorDescription = QStringLiteral("The task was already launched.");
-        return false;
-    }
-    launched_ = true;
-    const auto program = programPath(errorDescription);
+    const auto program = programToLaunch(errorDescription);
     if (!program)
         return false;
     QProcess process;

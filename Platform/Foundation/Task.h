@@ -76,7 +76,8 @@ public:
 
 private:
     void configure(QProcess& process, bool detached) const;
-    std::optional<QString> programPath(QString* errorDescription) const;
+    // The program to start, once per task: the executable through ToolPaths, made absolute.
+    std::optional<QString> programToLaunch(QString* errorDescription);
 
     QString executablePath_;
     QStringList arguments_;
