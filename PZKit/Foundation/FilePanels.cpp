@@ -10,14 +10,22 @@ template <class T, class Setter> void applyIfGiven(const std::optional<T>& value
         setter(*value);
 }
 
+// The texts and the starting folder both kinds share, when given.
+void applyShared(platform::SavePanel& panel, const std::optional<QString>& title, const std::optional<QString>& message,
+    const std::optional<QString>& prompt, const std::optional<QUrl>& directoryURL)
+{
+    platform::SavePanel* p = &panel;
+    applyIfGiven(title, [p](const QString& v) { p->setTitle(v); });
+    applyIfGiven(message, [p](const QString& v) { p->setMessage(v); });
+    applyIfGiven(prompt, [p](const QString& v) { p->setPrompt(v); });
+    applyIfGiven(directoryURL, [p](const QUrl& v) { p->setDirectoryURL(v); });
+}
+
 std::shared_ptr<platform::OpenPanel> makeOpenPanel(const FilePanels::OpenSettings& settings)
 {
     auto panel = std::make_shared<platform::OpenPanel>();
     platform::OpenPanel* p = panel.get();
-    applyIfGiven(settings.title, [p](const QString& v) { p->setTitle(v); });
-    applyIfGiven(settings.message, [p](const QString& v) { p->setMessage(v); });
-    applyIfGiven(settings.prompt, [p](const QString& v) { p->setPrompt(v); });
-    applyIfGiven(settings.directoryURL, [p](const QUrl& v) { p->setDirectoryURL(v); });
+    applyShared(*p, settings.title, settings.message, settings.prompt, settings.directoryURL);
     p->setCanChooseFiles(settings.canChooseFiles);
     p->setCanChooseDirectories(settings.canChooseDirectories);
     p->setAllowsMultipleSelection(settings.allowsMultipleSelection);
@@ -32,12 +40,9 @@ std::shared_ptr<platform::SavePanel> makeSavePanel(const FilePanels::SaveSetting
 {
     auto panel = std::make_shared<platform::SavePanel>();
     platform::SavePanel* p = panel.get();
-    applyIfGiven(settings.title, [p](const QString& v) { p->setTitle(v); });
-    applyIfGiven(settings.message, [p](const QString& v) { p->setMessage(v); });
-    applyIfGiven(settings.prompt, [p](const QString& v) { p->setPrompt(v); });
+    applyShared(*p, settings.title, settings.message, settings.prompt, settings.directoryURL);
     applyIfGiven(settings.nameFieldLabel, [p](const QString& v) { p->setNameFieldLabel(v); });
     p->setNameFieldStringValue(settings.nameFieldStringValue);
-    applyIfGiven(settings.directoryURL, [p](const QUrl& v) { p->setDirectoryURL(v); });
     p->setCanCreateDirectories(settings.canCreateDirectories);
     p->setCanSelectHiddenExtension(settings.canSelectHiddenExtension);
     p->setExtensionHidden(settings.extensionHidden);

@@ -33,11 +33,11 @@ public:
     {
         if (observeSystem_) {
             systemObserver_ = platform::DistributedCenter::shared().addObserver(
-                themeChangedNotification, [this](const platform::DistributedNotification&) { systemNotification(); });
+                themeChangedNotification, [this](const platform::DistributedNotification&) { notify(true); });
         }
         if (observeApp_) {
             appearanceConnection_ = connect(&platform::Application::shared(),
-                &platform::Application::effectiveAppearanceChanged, this, [this] { appearanceChanged(); });
+                &platform::Application::effectiveAppearanceChanged, this, [this] { notify(false); });
         }
     }
 
@@ -55,22 +55,17 @@ public:
 private:
     platform::Responder* owner() const { return ownerObject_ ? owner_ : nullptr; }
 
-    void systemNotification()
+    // Tells the owner's handler of that kind, if the owner is still there and has one.
+    void notify(bool system)
     {
         platform::Responder* responder = owner();
-        if (!observeSystem_ || !responder)
+        if (!responder || !(system ? observeSystem_ : observeApp_))
             return;
-        if (const Theme::ChangeHandler handler = Theme::systemThemeChangeHandler(*responder))
-            handler(*responder, Theme::isSystemDarkMode());
-    }
-
-    void appearanceChanged()
-    {
-        platform::Responder* responder = owner();
-        if (!observeApp_ || !responder)
-            return;
-        if (const Theme::ChangeHandler handler = Theme::appThemeChangeHandler(*responder))
-            handler(*responder, Theme::isDarkMode());
+        const Theme::ChangeHandler handler
+            = system ? Theme::systemThemeChangeHandler(*responder) : Theme::appThemeChangeHandler(*responder);
+        // The handler may clear itself, which ends this observer: nothing of it is touched after the call.
+        if (handler)
+            handler(*responder, system ? Theme::isSystemDarkMode() : Theme::isDarkMode());
     }
 
     platform::Responder* owner_;

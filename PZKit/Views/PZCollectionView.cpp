@@ -10,9 +10,12 @@ using platform::CollectionViewFlowLayout;
 
 namespace {
 
-CollectionViewFlowLayout* flowLayout(platform::CollectionViewLayout& layout)
+// The flow layout's own value, or `none` for a layout that is not a flow layout.
+template <class T>
+T flowValue(platform::CollectionViewLayout& layout, T (CollectionViewFlowLayout::*property)() const, T none)
 {
-    return dynamic_cast<CollectionViewFlowLayout*>(&layout);
+    const auto* flow = dynamic_cast<const CollectionViewFlowLayout*>(&layout);
+    return flow ? (flow->*property)() : none;
 }
 
 } // namespace
@@ -196,8 +199,7 @@ std::optional<QSizeF> PZCollectionView::sizeForItem(
 {
     if (itemSize_)
         return itemSize_(collectionView, indexPath);
-    auto* flow = flowLayout(layout);
-    return flow ? flow->itemSize() : QSizeF(0, 0);
+    return flowValue(layout, &CollectionViewFlowLayout::itemSize, QSizeF(0, 0));
 }
 
 std::optional<platform::EdgeInsets> PZCollectionView::insetForSection(
@@ -205,8 +207,7 @@ std::optional<platform::EdgeInsets> PZCollectionView::insetForSection(
 {
     if (sectionInset_)
         return sectionInset_(collectionView, section);
-    auto* flow = flowLayout(layout);
-    return flow ? flow->sectionInset() : platform::EdgeInsets();
+    return flowValue(layout, &CollectionViewFlowLayout::sectionInset, platform::EdgeInsets());
 }
 
 std::optional<double> PZCollectionView::minimumLineSpacingForSection(
@@ -214,8 +215,7 @@ std::optional<double> PZCollectionView::minimumLineSpacingForSection(
 {
     if (lineSpacing_)
         return lineSpacing_(collectionView, section);
-    auto* flow = flowLayout(layout);
-    return flow ? flow->minimumLineSpacing() : 0.0;
+    return flowValue(layout, &CollectionViewFlowLayout::minimumLineSpacing, 0.0);
 }
 
 std::optional<double> PZCollectionView::minimumInteritemSpacingForSection(
@@ -223,8 +223,7 @@ std::optional<double> PZCollectionView::minimumInteritemSpacingForSection(
 {
     if (itemSpacing_)
         return itemSpacing_(collectionView, section);
-    auto* flow = flowLayout(layout);
-    return flow ? flow->minimumInteritemSpacing() : 0.0;
+    return flowValue(layout, &CollectionViewFlowLayout::minimumInteritemSpacing, 0.0);
 }
 
 std::optional<QSizeF> PZCollectionView::referenceSizeForHeader(
@@ -232,8 +231,7 @@ std::optional<QSizeF> PZCollectionView::referenceSizeForHeader(
 {
     if (headerSize_)
         return headerSize_(collectionView, section);
-    auto* flow = flowLayout(layout);
-    return flow ? flow->headerReferenceSize() : QSizeF(0, 0);
+    return flowValue(layout, &CollectionViewFlowLayout::headerReferenceSize, QSizeF(0, 0));
 }
 
 std::optional<QSizeF> PZCollectionView::referenceSizeForFooter(
@@ -241,8 +239,7 @@ std::optional<QSizeF> PZCollectionView::referenceSizeForFooter(
 {
     if (footerSize_)
         return footerSize_(collectionView, section);
-    auto* flow = flowLayout(layout);
-    return flow ? flow->footerReferenceSize() : QSizeF(0, 0);
+    return flowValue(layout, &CollectionViewFlowLayout::footerReferenceSize, QSizeF(0, 0));
 }
 
 } // namespace pz

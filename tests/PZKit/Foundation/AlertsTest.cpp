@@ -1,11 +1,10 @@
 #include "PZKit/Foundation/Alerts.h"
 
 #include "Platform/AppKit/Alert.h"
-#include "Platform/AppKit/ScriptedModalPresenter.h"
 #include "Platform/AppKit/View.h"
 #include "Platform/AppKit/Window.h"
 
-#include "ManualClock.h"
+#include "ScriptedPresenterTest.h"
 
 #include <memory>
 #include <vector>
@@ -15,18 +14,8 @@ using pz::Alerts;
 
 namespace {
 
-class AlertsTest : public testsupport::ManualClockTest {
+class AlertsTest : public pzkittest::ScriptedPresenterTest {
 protected:
-    void SetUp() override
-    {
-        ManualClockTest::SetUp();
-        presenter = &ScriptedModalPresenter::install();
-    }
-    void TearDown() override
-    {
-        ModalPresenter::setShared(nullptr);
-        ManualClockTest::TearDown();
-    }
     // Every alert answers with this response and leaves the suppression box in this state.
     void answer(ModalResponse response, int suppressionState = 0)
     {
@@ -42,8 +31,6 @@ protected:
             titles << QStringLiteral("Button %1").arg(i + 1);
         return titles;
     }
-
-    ScriptedModalPresenter* presenter = nullptr;
 };
 
 TEST_F(AlertsTest, ResponsesMapToButtonIndexes)

@@ -1,10 +1,9 @@
 #include "PZKit/Foundation/FilePanels.h"
 
-#include "Platform/AppKit/ScriptedModalPresenter.h"
 #include "Platform/AppKit/View.h"
 #include "Platform/AppKit/Window.h"
 
-#include "ManualClock.h"
+#include "ScriptedPresenterTest.h"
 
 #include <vector>
 
@@ -13,18 +12,8 @@ using pz::FilePanels;
 
 namespace {
 
-class FilePanelsTest : public testsupport::ManualClockTest {
+class FilePanelsTest : public pzkittest::ScriptedPresenterTest {
 protected:
-    void SetUp() override
-    {
-        ManualClockTest::SetUp();
-        presenter = &ScriptedModalPresenter::install();
-    }
-    void TearDown() override
-    {
-        ModalPresenter::setShared(nullptr);
-        ManualClockTest::TearDown();
-    }
     // Every panel answers so, after the check of what it shows.
     void answer(ModalResponse response, QList<QUrl> urls, std::function<void(SavePanel&)> check = {})
     {
@@ -36,7 +25,6 @@ protected:
         });
     }
 
-    ScriptedModalPresenter* presenter = nullptr;
     const QUrl folder = QUrl::fromLocalFile(QStringLiteral("/tmp/scripts"));
     const QUrl file = QUrl::fromLocalFile(QStringLiteral("/tmp/scripts/a.scpt"));
 };
