@@ -4,6 +4,7 @@
 #include "Platform/Foundation/PropertyList.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -65,6 +66,13 @@ const InteropCase cases[] = {
 };
 
 const char* const formats[] = { "xml", "binary" };
+
+std::string describe(const QVariant& value)
+{
+    QString text;
+    QDebug(&text) << value;
+    return text.toStdString();
+}
 
 QString script()
 {
@@ -135,14 +143,14 @@ protected:
 
 TEST_F(PropertyListInteropTest, ReadsWhatPythonWrites)
 {
-    ASSERT_EQ(python("write"), QStringList { "done" });
+    ASSERT_EQ(python("write").join(u'\n').toStdString(), "done");
     for (const InteropCase& c : cases) {
         for (const char* format : formats) {
             const bool xml = format == formats[0];
             const QVariant expected = xml && c.xmlValue.isValid() ? c.xmlValue : c.value;
             const QVariant read = PropertyList::read(dir.filePath(fileName(c, format))).toMap().value("v");
-            EXPECT_EQ(read.metaType(), expected.metaType()) << fileName(c, format).toStdString();
-            EXPECT_EQ(read, expected) << fileName(c, format).toStdString() << ": " << read.toString().toStdString();
+            EXPECT_TRUE(read.metaType() == expected.metaType() && read == expected)
+                << fileName(c, format).toStdString() << ": " << describe(read) << ", not " << describe(expected);
         }
     }
 }
@@ -155,7 +163,7 @@ TEST_F(PropertyListInteropTest, PythonReadsWhatWeWrite)
         ASSERT_TRUE(PropertyList::write(dir.filePath(fileName(c, "binary")), QVariantMap { { "v", c.value } },
             PropertyList::Format::Binary));
     }
-    EXPECT_EQ(python("check"), QStringList { "done" });
+    EXPECT_EQ(python("check").join(u'\n').toStdString(), "done");
 }
 
 } // namespace
