@@ -394,6 +394,14 @@ void DistributedCenter::post(const QString& name, const std::optional<QVariantMa
     d->connection.send(signal);
 }
 
+void DistributedCenter::deliverFromSystem(DistributedNotification notification)
+{
+    if (notification.name.isEmpty()) {
+        return;
+    }
+    deliverLater(std::move(notification));
+}
+
 DistributedCenter::ObserverId DistributedCenter::addObserver(const QString& name, Handler handler)
 {
     if (name.isEmpty() || !handler) {
