@@ -40,6 +40,10 @@ public:
     void post(const QString& name, const std::optional<QVariantMap>& userInfo = std::nullopt,
               const QString& object = {});
 
+    // Returns once everything posted so far has left the process: one round trip to the bus, which takes a
+    // connection's messages in order (posting only queues them). Nothing to wait for without a bus.
+    void flush();
+
     // Call on the main thread. An empty name registers nothing and gives 0.
     ObserverId addObserver(const QString& name, Handler handler);
     void removeObserver(ObserverId id);
