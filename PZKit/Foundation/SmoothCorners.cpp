@@ -100,9 +100,12 @@ void SmoothCorners::updateSmoothCornerMask(platform::View& view)
     platform::Layer* layer = view.layer();
     if (!layer)
         return;
+    // Every view of the process passes here: one layer read and one attachment read for those without corners.
     const LayerRef mask = maskLayer(view);
+    if (!mask)
+        return;
     const auto radii = corners(view);
-    if (!mask || !radii)
+    if (!radii)
         return;
     mask->setFrame(layer->bounds());
     const NSViewCornerBezierPath outline = NSViewCornerBezierPath::smoothCornerPath(
