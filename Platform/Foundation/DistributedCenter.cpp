@@ -393,6 +393,14 @@ void DistributedCenter::flush()
     d->connection.call(ping, QDBus::Block, 5000);
 }
 
+void DistributedCenter::deliverFromSystem(DistributedNotification notification)
+{
+    if (notification.name.isEmpty()) {
+        return;
+    }
+    deliverLater(std::move(notification));
+}
+
 DistributedCenter::ObserverId DistributedCenter::addObserver(const QString& name, Handler handler)
 {
     if (name.isEmpty() || !handler) {

@@ -44,6 +44,10 @@ public:
     // connection's messages in order (posting only queues them). Nothing to wait for without a bus.
     void flush();
 
+    // An announcement of the system itself (a simulated desktop's appearance change): it reaches this center's
+    // observers later on the main queue, as an arrival from the bus would, and never goes out on the bus.
+    void deliverFromSystem(DistributedNotification notification);
+
     // Call on the main thread. An empty name registers nothing and gives 0.
     ObserverId addObserver(const QString& name, Handler handler);
     void removeObserver(ObserverId id);
