@@ -394,6 +394,16 @@ void DistributedCenter::post(const QString& name, const std::optional<QVariantMa
     d->connection.send(signal);
 }
 
+void DistributedCenter::flush()
+{
+    if (!d->connected) {
+        return;
+    }
+    const QDBusMessage ping = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    d->connection.call(ping, QDBus::Block, 5000);
+}
+
 void DistributedCenter::deliverFromSystem(DistributedNotification notification)
 {
     if (notification.name.isEmpty()) {

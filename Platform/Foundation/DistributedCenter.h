@@ -45,6 +45,10 @@ public:
     void post(const QString& name, const std::optional<QVariantMap>& userInfo = std::nullopt,
               const QString& object = {});
 
+    // Returns once everything posted so far has left the process: one round trip to the bus, which takes a
+    // connection's messages in order (posting only queues them). Nothing to wait for without a bus.
+    void flush();
+
     // An announcement of the system itself (a simulated desktop's appearance change): it reaches this center's
     // observers later on the main queue, as an arrival from the bus would, and never goes out on the bus.
     void deliverFromSystem(DistributedNotification notification);
