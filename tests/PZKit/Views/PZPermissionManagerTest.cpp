@@ -10,10 +10,12 @@
 #include "Platform/Desktop/Workspace.h"
 #include "Platform/Foundation/DistributedCenter.h"
 #include "Platform/Foundation/ProcessInfo.h"
+#include "Platform/Foundation/UserAccounts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -363,6 +365,32 @@ TEST_F(FullDiskAccessTest, AFifoAtAProbePathDoesNotHoldTheMainThread)
 {
     ASSERT_EQ(::mkfifo(QFile::encodeName(probe("CloudTabs.db")).constData(), 0600), 0);
     EXPECT_TRUE(manager().fullDiskAccessIsAuthorized()) << "opened without a writer, at once";
+}
+
+// A sandboxed process probes the account's own home folder, never its container.
+TEST_F(FullDiskAccessTest, ASandboxedProcessProbesTheRealUsersHome)
+{
+    QTemporaryDir accountHome;
+    const quint32 uid = platform::UserAccounts::realUserID();
+    platform::UserAccounts::setHomeDirectoryForUserID(uid, accountHome.path());
+    qputenv("APP_SANDBOX_CONTAINER_ID", "cn.zerbast71.Velmo.DockPreview");
+    const QString container = platform::ProcessInfo::shared().homeDirectory();
+    ASSERT_TRUE(container.startsWith(home.path() + "/Library/Containers/"));
+    QDir(container).mkpath("Library/Safari");
+    touch(container + "/Library/Safari/CloudTabs.db");
+    touch(probe("Bookmarks.plist")); // the user's home as the process sees it unsandboxed
+    const bool fromContainer = manager().fullDiskAccessIsAuthorized();
+    QDir(accountHome.path()).mkpath("Library/Safari");
+    touch(accountHome.filePath("Library/Safari/Bookmarks.plist"));
+    const bool fromAccount = manager().fullDiskAccessIsAuthorized();
+    platform::UserAccounts::setHomeDirectoryForUserID(uid, QString());
+    const bool withoutAccountHome = manager().fullDiskAccessIsAuthorized();
+    qunsetenv("APP_SANDBOX_CONTAINER_ID");
+    platform::UserAccounts::setHomeDirectoryForUserID(uid, std::nullopt);
+    EXPECT_FALSE(fromContainer);
+    EXPECT_TRUE(fromAccount);
+    EXPECT_FALSE(withoutAccountHome) << "no home folder to read";
+    EXPECT_TRUE(manager().fullDiskAccessIsAuthorized()) << "unsandboxed again: the user's home";
 }
 
 // Screen Recording against window lists -----------------------------------------------------------------------
