@@ -539,7 +539,7 @@ TEST(PermissionQuitTest, TheQuitHandlersNotificationLeavesBeforeTheProcessEnds)
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     testsupport::PeerProcess peer(QStringLiteral(VELMO_TEST_HELPER_DIR "/permission-quitter"), { name }, environment);
     ASSERT_TRUE(peer.waitForLine("ready"));
-    // The first arrival makes the bus's answer on who sent it known before the sender is gone.
+    // The first arrival shows that the peer is on the bus and that this process hears it.
     ASSERT_TRUE(testsupport::pumpUntil([&] { return hello; }));
     peer.send("quit");
     ASSERT_TRUE(peer.process.waitForFinished(5000));
