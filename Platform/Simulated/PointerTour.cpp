@@ -187,11 +187,8 @@ void PointerTour::record(int index, bool shot)
     line.insert(QStringLiteral("pointer"), QJsonObject { { "x", pointer.x() }, { "y", pointer.y() } });
     QJsonArray windows;
     for (const ToolWindow& window : desktop_->toolWindows()) {
-        if (!window.visible) {
-            continue;
-        }
         const QRectF f = window.frame;
-        windows.append(QJsonObject { { "title", window.title }, { "level", window.level },
+        windows.append(QJsonObject { { "title", window.entry.title }, { "level", window.entry.level },
             { "frame",
                 QJsonObject { { "x", f.x() }, { "y", height - f.bottom() }, { "width", f.width() },
                     { "height", f.height() } } } });

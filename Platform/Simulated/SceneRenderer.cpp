@@ -162,18 +162,10 @@ QImage SceneRenderer::drawScreen(const SimulatedDesktop& desktop, const QRectF& 
     }
     drawDockContents(painter, desktop, QPointF(0, 0));
     if (includeToolWindows) {
-        // Back to front: the list comes front to back, and higher levels float above lower ones.
-        QList<ToolWindow> windows = desktop.toolWindows();
-        std::reverse(windows.begin(), windows.end());
-        std::stable_sort(
-            windows.begin(), windows.end(), [](const ToolWindow& a, const ToolWindow& b) { return a.level < b.level; });
-        for (const ToolWindow& window : windows) {
-            if (!window.visible || !window.widget) {
-                continue;
-            }
-            painter.setOpacity(window.alpha);
-            painter.drawImage(window.frame, window.widget->grab().toImage());
-            painter.setOpacity(1);
+        // Back to front: the application layer lists them front to back. Pictures carry their alpha.
+        const QList<ToolWindow> windows = desktop.toolWindows();
+        for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
+            painter.drawImage(it->frame, it->entry.picture(scale));
         }
     }
     return image;

@@ -1,5 +1,6 @@
 #include "Platform/Simulated/SimulatedAccessibility.h"
 
+#include "Platform/AppKit/Application.h"
 #include "Platform/Desktop/AXNames.h"
 #include "Platform/Simulated/ElementHandle.h"
 #include "Platform/Simulated/MainThreadCall.h"
@@ -129,7 +130,7 @@ AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantM
         if (pid == d.ownPid()) {
             QVariantList windows;
             for (const ToolWindow& window : d.toolWindows()) {
-                windows.append(element(pid, ElementKind::ToolWindow, window.windowNumber));
+                windows.append(element(pid, ElementKind::ToolWindow, window.windowNumber()));
             }
             v[ax::Role] = QString::fromLatin1(ax::ApplicationRole);
             v[ax::Title] = d.currentApplication()->localizedName();
@@ -315,12 +316,12 @@ AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantM
     }
     case ElementKind::ToolWindow: {
         for (const ToolWindow& window : d.toolWindows()) {
-            if (window.windowNumber != id) {
+            if (window.windowNumber() != id) {
                 continue;
             }
             v[ax::Role] = QString::fromLatin1(ax::WindowRole);
             v[ax::Subrole] = QStringLiteral("AXSystemDialog");
-            v[ax::Title] = window.title;
+            v[ax::Title] = window.entry.title;
             v[ax::Position] = window.frame.topLeft();
             v[ax::Size] = window.frame.size();
             v[ax::Parent] = element(pid, ElementKind::Application, 0);
@@ -611,13 +612,10 @@ AXUIElement SimulatedAccessibility::hitTest(const QPointF& point, qint64 onlyPid
 {
     SimulatedDesktop& d = desktop_;
     const auto allowed = [&](qint64 pid) { return onlyPid == 0 || onlyPid == pid; };
-    QList<ToolWindow> tools = d.toolWindows();
-    std::stable_sort(
-        tools.begin(), tools.end(), [](const ToolWindow& a, const ToolWindow& b) { return a.level > b.level; });
-    for (const ToolWindow& window : tools) {
-        if (window.visible && window.frame.contains(point) && allowed(d.ownPid())) {
-            return AXUIElement(d.ownPid(), ElementHandle::encode(ElementKind::ToolWindow, window.windowNumber));
-        }
+    // The application layer's rule for what lies over the tool's windows.
+    const QPointF screenPoint(point.x(), d.primaryScreenFrameTopLeft().height() - point.y());
+    if (const auto tool = Application::shared().onScreenWindowAtPoint(screenPoint); tool && allowed(d.ownPid())) {
+        return AXUIElement(d.ownPid(), ElementHandle::encode(ElementKind::ToolWindow, quint64(tool->windowNumber)));
     }
     if (d.dockBandRect().contains(point) && allowed(d.dockPid_)) {
         for (const SceneDockItem& item : d.scene_.dock.items) {

@@ -815,44 +815,12 @@ void SimulatedDesktop::switchSpace()
 
 QList<ToolWindow> SimulatedDesktop::toolWindows() const
 {
-    if (toolWindows_) {
-        return toolWindows_();
-    }
+    // The application layer's one ordered list; the simulated desktop only turns its frames around.
     QList<ToolWindow> windows;
     const double height = primaryScreenFrameTopLeft().height();
-    QSet<QWidget*> seen;
-    for (Window* window : Application::shared().orderedWindows()) {
-        const QRectF f = window->frame();
-        ToolWindow tool;
-        tool.windowNumber = quint32(window->windowNumber());
-        tool.frame = QRectF(f.x(), height - f.y() - f.height(), f.width(), f.height());
-        tool.level = window->level();
-        tool.title = window->title();
-        tool.visible = window->isVisible();
-        tool.alpha = window->alphaValue();
-        tool.widget = window;
-        windows.append(tool);
-        seen.insert(window);
-    }
-    // Other visible top-level widgets count too (Qt's global coordinates are the top-left-origin points of the
-    // primary screen); the desktop viewer itself is not one of the tool's windows.
-    static quint32 nextNumber = 900000;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (seen.contains(widget) || !widget->isVisible() || widget->property("velmoDesktopViewer").toBool()
-            || qobject_cast<Window*>(widget)) {
-            continue;
-        }
-        if (!widget->property("velmoWindowNumber").isValid()) {
-            widget->setProperty("velmoWindowNumber", nextNumber++);
-        }
-        ToolWindow tool;
-        tool.windowNumber = widget->property("velmoWindowNumber").toUInt();
-        tool.frame = QRectF(widget->frameGeometry());
-        tool.level = widget->property("velmoWindowLevel").toInt();
-        tool.title = widget->windowTitle();
-        tool.alpha = widget->windowOpacity();
-        tool.widget = widget;
-        windows.append(tool);
+    for (const OnScreenWindow& entry : Application::shared().onScreenWindows()) {
+        const QRectF f = entry.frame;
+        windows.append({ entry, QRectF(f.x(), height - f.y() - f.height(), f.width(), f.height()) });
     }
     return windows;
 }
@@ -888,7 +856,7 @@ void SimulatedDesktop::movePointer(const QPointF& screenPoint)
     const QPointF topLeft(screenPoint.x(), primaryScreenFrameTopLeft().height() - screenPoint.y());
     bool overToolWindow = false;
     for (const ToolWindow& window : toolWindows()) {
-        if (window.visible && window.frame.contains(topLeft)) {
+        if (window.entry.takesPointer() && window.frame.contains(topLeft)) {
             overToolWindow = true;
             break;
         }
@@ -907,7 +875,7 @@ void SimulatedDesktop::clickTopLeft(const QPointF& point)
 {
     movePointerTopLeft(point);
     for (const ToolWindow& window : toolWindows()) {
-        if (window.visible && window.frame.contains(point)) {
+        if (window.entry.takesPointer() && window.frame.contains(point)) {
             for (EventType type : { EventType::LeftMouseDown, EventType::LeftMouseUp }) {
                 Event event;
                 event.type = type;

@@ -41,7 +41,6 @@ class SimulatedRunningApplication;
 class SimulatedDesktop : public DesktopEnvironment {
     Q_OBJECT
 public:
-    using ToolWindowsProvider = std::function<QList<ToolWindow>()>;
     using ToolEventSink = std::function<void(const Event&)>;
 
     // Builds the scene (bundle folders are written to a private temporary folder). Nothing is installed yet.
@@ -139,11 +138,10 @@ public:
     const QStringList& launchedApplicationNames() const { return launchedNames_; }
     bool trustPromptShown() const { return trustPrompted_; }
 
-    // The tool's own windows and where input inside them goes. By default the windows are the application
-    // layer's (then any other visible top-level widget) and the input goes to Application::sendEvent; key
-    // events go there while the application is active with a key window.
-    void setToolWindowsProvider(ToolWindowsProvider provider) { toolWindows_ = std::move(provider); }
+    // Where input inside the tool's windows goes: by default Application::sendEvent; key events go there
+    // while the application is active with a key window.
     void setToolEventSink(ToolEventSink sink, std::function<bool()> toolHasKeyFocus = {});
+    // The tool's own windows front to back, as the application layer orders them.
     QList<ToolWindow> toolWindows() const;
 
     // A folder's file URL, with the trailing slash the platform gives folders.
@@ -256,7 +254,6 @@ private:
     QList<SyntheticMouseEvent> postedMouseEvents_;
     QStringList launchedNames_;
     bool trustPrompted_ = false;
-    ToolWindowsProvider toolWindows_;
     ToolEventSink toolEventSink_;
     std::function<bool()> toolHasKeyFocus_;
     ModifierFlags modifiers_ = 0;

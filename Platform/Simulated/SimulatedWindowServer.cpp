@@ -17,13 +17,11 @@ QList<SimulatedWindowServer::Listed> SimulatedWindowServer::allWindows() const
 {
     const SimulatedDesktop& d = desktop_;
     QList<Listed> list;
-    QList<ToolWindow> tools = d.toolWindows();
-    std::stable_sort(
-        tools.begin(), tools.end(), [](const ToolWindow& a, const ToolWindow& b) { return a.level > b.level; });
     const QString ownName = d.currentApplication()->localizedName();
-    for (const ToolWindow& window : tools) {
-        list.append({ window.windowNumber, d.ownPid(), ownName, window.title, window.frame, window.level,
-            window.visible, window.alpha, Source::Tool });
+    // In the application layer's order, with its effective levels.
+    for (const ToolWindow& window : d.toolWindows()) {
+        list.append({ window.windowNumber(), d.ownPid(), ownName, window.entry.title, window.frame,
+            window.entry.level, true, window.entry.alpha, Source::Tool });
     }
     if (!d.scene().dock.items.isEmpty()) {
         list.append({ dockWindowNumber, d.dockPid(), QStringLiteral("Dock"), QStringLiteral("Dock"),
@@ -149,6 +147,7 @@ WindowImage SimulatedWindowServer::compose(
         const QRectF target((it->bounds.x() - rect.x()) * scale, (it->bounds.y() - rect.y()) * scale,
             it->bounds.width() * scale, it->bounds.height() * scale);
         QImage content;
+        double opacity = it->alpha;
         switch (it->source) {
         case Source::Application:
             content = SceneRenderer::drawWindow(*desktop_.window(it->number), scale);
@@ -161,14 +160,15 @@ WindowImage SimulatedWindowServer::compose(
             break;
         case Source::Tool:
             for (const ToolWindow& window : desktop_.toolWindows()) {
-                if (window.windowNumber == it->number && window.widget) {
-                    content = window.widget->grab().toImage();
+                if (window.windowNumber() == it->number) {
+                    content = window.entry.picture(scale);
                 }
             }
+            opacity = 1; // the picture carries the window's alpha
             break;
         }
         if (!content.isNull()) {
-            painter.setOpacity(it->alpha);
+            painter.setOpacity(opacity);
             painter.drawImage(target, content);
         }
     }
