@@ -53,6 +53,16 @@ bool continuesPress(EventType type)
         || type == EventType::RightMouseUp || type == EventType::OtherMouseDragged || type == EventType::OtherMouseUp;
 }
 
+bool isPressEvent(EventType type)
+{
+    return type == EventType::LeftMouseDown || type == EventType::RightMouseDown || type == EventType::OtherMouseDown;
+}
+
+bool isReleaseEvent(EventType type)
+{
+    return type == EventType::LeftMouseUp || type == EventType::RightMouseUp || type == EventType::OtherMouseUp;
+}
+
 int effectiveLevel(const Window* window)
 {
     int level = window->level();
@@ -462,8 +472,7 @@ void Application::sendEvent(const Event& incoming)
                 event.locationInWindow = target->convertPointFromScreen(screenPoint);
             }
         }
-        if (event.type == EventType::LeftMouseDown || event.type == EventType::RightMouseDown
-            || event.type == EventType::OtherMouseDown) {
+        if (isPressEvent(event.type)) {
             pressWindow_ = event.window;
         }
     } else if (!event.window) {
@@ -483,7 +492,7 @@ void Application::sendEvent(const Event& incoming)
     }
 }
 
-void Application::routeDesktopEvent(const Event& event)
+bool Application::routeDesktopEvent(const Event& event)
 {
     connectDesktop();
     bool inside;
@@ -491,17 +500,27 @@ void Application::routeDesktopEvent(const Event& event)
         inside = active_;
     } else if (event.window) {
         inside = true;
+    } else if (isPressEvent(event.type)) {
+        inside = onScreenWindowAtPoint(event.locationInWindow).has_value();
+        pressPlace_ = inside ? PressPlace::Inside : PressPlace::Outside;
+    } else if (continuesPress(event.type) && pressPlace_ != PressPlace::None) {
+        // Drags and the release belong where the press went, wherever the pointer is now.
+        inside = pressPlace_ == PressPlace::Inside;
     } else {
-        inside = (continuesPress(event.type) && pressWindow_) || windowAtPoint(event.locationInWindow);
+        inside = onScreenWindowAtPoint(event.locationInWindow).has_value();
+    }
+    if (isReleaseEvent(event.type)) {
+        pressPlace_ = PressPlace::None;
     }
     if (inside) {
         sendEvent(event);
-        return;
+        return true;
     }
     if (isPointerEvent(event.type)) {
         DesktopEnvironment::current().setMouseLocation(event.locationInWindow);
     }
     globalEvent(event);
+    return false;
 }
 
 void Application::globalEvent(const Event& event)

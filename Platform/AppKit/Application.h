@@ -97,10 +97,11 @@ public:
     // updates the tracking areas of every window; then the window under the pointer (the key window for keys)
     // routes it.
     void sendEvent(const Event& event);
-    // Input anywhere on the desktop, in screen coordinates: pointer input over one of the application's windows
-    // (or continuing a press that began in one) and keys while the application is active go to sendEvent;
-    // the rest goes to the global monitors and the tracking areas, as the desktop's global input does.
-    void routeDesktopEvent(const Event& event);
+    // Input anywhere on the desktop, in screen coordinates, by the one rule for what lies over the process's
+    // windows (onScreenWindowAtPoint): pointer input there, drags and releases of a press that began there,
+    // and keys while the application is active go to sendEvent; the rest (drags and releases of a press made
+    // outside included) goes to the global monitors and the tracking areas. True when the process took it.
+    bool routeDesktopEvent(const Event& event);
     // Sends an action to the target, or with none up the responder chain of the key window, then the main
     // window, then the application. False when nobody took it.
     bool sendAction(const char* action, QObject* target, QObject* sender);
@@ -143,6 +144,9 @@ private:
     QPointer<Window> key_;
     QPointer<Window> main_;
     QPointer<Window> pressWindow_;
+    // Where the desktop's last press went, until its release.
+    enum class PressPlace { None, Inside, Outside };
+    PressPlace pressPlace_ = PressPlace::None;
     quint64 orderStamp_ = 0;
     // Content versions of the on-screen windows, kept by an event filter on each.
     QObject* contentWatcher_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Simulated/SceneRenderer.h"
+#include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
 #include <QDir>
@@ -136,7 +137,7 @@ void PointerTour::runStep(int index)
         const QPointF point = from + (step.point - from) * (double(i) / moves);
         RunLoop::main().after(i * moveInterval, [self, point] {
             if (self && self->desktop_) {
-                self->desktop_->movePointerTopLeft(point);
+                self->desktop_->input().movePointerTopLeft(point);
             }
         });
     }
@@ -155,9 +156,9 @@ void PointerTour::arrive(int index)
     }
     const TourStep& step = steps_[index];
     if (step.click) {
-        desktop_->clickTopLeft(step.point);
+        desktop_->input().clickTopLeft(step.point);
     } else {
-        desktop_->movePointerTopLeft(step.point);
+        desktop_->input().movePointerTopLeft(step.point);
     }
     QPointer<PointerTour> self(this);
     RunLoop::main().after(step.pause, [self, index] {

@@ -517,6 +517,11 @@ AXError SimulatedAccessibility::performAction(const AXUIElement& subject, const 
         error != AXError::Success) {
         return error;
     }
+    return act(subject, action);
+}
+
+AXError SimulatedAccessibility::act(const AXUIElement& subject, const QString& action)
+{
     const ElementKind kind = ElementHandle::kind(subject.handle());
     if (!actionsOf(kind).contains(action)) {
         return AXError::ActionUnsupported;
@@ -553,6 +558,36 @@ AXError SimulatedAccessibility::performAction(const AXUIElement& subject, const 
         return AXError::InvalidUIElement;
     default:
         return AXError::Success;
+    }
+}
+
+void SimulatedAccessibility::userPressed(const AXUIElement& element)
+{
+    if (ElementHandle::kind(element.handle()) != ElementKind::Window) {
+        return;
+    }
+    QVariantMap values;
+    if (attributes(element, &values) == AXError::Success) {
+        desktop_.raiseWindow(quint32(ElementHandle::id(element.handle())));
+        desktop_.activateApplication(element.pid());
+    }
+}
+
+void SimulatedAccessibility::userReleased(const AXUIElement& element)
+{
+    switch (ElementHandle::kind(element.handle())) {
+    case ElementKind::DockItem:
+    case ElementKind::CloseButton:
+    case ElementKind::MinimizeButton:
+    case ElementKind::FullScreenButton: {
+        QVariantMap values;
+        if (attributes(element, &values) == AXError::Success) {
+            act(element, QString::fromLatin1(ax::Press));
+        }
+        return;
+    }
+    default:
+        return;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Simulated/InputRouter.h"
 
 #include <QSizeF>
 #include <QUrl>
@@ -285,7 +286,7 @@ TEST_F(SimulatedAccessibilityTest, ClickingTheDockItemOfAStoppedApplicationLaunc
     EXPECT_EQ(attribute(desktop->dockItemElement(int(desktop->scene().dock.items.size()) - 1), ax::Title).toString(),
         "Sketch");
 
-    desktop->clickTopLeft(item.frame.center());
+    desktop->input().clickTopLeft(item.frame.center());
     const platform::sim::SceneApplication* launched = desktop->applicationByBundleIdentifier(sketch.bundleIdentifier);
     ASSERT_TRUE(launched->running);
     EXPECT_FALSE(desktop->runningApplication(launched->pid)->isFinishedLaunching());
