@@ -90,7 +90,7 @@ AXError SimulatedAccessibility::checkCall(const AXUIElement& subject, const QStr
     if (subject.isNull()) {
         return AXError::IllegalArgument;
     }
-    return desktop_.faultFor(subject, name, timeout_);
+    return desktop_.faultFor(subject, name, timeoutFor(subject));
 }
 
 AXError SimulatedAccessibility::checkedAttributes(
@@ -636,11 +636,29 @@ AXError SimulatedAccessibility::windowOf(const AXUIElement& subject, quint32* wi
 
 AXError SimulatedAccessibility::setMessagingTimeout(const AXUIElement& subject, float seconds)
 {
-    if (seconds < 0) {
+    if (subject.isNull() || !(seconds >= 0)) {
         return AXError::IllegalArgument;
     }
-    timeout_ = seconds == 0 ? 6.0f : seconds;
+    std::lock_guard lock(timeoutMutex_);
+    if (seconds == 0) {
+        timeouts_.remove(subject);
+    } else {
+        timeouts_.insert(subject, seconds);
+    }
     return AXError::Success;
+}
+
+float SimulatedAccessibility::timeoutFor(const AXUIElement& subject)
+{
+    // The element's own; else the system-wide element's, which is every call's default; else the platform's.
+    std::lock_guard lock(timeoutMutex_);
+    if (const auto own = timeouts_.constFind(subject); own != timeouts_.cend()) {
+        return *own;
+    }
+    if (const auto global = timeouts_.constFind(desktop_.systemWideElement()); global != timeouts_.cend()) {
+        return *global;
+    }
+    return defaultTimeout;
 }
 
 AXUIElement SimulatedAccessibility::hitTest(const QPointF& point, qint64 onlyPid)

@@ -5,6 +5,10 @@
 
 #include "Platform/Desktop/Accessibility.h"
 
+#include <QHash>
+
+#include <mutex>
+
 namespace platform::sim {
 
 class SimulatedDesktop;
@@ -57,7 +61,11 @@ private:
         const AXUIElement& element, const QString& name, const QString& counter, QVariantMap* values);
     AXError checkCall(const AXUIElement& element, const QString& name, const QString& counter);
     AXUIElement hitTest(const QPointF& point, qint64 onlyPid);
-    float timeout_ = 6.0f;
+    // Messaging timeouts per element (AXUIElementSetMessagingTimeout); set from any thread.
+    float timeoutFor(const AXUIElement& element);
+    static constexpr float defaultTimeout = 6.0f;
+    std::mutex timeoutMutex_;
+    QHash<AXUIElement, float> timeouts_;
     SimulatedDesktop& desktop_;
 };
 
