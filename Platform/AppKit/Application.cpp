@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QSet>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -370,10 +371,11 @@ quint64 Application::watchedVersion(QWidget* widget) const
     return static_cast<ContentWatcher*>(contentWatcher_)->version(widget);
 }
 
-quint64 Application::contentVersion(QWidget* widget)
+std::optional<quint64> Application::contentVersion(QWidget* widget)
 {
-    if (!widget) {
-        return 0;
+    // Before its first exposure a window's redraws are only gathered, not announced.
+    if (!widget || !widget->windowHandle() || !widget->windowHandle()->isExposed()) {
+        return std::nullopt;
     }
     // A redraw asked for and not yet done counts now.
     QCoreApplication::sendPostedEvents(widget, QEvent::UpdateRequest);

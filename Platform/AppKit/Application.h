@@ -83,8 +83,9 @@ public:
     // The one rule for what lies over the process's windows: the front-most on-screen window at the point that
     // takes the pointer (neither ignoring mouse events nor fully transparent).
     std::optional<OnScreenWindow> onScreenWindowAtPoint(const QPointF& screenPoint) const;
-    // The content version of one of those windows, counting a redraw asked for just now.
-    quint64 contentVersion(QWidget* widget);
+    // The content version of one of those windows, counting a redraw asked for just now; none while the window
+    // has not been exposed yet (its first drawing is still to come), when no picture of it may be kept.
+    std::optional<quint64> contentVersion(QWidget* widget);
 
     // Appearance: the application's own when set, else the desktop's light or dark.
     Appearance appearance() const { return appearance_; }

@@ -1,8 +1,8 @@
 #include "Platform/Simulated/DesktopViewer.h"
 
-#include "Platform/Simulated/SceneRenderer.h"
 #include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
+#include "Platform/Simulated/SimulatedWindowServer.h"
 
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -35,7 +35,7 @@ QImage DesktopViewer::render() const
     if (!desktop_) {
         return {};
     }
-    return SceneRenderer::drawScreen(*desktop_, desktop_->primaryScreenFrameTopLeft(), 1.0, true, true);
+    return desktop_->windowServerService().screenPicture(desktop_->primaryScreenFrameTopLeft(), 1.0, true, true);
 }
 
 void DesktopViewer::paintEvent(QPaintEvent*)

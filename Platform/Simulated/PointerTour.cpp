@@ -1,9 +1,9 @@
 #include "Platform/Simulated/PointerTour.h"
 
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/Simulated/SceneRenderer.h"
 #include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
+#include "Platform/Simulated/SimulatedWindowServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -197,7 +197,7 @@ void PointerTour::record(int index, bool shot)
     line.insert(QStringLiteral("windows"), windows);
     if (shot) {
         const QString name = QStringLiteral("step-%1.png").arg(index + 1, 2, 10, QLatin1Char('0'));
-        QImage image = SceneRenderer::drawScreen(*desktop_, desktop_->primaryScreenFrameTopLeft(), 1.0, true, true);
+        QImage image = desktop_->windowServerService().screenPicture(desktop_->primaryScreenFrameTopLeft(), 1.0, true, true);
         QPainter painter(&image);
         drawPointer(painter, QPointF(pointer.x(), height - pointer.y()));
         painter.end();

@@ -158,6 +158,7 @@ public:
     AXUIElement windowElement(quint32 windowNumber) const;
     AXUIElement dockItemElement(int index) const;
     SimulatedAccessibility& accessibilityService() { return *accessibility_; }
+    SimulatedWindowServer& windowServerService() { return *windowServer_; }
 
     // DesktopEnvironment
     QList<ScreenDescription> screens() const override { return scene_.screens; }

@@ -94,19 +94,20 @@ TEST_F(WindowListTest, ContentVersionGrowsWithARedrawAndHoldsOtherwise)
     auto* view = new View(QRectF(10, 10, 20, 20));
     window->contentView()->addSubview(view);
     window->orderFront();
-    QCoreApplication::processEvents();
     Application& application = Application::shared();
-    const quint64 shown = application.contentVersion(window.get());
+    EXPECT_FALSE(application.contentVersion(window.get())) << "not exposed yet";
+    QCoreApplication::processEvents();
+    const quint64 shown = *application.contentVersion(window.get());
     // Drawing the picture is no change of what the window shows.
     window->snapshot(2.0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(application.contentVersion(window.get()), shown);
+    EXPECT_EQ(*application.contentVersion(window.get()), shown);
     // A redraw of a view inside counts at once, before the event loop has turned.
     view->setNeedsDisplay(true);
-    const quint64 redrawn = application.contentVersion(window.get());
+    const quint64 redrawn = *application.contentVersion(window.get());
     EXPECT_GT(redrawn, shown);
     window->setBackgroundColor(Color(Qt::blue));
-    EXPECT_GT(application.contentVersion(window.get()), redrawn);
+    EXPECT_GT(*application.contentVersion(window.get()), redrawn);
 }
 
 } // namespace

@@ -6,7 +6,10 @@
 #include "Platform/AppKit/Window.h"
 #include "Platform/Desktop/WindowServer.h"
 #include "Platform/Simulated/PointerTour.h"
+#include "Platform/Simulated/SceneRenderer.h"
+#include "Platform/Simulated/SimulatedWindowServer.h"
 
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 using platform::Window;
@@ -101,6 +104,49 @@ TEST_F(ToolWindowsTest, ToolPictureHasTheBackingScaleAndItsAlphaOnce)
     ASSERT_EQ(image.width(), 240);
     ASSERT_EQ(image.height(), 160);
     EXPECT_NEAR(image.toImage().pixelColor(120, 80).alpha(), 128, 2);
+}
+
+TEST_F(ToolWindowsTest, ToolPictureIsDrawnOncePerContentVersion)
+{
+    auto window = make(QRectF(20, 30, 120, 80), platform::WindowLevel::normal, Qt::red);
+    window->orderFront();
+    auto& server = desktop->windowServerService();
+    const auto capture = [&] {
+        return WindowServer::shared()
+            .createImageFromArray(QRectF(), { quint32(window->windowNumber()) }, 0)
+            .toImage()
+            .pixelColor(100, 60);
+    };
+    // Not yet exposed: every capture draws afresh.
+    EXPECT_EQ(capture(), QColor(Qt::red));
+    window->setBackgroundColor(platform::Color(QColor(Qt::blue)));
+    EXPECT_EQ(capture(), QColor(Qt::blue));
+    EXPECT_EQ(server.toolPicturesDrawn(), 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(capture(), QColor(Qt::blue));
+    EXPECT_EQ(capture(), QColor(Qt::blue));
+    EXPECT_EQ(server.toolPicturesDrawn(), 3);
+    window->setBackgroundColor(platform::Color(QColor(Qt::green)));
+    EXPECT_EQ(capture(), QColor(Qt::green)); // a change made just now counts
+    EXPECT_EQ(server.toolPicturesDrawn(), 4);
+}
+
+TEST_F(ToolWindowsTest, MainThreadOnlyDescribesAnApplicationWindowsCapture)
+{
+    auto& server = desktop->windowServerService();
+    platform::sim::SimulatedWindowServer::Listed front;
+    for (const auto& listed : server.allWindows()) {
+        if (listed.number == alphaFront) {
+            front = listed;
+        }
+    }
+    const platform::sim::CaptureDescription description = server.describe({ front }, front.bounds, 2, false);
+    ASSERT_EQ(description.backToFront.size(), 1);
+    const platform::sim::CaptureLayer& layer = description.backToFront.first();
+    EXPECT_EQ(layer.kind, platform::sim::CaptureLayer::Kind::ApplicationWindow);
+    EXPECT_TRUE(layer.picture.isNull());
+    EXPECT_EQ(layer.window.title, "Alpha Front");
+    EXPECT_EQ(platform::sim::SceneRenderer::draw(description).size(), QSize(1200, 800));
 }
 
 TEST_F(ToolWindowsTest, TourPictureOverALeftDockShowsTheChildOverItsParent)
