@@ -1,8 +1,9 @@
 #include "Platform/Simulated/PointerTour.h"
 
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/Simulated/SceneRenderer.h"
+#include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
+#include "Platform/Simulated/SimulatedWindowServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,7 +137,7 @@ void PointerTour::runStep(int index)
         const QPointF point = from + (step.point - from) * (double(i) / moves);
         RunLoop::main().after(i * moveInterval, [self, point] {
             if (self && self->desktop_) {
-                self->desktop_->movePointerTopLeft(point);
+                self->desktop_->input().movePointerTopLeft(point);
             }
         });
     }
@@ -155,9 +156,9 @@ void PointerTour::arrive(int index)
     }
     const TourStep& step = steps_[index];
     if (step.click) {
-        desktop_->clickTopLeft(step.point);
+        desktop_->input().clickTopLeft(step.point);
     } else {
-        desktop_->movePointerTopLeft(step.point);
+        desktop_->input().movePointerTopLeft(step.point);
     }
     QPointer<PointerTour> self(this);
     RunLoop::main().after(step.pause, [self, index] {
@@ -187,11 +188,8 @@ void PointerTour::record(int index, bool shot)
     line.insert(QStringLiteral("pointer"), QJsonObject { { "x", pointer.x() }, { "y", pointer.y() } });
     QJsonArray windows;
     for (const ToolWindow& window : desktop_->toolWindows()) {
-        if (!window.visible) {
-            continue;
-        }
         const QRectF f = window.frame;
-        windows.append(QJsonObject { { "title", window.title }, { "level", window.level },
+        windows.append(QJsonObject { { "title", window.entry.title }, { "level", window.entry.level },
             { "frame",
                 QJsonObject { { "x", f.x() }, { "y", height - f.bottom() }, { "width", f.width() },
                     { "height", f.height() } } } });
@@ -199,7 +197,7 @@ void PointerTour::record(int index, bool shot)
     line.insert(QStringLiteral("windows"), windows);
     if (shot) {
         const QString name = QStringLiteral("step-%1.png").arg(index + 1, 2, 10, QLatin1Char('0'));
-        QImage image = SceneRenderer::drawScreen(*desktop_, desktop_->primaryScreenFrameTopLeft(), 1.0, true, true);
+        QImage image = desktop_->windowServerService().screenPicture(desktop_->primaryScreenFrameTopLeft(), 1.0, true, true);
         QPainter painter(&image);
         drawPointer(painter, QPointF(pointer.x(), height - pointer.y()));
         painter.end();
