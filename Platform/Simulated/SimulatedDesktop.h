@@ -37,6 +37,7 @@ class SimulatedWorkspace;
 class SimulatedEventTap;
 class SimulatedConsoleUser;
 class SimulatedRunningApplication;
+class SimulatedStoreReview;
 
 class SimulatedDesktop : public DesktopEnvironment {
     Q_OBJECT
@@ -190,6 +191,7 @@ private:
     friend class SimulatedEventTap;
     friend class SimulatedConsoleUser;
     friend class SimulatedRunningApplication;
+    friend class SimulatedStoreReview;
 
     struct Injection {
         AXUIElement element;
@@ -263,6 +265,7 @@ private:
     std::unique_ptr<SimulatedWorkspace> workspace_;
     std::unique_ptr<SimulatedEventTap> eventTap_;
     std::unique_ptr<SimulatedConsoleUser> consoleUser_;
+    std::unique_ptr<SimulatedStoreReview> storeReview_;
     bool installed_ = false;
     bool building_ = true; // the initial scene is no change of the running applications
 };
