@@ -1,27 +1,21 @@
 #include "Platform/Foundation/Calendar.h"
 
 #include "Platform/Foundation/IcuBridge.h"
+#include "Platform/Foundation/LockedValue.h"
 
 #include <unicode/calendar.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
 
 #include <limits>
-#include <mutex>
 
 namespace platform {
 
 namespace {
 
-std::mutex& preferencesMutex()
+LockedValue<CalendarPreferences>& preferences()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-CalendarPreferences& preferences()
-{
-    static CalendarPreferences stored;
+    static LockedValue<CalendarPreferences> stored;
     return stored;
 }
 
@@ -263,11 +257,7 @@ Calendar::Calendar(const QString& identifier, const Locale& locale, const TimeZo
 
 Calendar Calendar::current()
 {
-    CalendarPreferences chosen;
-    {
-        std::lock_guard lock(preferencesMutex());
-        chosen = preferences();
-    }
+    const CalendarPreferences chosen = preferences().get();
     const Locale locale = Locale::current();
     QString identifier;
     if (chosen.identifier && icuKind(*chosen.identifier)) {
@@ -290,8 +280,7 @@ Calendar Calendar::current()
 
 void Calendar::setCurrentPreferences(const CalendarPreferences& chosen)
 {
-    std::lock_guard lock(preferencesMutex());
-    preferences() = chosen;
+    preferences().set(chosen);
 }
 
 std::optional<Calendar> Calendar::withIdentifier(const QString& identifier)

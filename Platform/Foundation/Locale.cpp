@@ -1,22 +1,16 @@
 #include "Platform/Foundation/Locale.h"
 
-#include <unicode/locid.h>
+#include "Platform/Foundation/LockedValue.h"
 
-#include <mutex>
+#include <unicode/locid.h>
 
 namespace platform {
 
 namespace {
 
-std::mutex& overrideMutex()
+LockedValue<std::optional<QString>>& currentOverride()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::optional<QString>& currentOverride()
-{
-    static std::optional<QString> identifier;
+    static LockedValue<std::optional<QString>> identifier;
     return identifier;
 }
 
@@ -37,6 +31,12 @@ QString fromPosixName(QString name)
     return name;
 }
 
+std::optional<QString> nonEmpty(const char* code)
+{
+    const QString text = QString::fromLatin1(code);
+    return text.isEmpty() ? std::nullopt : std::optional(text);
+}
+
 } // namespace
 
 Locale::Locale(const QString& identifier)
@@ -53,11 +53,8 @@ Locale::Locale(const QString& identifier)
 
 Locale Locale::current()
 {
-    {
-        std::lock_guard lock(overrideMutex());
-        if (currentOverride()) {
-            return Locale(*currentOverride());
-        }
+    if (const std::optional<QString> chosen = currentOverride().get()) {
+        return Locale(*chosen);
     }
     for (const char* variable : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
         const QString name = fromPosixName(qEnvironmentVariable(variable));
@@ -70,8 +67,7 @@ Locale Locale::current()
 
 void Locale::setCurrent(const std::optional<QString>& identifier)
 {
-    std::lock_guard lock(overrideMutex());
-    currentOverride() = identifier;
+    currentOverride().set(identifier);
 }
 
 std::string Locale::icuName() const
@@ -82,21 +78,13 @@ std::string Locale::icuName() const
 std::optional<QString> Locale::languageCode() const
 {
     const icu::Locale locale(icuName().c_str());
-    const QString language = QString::fromLatin1(locale.getLanguage());
-    if (locale.isBogus() || language.isEmpty()) {
-        return std::nullopt;
-    }
-    return language;
+    return locale.isBogus() ? std::nullopt : nonEmpty(locale.getLanguage());
 }
 
 std::optional<QString> Locale::regionCode() const
 {
     const icu::Locale locale(icuName().c_str());
-    const QString region = QString::fromLatin1(locale.getCountry());
-    if (locale.isBogus() || region.isEmpty()) {
-        return std::nullopt;
-    }
-    return region;
+    return locale.isBogus() ? std::nullopt : nonEmpty(locale.getCountry());
 }
 
 } // namespace platform

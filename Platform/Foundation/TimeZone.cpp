@@ -1,24 +1,18 @@
 #include "Platform/Foundation/TimeZone.h"
 
+#include "Platform/Foundation/LockedValue.h"
+
 #include "Platform/Foundation/IcuBridge.h"
 
 #include <unicode/timezone.h>
-
-#include <mutex>
 
 namespace platform {
 
 namespace {
 
-std::mutex& overrideMutex()
+LockedValue<std::optional<QString>>& currentOverride()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::optional<QString>& currentOverride()
-{
-    static std::optional<QString> identifier;
+    static LockedValue<std::optional<QString>> identifier;
     return identifier;
 }
 
@@ -26,6 +20,16 @@ std::optional<QString>& currentOverride()
 bool isKnown(const icu::TimeZone& zone)
 {
     return zone != icu::TimeZone::getUnknown();
+}
+
+// The standard offset and the daylight-saving part at that moment, in milliseconds; zero when ICU fails.
+std::pair<int32_t, int32_t> offsets(const TimeZone& zone, const QDateTime& date)
+{
+    int32_t raw = 0;
+    int32_t daylight = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    IcuBridge::zone(zone)->getOffset(IcuBridge::udate(date), false, raw, daylight, status);
+    return U_SUCCESS(status) ? std::pair(raw, daylight) : std::pair(0, 0);
 }
 
 } // namespace
@@ -49,12 +53,7 @@ TimeZone TimeZone::gmt()
 
 TimeZone TimeZone::current()
 {
-    std::optional<QString> chosen;
-    {
-        std::lock_guard lock(overrideMutex());
-        chosen = currentOverride();
-    }
-    if (chosen) {
+    if (const std::optional<QString> chosen = currentOverride().get()) {
         if (auto zone = named(*chosen)) {
             return *zone;
         }
@@ -79,28 +78,18 @@ TimeZone TimeZone::current()
 
 void TimeZone::setCurrent(const std::optional<QString>& identifier)
 {
-    std::lock_guard lock(overrideMutex());
-    currentOverride() = identifier;
+    currentOverride().set(identifier);
 }
 
 int TimeZone::secondsFromGMT(const QDateTime& date) const
 {
-    const std::unique_ptr<icu::TimeZone> zone = IcuBridge::zone(*this);
-    int32_t raw = 0;
-    int32_t dst = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    zone->getOffset(IcuBridge::udate(date), false, raw, dst, status);
-    return U_SUCCESS(status) ? (raw + dst) / 1000 : 0;
+    const auto [raw, daylight] = offsets(*this, date);
+    return (raw + daylight) / 1000;
 }
 
 bool TimeZone::isDaylightSavingTime(const QDateTime& date) const
 {
-    const std::unique_ptr<icu::TimeZone> zone = IcuBridge::zone(*this);
-    int32_t raw = 0;
-    int32_t dst = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    zone->getOffset(IcuBridge::udate(date), false, raw, dst, status);
-    return U_SUCCESS(status) && dst != 0;
+    return offsets(*this, date).second != 0;
 }
 
 } // namespace platform
