@@ -6,6 +6,7 @@
 #include "Platform/Desktop/Accessibility.h"
 #include "Platform/Desktop/ConsoleUser.h"
 #include "Platform/Desktop/Dock.h"
+#include "Platform/Desktop/StoreReview.h"
 #include "Platform/Desktop/ServiceSlot.h"
 #include "Platform/Desktop/WindowServer.h"
 #include "Platform/Desktop/Workspace.h"
@@ -21,6 +22,7 @@
 #include "Platform/Simulated/SimulatedAccessibility.h"
 #include "Platform/Simulated/SimulatedConsoleUser.h"
 #include "Platform/Simulated/SimulatedDock.h"
+#include "Platform/Simulated/SimulatedStoreReview.h"
 #include "Platform/Simulated/SimulatedEventTap.h"
 #include "Platform/Simulated/SimulatedRunningApplication.h"
 #include "Platform/Simulated/SimulatedWindowServer.h"
@@ -90,6 +92,7 @@ SimulatedDesktop::SimulatedDesktop(const Scene& scene, QObject* parent)
     dock_ = std::make_unique<SimulatedDock>(*this);
     eventTap_ = std::make_unique<SimulatedEventTap>(*this);
     consoleUser_ = std::make_unique<SimulatedConsoleUser>(*this);
+    storeReview_ = std::make_unique<SimulatedStoreReview>(*this);
     workspace_ = std::make_unique<SimulatedWorkspace>(*this);
     input_ = std::make_unique<InputRouter>(*this);
 
@@ -127,6 +130,8 @@ SimulatedDesktop::~SimulatedDesktop()
             WindowServer::install(nullptr);
         if (ServiceSlot<Dock>::get() == dock_.get())
             Dock::install(nullptr);
+        if (ServiceSlot<StoreReview>::get() == storeReview_.get())
+            StoreReview::install(nullptr);
         if (ServiceSlot<EventTap>::get() == eventTap_.get())
             EventTap::install(nullptr);
         if (ServiceSlot<ConsoleUser>::get() == consoleUser_.get())
@@ -151,6 +156,7 @@ void SimulatedDesktop::install()
     Dock::install(dock_.get());
     EventTap::install(eventTap_.get());
     ConsoleUser::install(consoleUser_.get());
+    StoreReview::install(storeReview_.get());
     Workspace::install(workspace_.get());
     DesktopEnvironment::install(this);
     installedDesktop() = this;

@@ -38,6 +38,7 @@ class SimulatedEventTap;
 class SimulatedConsoleUser;
 class SimulatedRunningApplication;
 class InputRouter;
+class SimulatedStoreReview;
 
 class SimulatedDesktop : public DesktopEnvironment {
     Q_OBJECT
@@ -181,6 +182,7 @@ private:
     friend class SimulatedEventTap;
     friend class SimulatedConsoleUser;
     friend class SimulatedRunningApplication;
+    friend class SimulatedStoreReview;
 
     struct Injection {
         AXUIElement element;
@@ -252,6 +254,7 @@ private:
     std::unique_ptr<SimulatedEventTap> eventTap_;
     std::unique_ptr<SimulatedConsoleUser> consoleUser_;
     std::unique_ptr<InputRouter> input_;
+    std::unique_ptr<SimulatedStoreReview> storeReview_;
     bool installed_ = false;
     bool building_ = true; // the initial scene is no change of the running applications
 };
