@@ -18,15 +18,13 @@ const QString mainAppBundleIdentifier = QStringLiteral("cn.zerbast71.Velmo");
 constexpr double watchdogInterval = 5.0;
 
 // The main application's notifications steer the tool, so only the main application itself may send them:
-// the sender's process must be the running application with the main application's bundle identifier.
+// the sender's bus connection must own the main application's name, or have owned it until it quit just
+// after posting. The bus stamps that connection name on each notification, so nothing has to be asked of the
+// bus once the sender has left.
 bool isFromMainApp(const pz::PZCFNotificationCenter::Sender& sender)
 {
-    for (const auto& app : platform::Workspace::shared().runningApplications()) {
-        if (app && app->bundleIdentifier() == mainAppBundleIdentifier && app->processIdentifier() == sender.pid) {
-            return true;
-        }
-    }
-    return false;
+    return !sender.busName.isEmpty()
+        && platform::Workspace::shared().bundleIdentifiersOfBusSender(sender.busName).contains(mainAppBundleIdentifier);
 }
 
 } // namespace
@@ -64,9 +62,10 @@ void AppManager::addObservers()
         return [name, action = std::move(action)](const pz::PZCFNotificationCenter::UserInfo&,
                                                    const pz::PZCFNotificationCenter::Sender& sender) {
             if (!isFromMainApp(sender)) {
-                pz::PZLog({ QStringLiteral("ignored %1 from process %2, which is not the main application")
-                                .arg(name)
-                                .arg(sender.pid) },
+                const QString process = sender.pid ? QString::number(*sender.pid) : QStringLiteral("unknown");
+                pz::PZLog({ QStringLiteral("ignored %1 from %2 (process %3), which is not the main application")
+                                .arg(name, sender.busName.isEmpty() ? QStringLiteral("this process") : sender.busName,
+                                    process) },
                           pz::__PZLogStyle::warning());
                 return;
             }

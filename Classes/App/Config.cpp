@@ -91,6 +91,25 @@ std::optional<qint64> integerOfOwnType(const QVariant& value)
 
 } // namespace
 
+bool Config::isAcceptedWindowSizeScale(double value)
+{
+    return std::isfinite(value) && value > 0.0 && value <= maximumWindowSizeScale;
+}
+
+void Config::setWindowSizeScale(double value)
+{
+    if (isAcceptedWindowSizeScale(value)) {
+        windowSizeScale_ = value;
+    }
+}
+
+void Config::setLanguageTypeValue(qint64 value)
+{
+    if (value >= 0 && value <= std::numeric_limits<std::uint8_t>::max()) {
+        languageType_ = std::uint8_t(value);
+    }
+}
+
 std::shared_ptr<const Config> Config::fromValue(const QVariant& value)
 {
     auto config = std::make_shared<Config>();
@@ -133,8 +152,9 @@ bool Config::assign(const QMetaProperty& property, const QVariant& value)
         } else {
             return false;
         }
-        // A scale that is not a positive finite number would make previews vanish or overflow.
-        if (!std::isfinite(result) || result <= 0.0) {
+        // A scale that is not a positive finite number would make previews vanish; one above ten would make a
+        // panel whose window cannot be allocated.
+        if (!isAcceptedWindowSizeScale(result)) {
             return false;
         }
         return property.write(this, result);
@@ -154,9 +174,6 @@ bool Config::assign(const QMetaProperty& property, const QVariant& value)
     }
     if (!result) {
         return false;
-    }
-    if (name == "languageType") {
-        return property.write(this, QVariant::fromValue(uint(*result)));
     }
     return property.write(this, QVariant::fromValue(*result));
 }

@@ -44,8 +44,10 @@ QRectF PZTool::dockContentRect(int width, int height, const QByteArray& data, co
 {
     const qint64 w = width;
     const qint64 h = height;
-    // A bounds width under one point would divide by zero below.
-    if (w <= 0 || h <= 0 || !(bounds.width() >= 1) || !(bounds.height() > 0) || data.isEmpty())
+    // A bounds width under one point would divide by zero below; one beyond the image's pixels (infinity
+    // included) gives no scale, and must not reach the integer conversion.
+    if (w <= 0 || h <= 0 || !(bounds.width() >= 1) || !(bounds.width() <= double(w)) || !(bounds.height() > 0)
+        || data.isEmpty())
         return {};
     const qint64 length = data.size();
     if (length < w * h * 4)

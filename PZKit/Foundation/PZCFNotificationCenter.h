@@ -30,9 +30,12 @@ public:
     using CallbackHandler = std::function<void(const UserInfo&, const ReplyFunction&)>;
 
     // Who posted an arrival, as the transport reports it. Lets a caller accept a name only from a known peer.
+    // The bus name is the sender's unique connection name (empty for a post from this process); the user and
+    // process ids are missing when the sender had already left when its post arrived.
     struct Sender {
-        uint uid = 0;
-        qint64 pid = 0;
+        QString busName;
+        std::optional<uint> uid;
+        std::optional<qint64> pid;
     };
     using SenderReceiveHandler = std::function<void(const UserInfo&, const Sender&)>;
 
@@ -64,7 +67,7 @@ public:
     void addObserver(QObject* observer, const QString& name, const char* selector, ReceiveHandler receiveHandler,
         CallbackHandler callbackHandler);
 
-    // As the receive form, with the sender's user id and process id: the caller decides whether to accept it.
+    // As the receive form, with the sender's details: the caller decides whether to accept it.
     // Takes the receive-handler place of the observer's registration.
     void addObserverWithSender(QObject* observer, const QString& name, SenderReceiveHandler handler);
 

@@ -4,16 +4,21 @@
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/SystemLog.h"
 
+#include <QAssociativeIterable>
 #include <QDateTime>
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QSequentialIterable>
 #include <QStringDecoder>
 #include <QUrl>
 
 #include <atomic>
+#include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace pz {
 
@@ -32,9 +37,11 @@ Shape shapeOf(const QVariant& value)
     switch (value.typeId()) {
     case QMetaType::QVariantMap:
     case QMetaType::QVariantHash:
+    case QMetaType::QJsonObject:
         return Shape::Dictionary;
     case QMetaType::QVariantList:
     case QMetaType::QStringList:
+    case QMetaType::QJsonArray:
         return Shape::List;
     case QMetaType::QByteArray:
         return Shape::Bytes;
@@ -43,21 +50,62 @@ Shape shapeOf(const QVariant& value)
     case QMetaType::Bool:
         return Shape::Bool;
     default:
-        return Shape::Other;
+        break;
     }
+    // Typed containers (QList<int>, QMap<QString, QString>, ...) are lists and dictionaries as well.
+    if (value.canView<QAssociativeIterable>()) {
+        return Shape::Dictionary;
+    }
+    if (value.canView<QSequentialIterable>()) {
+        return Shape::List;
+    }
+    return Shape::Other;
 }
 
 QVariantMap asMap(const QVariant& value)
 {
-    if (value.typeId() == QMetaType::QVariantHash) {
-        QVariantMap map;
-        const QVariantHash hash = value.toHash();
-        for (auto it = hash.begin(); it != hash.end(); ++it) {
-            map.insert(it.key(), it.value());
-        }
-        return map;
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap:
+        return value.toMap();
+    case QMetaType::QJsonObject:
+        return value.toJsonObject().toVariantMap();
+    default:
+        break;
     }
-    return value.toMap();
+    QVariantMap map;
+    const QAssociativeIterable entries = value.value<QAssociativeIterable>();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        map.insert(it.key().toString(), it.value());
+    }
+    return map;
+}
+
+QVariantList asList(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+        return value.toList();
+    case QMetaType::QJsonArray:
+        return value.toJsonArray().toVariantList();
+    default:
+        break;
+    }
+    QVariantList list;
+    const QSequentialIterable elements = value.value<QSequentialIterable>();
+    for (const QVariant& element : elements) {
+        list.append(element);
+    }
+    return list;
+}
+
+// A whole number keeps its ".0", as the platform prints floating-point values.
+QString withPoint(QString text)
+{
+    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n')) {
+        text += QStringLiteral(".0");
+    }
+    return text;
 }
 
 QString doubleDescription(double value)
@@ -68,11 +116,33 @@ QString doubleDescription(double value)
     if (std::isinf(value)) {
         return value > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
     }
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(u'.') && !text.contains(u'e')) {
-        text += QStringLiteral(".0");
+    return withPoint(QString::number(value, 'g', QLocale::FloatingPointShortest));
+}
+
+// The shortest text that reads back as the same float: 0.1f prints "0.1", not its double's digits.
+QString floatDescription(float value)
+{
+    if (std::isnan(value) || std::isinf(value)) {
+        return doubleDescription(double(value));
     }
-    return text;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return withPoint(QString::fromLatin1(buffer, result.ptr - buffer));
+}
+
+// What QDebug writes for a value, for kinds that have no text of their own.
+std::optional<QString> debugText(const QVariant& value)
+{
+    if (!value.metaType().hasRegisteredDebugStreamOperator()) {
+        return std::nullopt;
+    }
+    QString text;
+    {
+        QDebug stream(&text);
+        stream.noquote();
+        value.metaType().debugStream(stream, value.constData());
+    }
+    return text.trimmed();
 }
 
 QString plainDescription(const QVariant& value, bool nested);
@@ -89,7 +159,7 @@ QString plainCollection(const QVariant& value)
             parts << u'"' + it.key() + QStringLiteral("\": ") + plainDescription(it.value(), true);
         }
     } else {
-        for (const QVariant& element : value.toList()) {
+        for (const QVariant& element : asList(value)) {
             parts << plainDescription(element, true);
         }
     }
@@ -118,8 +188,9 @@ QString plainDescription(const QVariant& value, bool nested)
     case QMetaType::Nullptr:
         return QStringLiteral("<null>");
     case QMetaType::Double:
-    case QMetaType::Float:
         return doubleDescription(value.toDouble());
+    case QMetaType::Float:
+        return floatDescription(value.toFloat());
     case QMetaType::QUrl:
         return value.toUrl().toString();
     case QMetaType::QDateTime:
@@ -129,6 +200,9 @@ QString plainDescription(const QVariant& value, bool nested)
     }
     if (value.canConvert<QString>()) {
         return value.toString();
+    }
+    if (auto text = debugText(value)) {
+        return *text;
     }
     return u'<' + QString::fromLatin1(value.typeName()) + u'>';
 }
@@ -154,7 +228,7 @@ QString nestedForm(const QVariant& value, int level)
         return plainDescription(value, false);
     }
     return shapeOf(value) == Shape::Dictionary ? dictionaryForm(asMap(value), level + 1)
-                                               : listForm(value.toList(), level + 1);
+                                               : listForm(asList(value), level + 1);
 }
 
 // The last pair or element ends with a line feed only.
@@ -303,7 +377,7 @@ QString PZLogFormat(const QVariant& item)
     case Shape::Dictionary:
         return dictionaryForm(asMap(item), 0);
     case Shape::List:
-        return listForm(item.toList(), 0);
+        return listForm(asList(item), 0);
     case Shape::Bytes:
         return bytesForm(item.toByteArray());
     default:

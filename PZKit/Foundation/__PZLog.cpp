@@ -21,14 +21,14 @@ constexpr platform::EventMask keyEvents = platform::EventMasks::keyDown | platfo
 
 } // namespace
 
-__PZLog& __PZLog::shared()
+std::shared_ptr<__PZLog> __PZLog::shared()
 {
     std::lock_guard lock(sharedMutex);
     auto& slot = sharedSlot();
     if (!slot) {
         slot = make();
     }
-    return *slot;
+    return slot;
 }
 
 void __PZLog::setShared(std::shared_ptr<__PZLog> log)

@@ -21,9 +21,13 @@ public:
 
     // Always held by a shared pointer: the scheduled stop holds on to it.
     static std::shared_ptr<__PZLog> make();
-    // Made on first use; replaceable.
-    static __PZLog& shared();
+    // Made on first use; replaceable. What it gives stays valid after a replacement.
+    static std::shared_ptr<__PZLog> shared();
     static void setShared(std::shared_ptr<__PZLog> log);
+
+    // A copy would not be owned by a shared pointer, which the scheduled stop needs.
+    __PZLog(const __PZLog&) = delete;
+    __PZLog& operator=(const __PZLog&) = delete;
 
     void startKeyMonitors();
     void stopKeyMonitors();

@@ -33,11 +33,73 @@ void BezierPath::curveTo(const QPointF& end, const QPointF& control1, const QPoi
 {
     path_.cubicTo(control1, control2, end);
 }
-void BezierPath::closePath() { path_.closeSubpath(); }
+void BezierPath::closePath()
+{
+    const int before = path_.elementCount();
+    if (before == 0) {
+        return;
+    }
+    path_.closeSubpath();
+    markClosed(path_.elementCount() > before);
+}
+
+void BezierPath::markClosed(bool endsWithClosingLine)
+{
+    // Anchored on the last element itself, not on a curve's data points.
+    int last = int(path_.elementCount()) - 1;
+    while (last > 0 && path_.elementAt(last).type == QPainterPath::CurveToDataElement) {
+        --last;
+    }
+    closes_.push_back({ last, endsWithClosingLine });
+}
+
+const BezierPath::Close* BezierPath::closeAt(int qtIndex) const
+{
+    for (const Close& close : closes_) {
+        if (close.index == qtIndex) {
+            return &close;
+        }
+    }
+    return nullptr;
+}
+
+void BezierPath::removeAllPoints()
+{
+    path_ = QPainterPath();
+    closes_.clear();
+}
+
+// Qt's closed shapes end with a line back to the start (a rectangle) or on the start point itself (curves).
+void BezierPath::appendRect(const QRectF& rect)
+{
+    path_.addRect(rect);
+    markClosed(true);
+}
+
+void BezierPath::appendOval(const QRectF& rect)
+{
+    path_.addEllipse(rect);
+    markClosed(false);
+}
 
 void BezierPath::appendRoundedRect(const QRectF& rect, double xRadius, double yRadius)
 {
+    const int before = path_.elementCount();
     path_.addRoundedRect(rect, xRadius, yRadius);
+    if (path_.elementCount() > before) {
+        markClosed(path_.elementAt(path_.elementCount() - 1).type == QPainterPath::LineToElement);
+    }
+}
+
+void BezierPath::append(const BezierPath& other)
+{
+    path_.addPath(other.path_);
+    // Qt drops a trailing move of this path before adding.
+    const int offset = path_.elementCount() - other.path_.elementCount();
+    for (Close close : other.closes_) {
+        close.index += offset;
+        closes_.push_back(close);
+    }
 }
 
 void BezierPath::appendArc(const QPointF& center, double radius, double startAngle, double endAngle, bool clockwise)
@@ -71,6 +133,11 @@ int BezierPath::elementCount() const
             ++count;
         }
     }
+    for (const Close& close : closes_) {
+        if (!close.isLine) {
+            ++count;
+        }
+    }
     return count;
 }
 
@@ -83,7 +150,20 @@ BezierPath::Element BezierPath::elementAt(int index) const
         if (e.type == QPainterPath::CurveToDataElement) {
             continue;
         }
+        const Close* close = closeAt(i);
+        if (close && close->isLine) {
+            if (++count == index) {
+                element.type = ElementType::ClosePath;
+                return element;
+            }
+            continue;
+        }
         if (++count != index) {
+            // A curve's own close follows its data points.
+            if (close && ++count == index) {
+                element.type = ElementType::ClosePath;
+                return element;
+            }
             continue;
         }
         switch (e.type) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // A vector path (NSBezierPath) on QPainterPath: building, elements, and stroking or filling into the current
-// graphics context. Subclasses may add fields; copies are independent.
+// graphics context. Closing a subpath shows as a close-path element, as on the platform (QPainterPath keeps
+// no such element). Subclasses may add fields; copies are independent.
 
 #include "Platform/AppKit/Color.h"
 
@@ -9,6 +10,7 @@
 #include <QRectF>
 
 #include <array>
+#include <vector>
 
 namespace platform {
 
@@ -32,17 +34,17 @@ public:
 
     void moveTo(const QPointF& point);
     void lineTo(const QPointF& point);
-    // curve(to:controlPoint1:controlPoint2:)
+    // curve(to:controlPoint1:controlPoint2:); a curve whose points all lie on the current point adds nothing.
     void curveTo(const QPointF& end, const QPointF& control1, const QPointF& control2);
     void closePath();
-    void removeAllPoints() { path_ = QPainterPath(); }
-    void appendRect(const QRectF& rect) { path_.addRect(rect); }
-    void appendOval(const QRectF& rect) { path_.addEllipse(rect); }
+    void removeAllPoints();
+    void appendRect(const QRectF& rect);
+    void appendOval(const QRectF& rect);
     void appendRoundedRect(const QRectF& rect, double xRadius, double yRadius);
     // An arc about the centre from one angle to another in degrees, counted from the positive x axis towards
     // the positive y axis; counterclockwise unless `clockwise`.
     void appendArc(const QPointF& center, double radius, double startAngle, double endAngle, bool clockwise = false);
-    void append(const BezierPath& other) { path_.addPath(other.path_); }
+    void append(const BezierPath& other);
 
     double lineWidth() const { return lineWidth_; }
     void setLineWidth(double width) { lineWidth_ = width; }
@@ -62,7 +64,18 @@ public:
     QPainterPath& painterPath() { return path_; }
 
 private:
+    // A closed subpath: the Qt element it ends with, and whether that element is the line Qt drew back to the
+    // start (shown as the close itself) or the close follows it.
+    struct Close {
+        int index = 0;
+        bool isLine = false;
+    };
+    // Records that Qt has just closed the subpath.
+    void markClosed(bool endsWithClosingLine);
+    const Close* closeAt(int qtIndex) const;
+
     QPainterPath path_;
+    std::vector<Close> closes_;
     double lineWidth_ = 1.0;
 };
 

@@ -4,6 +4,7 @@
 #include "Platform/AppKit/PlainTextLayout.h"
 
 #include <QPainterPath>
+#include <QTextDocument>
 
 #include <cmath>
 
@@ -63,6 +64,13 @@ void Button::setBezelStyle(BezelStyle style)
 {
     bezel_ = style;
     setNeedsDisplay(true);
+}
+
+void Button::setToolTipText(const QString& text)
+{
+    toolTipText_ = text;
+    // Qt reads a tool tip that looks like markup as rich text.
+    setToolTip(text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal));
 }
 
 void Button::setTitle(const QString& title)

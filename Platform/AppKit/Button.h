@@ -96,9 +96,9 @@ public:
     // The colour template images and symbols are tinted with; null for the label colour.
     const Color& contentTintColor() const { return contentTint_; }
     void setContentTintColor(const Color& color);
-    // The platform's tool tip; the widget's own.
-    QString toolTipText() const { return toolTip(); }
-    void setToolTipText(const QString& text) { setToolTip(text); }
+    // The platform's tool tip, shown as plain text whatever characters it holds.
+    QString toolTipText() const { return toolTipText_; }
+    void setToolTipText(const QString& text);
 
     QSizeF intrinsicContentSize() const override;
     bool isFlipped() const override { return true; }
@@ -131,6 +131,7 @@ private:
     bool bordered_ = true;
     Color bezelColor_;
     Color contentTint_;
+    QString toolTipText_;
 };
 
 } // namespace platform

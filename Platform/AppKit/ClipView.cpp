@@ -26,8 +26,10 @@ void ClipView::setDocumentView(View* view)
     setNeedsLayout(true);
 }
 
-void ClipView::setBoundsOrigin(const QPointF& origin)
+void ClipView::setBoundsOrigin(const QPointF& proposed)
 {
+    // As on the platform, the clip view never shows past the document's edges, whoever moves it.
+    const QPointF origin = constrainBoundsRect(QRectF(proposed, bounds().size())).topLeft();
     if (origin == bounds().topLeft())
         return;
     View::setBoundsOrigin(origin);

@@ -27,8 +27,9 @@ public:
     bool postsBoundsChangedNotifications() const { return postsBoundsChanged_; }
     void setPostsBoundsChangedNotifications(bool posts) { postsBoundsChanged_ = posts; }
 
-    // Scrolling: both post the bounds-changed notification when the origin moved.
-    void setBoundsOrigin(const QPointF& origin);
+    // Scrolling: both keep the bounds inside the document (constrainBoundsRect) and post the bounds-changed
+    // notification when the origin moved.
+    void setBoundsOrigin(const QPointF& origin) override;
     void setBounds(const QRectF& bounds);
     // Scrolls to a point, kept within the document.
     void scrollToPoint(const QPointF& point);

@@ -174,8 +174,8 @@ public:
     // Runs the change callbacks over the subtree.
     void effectiveAppearanceDidChange();
 
-    // Dragging destination types.
-    void registerForDraggedTypes(const QStringList& types);
+    // Dragging destination types. A view that takes drops through an inner view may register them there.
+    virtual void registerForDraggedTypes(const QStringList& types);
     void unregisterDraggedTypes() { draggedTypes_.clear(); }
     QStringList registeredDraggedTypes() const { return draggedTypes_; }
 

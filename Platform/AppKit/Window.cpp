@@ -578,9 +578,14 @@ void Window::setContentView(View* view)
 void Window::setContentViewController(ViewController* controller)
 {
     contentController_ = controller;
-    if (controller) {
-        setContentView(controller->view());
+    if (!controller) {
+        return;
     }
+    View* view = controller->view();
+    // Read before the window lays the view out: as on the platform, the window takes the view's size.
+    const QSizeF size = view ? view->frame().size() : QSizeF();
+    setContentView(view);
+    setContentSize(size);
 }
 
 // Appearance -------------------------------------------------------------------------------------------------

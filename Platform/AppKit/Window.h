@@ -188,6 +188,7 @@ public:
     // The window adopts the view; an earlier content view is destroyed unless a view controller holds it.
     void setContentView(View* view);
     ViewController* contentViewController() const;
+    // The controller's view becomes the content view and the window takes that view's size.
     void setContentViewController(ViewController* controller);
     WindowController* windowController() const;
     WindowDelegate* delegate() const { return delegate_; }

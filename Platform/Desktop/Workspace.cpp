@@ -1,5 +1,6 @@
 #include "Platform/Desktop/Workspace.h"
 
+#include "Platform/Desktop/LoginManagerWake.h"
 #include "Platform/Desktop/ServiceSlot.h"
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -49,6 +50,7 @@ public:
 Workspace::Workspace()
 {
     // A wake of the system reaches the workspace's center, as on the platform.
+    LoginManagerWake::startOnSystemBus();
     connect(&RunLoop::main(), &RunLoop::didWake, this, [this] {
         if (&Workspace::shared() == this) {
             notificationCenter().post(QString::fromLatin1(WorkspaceNotification::DidWake));

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <unistd.h>
 #include <vector>
@@ -174,8 +175,12 @@ QVariant fromBus(const QVariant& value, int depth)
     case QMetaType::UInt:
     case QMetaType::LongLong:
         return QVariant::fromValue(value.toLongLong());
-    case QMetaType::ULongLong:
-        return QVariant::fromValue(qint64(value.toULongLong()));
+    case QMetaType::ULongLong: {
+        // Unsigned beyond the signed range stays unsigned, as a property list keeps it.
+        const quint64 number = value.toULongLong();
+        return number > quint64(std::numeric_limits<qint64>::max()) ? QVariant::fromValue(number)
+                                                                    : QVariant::fromValue(qint64(number));
+    }
     case QMetaType::QStringList: {
         QVariantList list;
         for (const QString& text : value.toStringList()) {
@@ -263,7 +268,7 @@ std::optional<Credentials> DistributedBusReceiver::credentialsOf(const QString& 
     const QDBusReply<uint> uid = bus->serviceUid(sender);
     const QDBusReply<uint> pid = bus->servicePid(sender);
     if (!uid.isValid() || !pid.isValid()) {
-        return std::nullopt; // the sender has gone: its identity cannot be confirmed
+        return std::nullopt; // the sender has gone already
     }
     if (known_.size() > 4096) {
         known_.clear();
@@ -283,8 +288,10 @@ void DistributedBusReceiver::onSignal(const QDBusMessage& message)
     if (name.isEmpty()) {
         return;
     }
+    // A sender that has left can no longer be asked who it was; its arrival still counts, named by its
+    // connection only. Those that need more than the name decide above this layer.
     const auto credentials = credentialsOf(message.service());
-    if (!credentials || credentials->uid != uint(::getuid())) {
+    if (credentials && credentials->uid != uint(::getuid())) {
         return; // only the same user's processes may reach us
     }
     DistributedNotification notification;
@@ -293,8 +300,11 @@ void DistributedBusReceiver::onSignal(const QDBusMessage& message)
     if (args[2].toBool()) {
         notification.userInfo = fromBus(args[3], 0).toMap();
     }
-    notification.senderUid = credentials->uid;
-    notification.senderPid = credentials->pid;
+    notification.senderBusName = message.service();
+    if (credentials) {
+        notification.senderUid = credentials->uid;
+        notification.senderPid = credentials->pid;
+    }
     center_->deliverLater(std::move(notification));
 }
 
@@ -371,7 +381,8 @@ void DistributedCenter::post(const QString& name, const std::optional<QVariantMa
     const QVariantMap payload = userInfo ? toBus(*userInfo, 0).toMap() : QVariantMap();
     if (!d->connected) {
         // Inside the process only: delivered later, as an arrival from the bus would be.
-        DistributedNotification notification { name, object, std::nullopt, uint(::getuid()), qint64(::getpid()) };
+        DistributedNotification notification { name, object, std::nullopt, QString(), uint(::getuid()),
+            qint64(::getpid()) };
         if (userInfo) {
             notification.userInfo = fromBus(payload, 0).toMap();
         }
@@ -381,6 +392,24 @@ void DistributedCenter::post(const QString& name, const std::optional<QVariantMa
     QDBusMessage signal = QDBusMessage::createSignal(busPath, busInterface, busMember);
     signal << name << object << userInfo.has_value() << payload;
     d->connection.send(signal);
+}
+
+void DistributedCenter::flush()
+{
+    if (!d->connected) {
+        return;
+    }
+    const QDBusMessage ping = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping"));
+    d->connection.call(ping, QDBus::Block, 5000);
+}
+
+void DistributedCenter::deliverFromSystem(DistributedNotification notification)
+{
+    if (notification.name.isEmpty()) {
+        return;
+    }
+    deliverLater(std::move(notification));
 }
 
 DistributedCenter::ObserverId DistributedCenter::addObserver(const QString& name, Handler handler)

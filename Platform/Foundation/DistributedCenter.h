@@ -1,9 +1,11 @@
 #pragma once
 
 // The distributed notification center on the D-Bus session bus: a notification is a signal with a name and an
-// a{sv} payload. Every arrival is delivered later on the main queue with the sender's user id and process id;
-// signals from another user id are dropped. Without a session bus the center works inside the process only
-// (and writes one line saying so). Observing a name adds one bus match rule for it, however many observers.
+// a{sv} payload. Every arrival is delivered later on the main queue with the sender's connection name (its
+// unique bus name, which the bus daemon stamps on the signal) and, when the bus could still tell them on
+// arrival, its user id and process id; signals from another user id are dropped. Without a session bus the
+// center works inside the process only (and writes one line saying so). Observing a name adds one bus match
+// rule for it, however many observers.
 
 #include <QObject>
 #include <QString>
@@ -19,8 +21,11 @@ struct DistributedNotification {
     QString name;
     QString object;
     std::optional<QVariantMap> userInfo; // none when the sender sent none
-    uint senderUid = 0;
-    qint64 senderPid = 0;
+    // The sender's unique bus name (":1.42"); empty for a post from inside this process.
+    QString senderBusName;
+    // None when the sender had left the bus before it could be asked (a peer that posts and quits at once).
+    std::optional<uint> senderUid;
+    std::optional<qint64> senderPid;
 };
 
 class DistributedCenter : public QObject {
@@ -39,6 +44,14 @@ public:
     // No payload (std::nullopt) and an empty payload are told apart on arrival.
     void post(const QString& name, const std::optional<QVariantMap>& userInfo = std::nullopt,
               const QString& object = {});
+
+    // Returns once everything posted so far has left the process: one round trip to the bus, which takes a
+    // connection's messages in order (posting only queues them). Nothing to wait for without a bus.
+    void flush();
+
+    // An announcement of the system itself (a simulated desktop's appearance change): it reaches this center's
+    // observers later on the main queue, as an arrival from the bus would, and never goes out on the bus.
+    void deliverFromSystem(DistributedNotification notification);
 
     // Call on the main thread. An empty name registers nothing and gives 0.
     ObserverId addObserver(const QString& name, Handler handler);

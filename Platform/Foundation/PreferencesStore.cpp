@@ -25,7 +25,7 @@ Registry& registry()
         auto* r = new Registry();
         std::atexit([] {
             // Changes nobody synchronised still reach the disk, unless the home folder went first (tests).
-            if (QFileInfo(ProcessInfo::shared().homeDirectory()).isDir()) {
+            if (QFileInfo(ProcessInfo::shared().userHomeDirectory()).isDir()) {
                 PreferencesStore::synchronizeAll();
             }
         });

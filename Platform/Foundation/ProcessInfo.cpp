@@ -1,5 +1,7 @@
 #include "Platform/Foundation/ProcessInfo.h"
 
+#include "Platform/Foundation/Bundle.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -63,6 +65,32 @@ QString ProcessInfo::processName() const
 }
 
 QString ProcessInfo::homeDirectory() const
+{
+    const QString home = userHomeDirectory();
+    if (!isSandboxed()) {
+        return home;
+    }
+    return home + QStringLiteral("/Library/Containers/") + containerIdentifier() + QStringLiteral("/Data");
+}
+
+QString ProcessInfo::containerIdentifier() const
+{
+    // The name becomes one folder: nothing in it may lead elsewhere.
+    const auto isFolderName = [](const QString& name) {
+        return !name.isEmpty() && !name.contains(u'/') && name != QLatin1String(".") && name != QLatin1String("..");
+    };
+    if (const auto bundle = Bundle::main()) {
+        if (const auto identifier = bundle->bundleIdentifier(); identifier && isFolderName(*identifier)) {
+            return *identifier;
+        }
+    }
+    if (const QString variable = qEnvironmentVariable("APP_SANDBOX_CONTAINER_ID"); isFolderName(variable)) {
+        return variable;
+    }
+    return processName();
+}
+
+QString ProcessInfo::userHomeDirectory() const
 {
     for (const char* variable : { "VELMO_HOME", "HOME" }) {
         const QString value = qEnvironmentVariable(variable);

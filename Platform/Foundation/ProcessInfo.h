@@ -25,8 +25,14 @@ public:
     std::optional<QString> environmentValue(const QString& name) const;
     qint64 processIdentifier() const;
     QString processName() const;
-    // The user's home folder: $VELMO_HOME when set (tests and the demo), else $HOME.
+    // The process's home folder (NSHomeDirectory): a sandboxed process's is its container,
+    // "~/Library/Containers/<bundle identifier>/Data" under the user's home folder; otherwise the user's.
     QString homeDirectory() const;
+    // The user's home folder, outside any container: $VELMO_HOME when set (tests and the demo), else $HOME.
+    QString userHomeDirectory() const;
+    // The name of a sandboxed process's container: the main bundle's identifier, else the value of
+    // "APP_SANDBOX_CONTAINER_ID", else the process name.
+    QString containerIdentifier() const;
 
     OperatingSystemVersion operatingSystemVersion() const { return version_; }
     QString operatingSystemVersionString() const;

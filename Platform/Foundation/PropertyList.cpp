@@ -4,186 +4,91 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 #include <QVariantHash>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QXmlStreamReader>
 
-#include <plist/plist.h>
-
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
-#include <memory>
+#include <limits>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+// Both formats are read and written here rather than through libplist: its 2.2 date calls carry seconds in
+// 32 bits (a date past 2069 or before 1933 comes back wrong) and its integer calls cannot tell an unsigned
+// value above the signed range from a negative one.
+
 namespace platform {
 
 namespace {
 
-// Seconds between 1970-01-01 and 2001-01-01, the plist date origin.
-constexpr qint64 referenceDateOffset = 978307200;
+// Milliseconds between 1970-01-01 and 2001-01-01, the plist date origin.
+constexpr qint64 referenceDateOffsetMs = 978307200000;
 // Deeper trees than this are refused rather than risking the stack.
 constexpr int maximumDepth = 512;
 // A binary plist may share objects, so a small file can stand for a huge tree; trees beyond this are refused.
 constexpr quint64 maximumNodes = 4'000'000;
 
-struct PlistDeleter {
-    void operator()(void* node) const
-    {
-        if (node) {
-            plist_free(static_cast<plist_t>(node));
-        }
-    }
-};
-using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+// --- Values -----------------------------------------------------------------------------------------------
 
-QVariant fromNode(plist_t node, int depth)
-{
-    if (!node || depth > maximumDepth) {
-        return {};
-    }
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        uint8_t value = 0;
-        plist_get_bool_val(node, &value);
-        return bool(value);
-    }
-    case PLIST_UINT: {
-        uint64_t value = 0;
-        plist_get_uint_val(node, &value);
-        // Binary and XML integers are signed 64-bit on the platform; libplist hands them over unsigned.
-        return QVariant::fromValue(qint64(value));
-    }
-    case PLIST_REAL: {
-        double value = 0;
-        plist_get_real_val(node, &value);
-        return value;
-    }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-        uint64_t length = 0;
-        const char* text = plist_get_string_ptr(node, &length);
-        return text ? QString::fromUtf8(text, qsizetype(length)) : QString();
-    }
-    case PLIST_DATA: {
-        uint64_t length = 0;
-        const char* bytes = plist_get_data_ptr(node, &length);
-        return bytes ? QByteArray(bytes, qsizetype(length)) : QByteArray();
-    }
-    case PLIST_DATE: {
-        int32_t sec = 0;
-        int32_t usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        const qint64 msecs = (qint64(sec) + referenceDateOffset) * 1000 + usec / 1000;
-        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
-    }
-    case PLIST_UID: {
-        uint64_t value = 0;
-        plist_get_uid_val(node, &value);
-        return QVariant::fromValue(qint64(value));
-    }
-    case PLIST_ARRAY: {
-        QVariantList list;
-        const uint32_t count = plist_array_get_size(node);
-        list.reserve(count);
-        for (uint32_t i = 0; i < count; ++i) {
-            QVariant item = fromNode(plist_array_get_item(node, i), depth + 1);
-            if (!item.isValid()) {
-                return {};
-            }
-            list.append(item);
-        }
-        return list;
-    }
-    case PLIST_DICT: {
-        QVariantMap map;
-        plist_dict_iter iter = nullptr;
-        plist_dict_new_iter(node, &iter);
-        if (!iter) {
-            return map;
-        }
-        bool ok = true;
-        for (;;) {
-            char* key = nullptr;
-            plist_t value = nullptr;
-            plist_dict_next_item(node, iter, &key, &value);
-            if (!value) {
-                free(key);
-                break;
-            }
-            QVariant item = fromNode(value, depth + 1);
-            if (!item.isValid()) {
-                ok = false;
-            } else {
-                map.insert(QString::fromUtf8(key ? key : ""), item);
-            }
-            free(key);
-            if (!ok) {
-                break;
-            }
-        }
-        free(iter);
-        return ok ? QVariant(map) : QVariant();
-    }
-    default:
-        return {};
-    }
-}
-
-plist_t toNode(const QVariant& value, int depth)
+// The value in the types a property list holds: qint64 (quint64 above the signed range), double, bool,
+// QString, QByteArray, QDateTime (UTC), QVariantList, QVariantMap. None when it cannot be stored.
+std::optional<QVariant> canonical(const QVariant& value, int depth)
 {
     if (depth > maximumDepth) {
-        return nullptr;
+        return std::nullopt;
     }
     switch (value.metaType().id()) {
     case QMetaType::Bool:
-        return plist_new_bool(value.toBool() ? 1 : 0);
+        return QVariant(value.toBool());
     case QMetaType::Int:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::Char:
     case QMetaType::SChar:
-        return plist_new_uint(uint64_t(value.toLongLong()));
+        return QVariant::fromValue(value.toLongLong());
     case QMetaType::UInt:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
     case QMetaType::UShort:
-    case QMetaType::UChar:
-        return plist_new_uint(value.toULongLong());
+    case QMetaType::UChar: {
+        const quint64 number = value.toULongLong();
+        if (number > quint64(std::numeric_limits<qint64>::max())) {
+            return QVariant::fromValue(number);
+        }
+        return QVariant::fromValue(qint64(number));
+    }
     case QMetaType::Double:
     case QMetaType::Float:
-        return plist_new_real(value.toDouble());
+        return QVariant(value.toDouble());
     case QMetaType::QString:
     case QMetaType::QChar:
-        return plist_new_string(value.toString().toUtf8().constData());
+        return QVariant(value.toString());
     case QMetaType::QUrl:
-        return plist_new_string(value.toUrl().toString().toUtf8().constData());
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
-        return plist_new_data(bytes.constData(), uint64_t(bytes.size()));
-    }
+        return QVariant(value.toUrl().toString());
+    case QMetaType::QByteArray:
+        return QVariant(value.toByteArray());
     case QMetaType::QDateTime:
     case QMetaType::QDate: {
         const QDateTime date = value.toDateTime();
         if (!date.isValid()) {
-            return nullptr;
+            return std::nullopt;
         }
-        const qint64 msecs = date.toMSecsSinceEpoch() - referenceDateOffset * 1000;
-        const qint64 sec = qint64(std::floor(double(msecs) / 1000.0));
-        const qint64 usec = (msecs - sec * 1000) * 1000;
-        return plist_new_date(int32_t(sec), int32_t(usec));
+        return QVariant(date.toUTC());
     }
-    default:
-        break;
-    }
-    if (value.metaType().id() == QMetaType::QVariantMap || value.metaType().id() == QMetaType::QVariantHash) {
-        plist_t dict = plist_new_dict();
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
         QVariantMap map = value.toMap();
         if (value.metaType().id() == QMetaType::QVariantHash) {
             const QVariantHash hash = value.toHash();
@@ -191,35 +96,803 @@ plist_t toNode(const QVariant& value, int depth)
                 map.insert(it.key(), it.value());
             }
         }
+        QVariantMap out;
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             if (!it.value().isValid() || it.value().isNull()) {
                 continue; // a null value cannot be stored; the key is left out
             }
-            plist_t item = toNode(it.value(), depth + 1);
+            auto item = canonical(it.value(), depth + 1);
             if (!item) {
-                plist_free(dict);
-                return nullptr;
+                return std::nullopt;
             }
-            plist_dict_set_item(dict, it.key().toUtf8().constData(), item);
+            out.insert(it.key(), *item);
         }
-        return dict;
+        return QVariant(out);
     }
-    if (value.metaType().id() == QMetaType::QVariantList || value.metaType().id() == QMetaType::QStringList
-        || value.metaType().id() == QMetaType::QByteArrayList) {
-        plist_t array = plist_new_array();
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+    case QMetaType::QByteArrayList: {
+        QVariantList out;
         const QVariantList list = value.toList();
+        out.reserve(list.size());
         for (const QVariant& element : list) {
-            plist_t item = toNode(element, depth + 1);
+            auto item = canonical(element, depth + 1);
             if (!item) {
-                plist_free(array);
-                return nullptr;
+                return std::nullopt;
             }
-            plist_array_append_item(array, item);
+            out.append(*item);
         }
-        return array;
+        return QVariant(out);
     }
-    return nullptr;
+    default:
+        return std::nullopt;
+    }
 }
+
+// Seconds since 2001 as a date. A date beyond what QDateTime holds is pinned to its end.
+QDateTime dateFromReferenceSeconds(double seconds)
+{
+    if (std::isnan(seconds)) {
+        seconds = 0;
+    }
+    constexpr double limit = 9.0e15; // milliseconds, well inside qint64 with the 1970 offset added
+    const double ms = std::clamp(seconds * 1000.0, -limit, limit);
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(ms)) + referenceDateOffsetMs, Qt::UTC);
+}
+
+double referenceSecondsOf(const QDateTime& date)
+{
+    return double(date.toMSecsSinceEpoch() - referenceDateOffsetMs) / 1000.0;
+}
+
+// --- Binary -----------------------------------------------------------------------------------------------
+
+quint64 readBigEndian(const uchar* at, int size)
+{
+    quint64 value = 0;
+    for (int i = 0; i < size; ++i) {
+        value = (value << 8) | at[i];
+    }
+    return value;
+}
+
+double readDouble(const uchar* at)
+{
+    return std::bit_cast<double>(readBigEndian(at, 8));
+}
+
+struct BinaryLayout {
+    const uchar* data = nullptr;
+    quint64 size = 0;
+    int offsetSize = 0;
+    int refSize = 0;
+    quint64 count = 0;
+    quint64 top = 0;
+    quint64 table = 0;
+
+    quint64 offsetOf(quint64 index) const
+    {
+        return readBigEndian(data + table + index * quint64(offsetSize), offsetSize);
+    }
+};
+
+std::optional<BinaryLayout> binaryLayout(const QByteArray& bytes)
+{
+    BinaryLayout layout;
+    layout.data = reinterpret_cast<const uchar*>(bytes.constData());
+    layout.size = quint64(bytes.size());
+    if (layout.size < 8 + 32 || !bytes.startsWith("bplist00")) {
+        return std::nullopt;
+    }
+    const uchar* trailer = layout.data + layout.size - 32;
+    layout.offsetSize = trailer[6];
+    layout.refSize = trailer[7];
+    layout.count = readBigEndian(trailer + 8, 8);
+    layout.top = readBigEndian(trailer + 16, 8);
+    layout.table = readBigEndian(trailer + 24, 8);
+    if (layout.offsetSize < 1 || layout.offsetSize > 8 || layout.refSize < 1 || layout.refSize > 8
+        || layout.count == 0 || layout.top >= layout.count || layout.count > layout.size || layout.table < 8
+        || layout.table > layout.size - 32
+        || layout.count * quint64(layout.offsetSize) > layout.size - 32 - layout.table) {
+        return std::nullopt;
+    }
+    return layout;
+}
+
+// Walks the object graph first, without recursion, and refuses what goes too deep or grows too large, so
+// that a small file standing for a vast shared tree is turned away before anything is built.
+bool binaryShapeIsSafe(const BinaryLayout& layout)
+{
+    const uchar* data = layout.data;
+    const quint64 table = layout.table;
+    std::vector<std::pair<quint64, int>> stack { { layout.top, 0 } };
+    quint64 nodes = 0;
+    while (!stack.empty()) {
+        const auto [index, depth] = stack.back();
+        stack.pop_back();
+        if (++nodes > maximumNodes || depth > maximumDepth) {
+            return false;
+        }
+        const quint64 offset = layout.offsetOf(index);
+        if (offset < 8 || offset >= table) {
+            return false;
+        }
+        const uchar marker = data[offset];
+        const int type = marker >> 4;
+        if (type != 0xA && type != 0xC && type != 0xD) {
+            continue; // a scalar
+        }
+        quint64 items = marker & 0x0F;
+        quint64 at = offset + 1;
+        if (items == 0x0F) {
+            if (at >= table || (data[at] >> 4) != 0x1) {
+                return false;
+            }
+            const int width = 1 << (data[at] & 0x0F);
+            if (width > 8 || at + 1 + quint64(width) > table) {
+                return false;
+            }
+            items = readBigEndian(data + at + 1, width);
+            at += 1 + quint64(width);
+        }
+        const quint64 refs = type == 0xD ? items * 2 : items;
+        if (items > layout.size || refs * quint64(layout.refSize) > table - at) {
+            return false;
+        }
+        for (quint64 i = 0; i < refs; ++i) {
+            const quint64 child = readBigEndian(data + at + i * quint64(layout.refSize), layout.refSize);
+            if (child >= layout.count) {
+                return false;
+            }
+            stack.emplace_back(child, depth + 1);
+        }
+        if (stack.size() > maximumNodes) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class BinaryReader {
+public:
+    explicit BinaryReader(const BinaryLayout& layout)
+        : l_(layout)
+    {
+    }
+
+    QVariant object(quint64 index, int depth)
+    {
+        if (depth > maximumDepth || index >= l_.count) {
+            return {};
+        }
+        const quint64 offset = l_.offsetOf(index);
+        if (offset < 8 || offset >= l_.table) {
+            return {};
+        }
+        const uchar marker = l_.data[offset];
+        const int low = marker & 0x0F;
+        quint64 at = offset + 1;
+        switch (marker >> 4) {
+        case 0x0:
+            if (marker == 0x08 || marker == 0x09) {
+                return QVariant(marker == 0x09);
+            }
+            return {}; // null and fill hold no value a property list keeps
+        case 0x1:
+            return integerAt(at, low);
+        case 0x2:
+            if (low == 2 && fits(at, 4)) {
+                return QVariant(double(std::bit_cast<float>(quint32(readBigEndian(l_.data + at, 4)))));
+            }
+            if (low == 3 && fits(at, 8)) {
+                return QVariant(readDouble(l_.data + at));
+            }
+            return {};
+        case 0x3:
+            if (marker == 0x33 && fits(at, 8)) {
+                return QVariant(dateFromReferenceSeconds(readDouble(l_.data + at)));
+            }
+            return {};
+        case 0x4: {
+            quint64 length = 0;
+            if (!lengthAt(at, low, length) || !fits(at, length)) {
+                return {};
+            }
+            return QVariant(QByteArray(reinterpret_cast<const char*>(l_.data + at), qsizetype(length)));
+        }
+        case 0x5: {
+            quint64 length = 0;
+            if (!lengthAt(at, low, length) || !fits(at, length)) {
+                return {};
+            }
+            return QVariant(QString::fromLatin1(reinterpret_cast<const char*>(l_.data + at), qsizetype(length)));
+        }
+        case 0x6: {
+            quint64 length = 0;
+            if (!lengthAt(at, low, length) || length > l_.size || !fits(at, length * 2)) {
+                return {};
+            }
+            QString text(qsizetype(length), Qt::Uninitialized);
+            for (quint64 i = 0; i < length; ++i) {
+                text[qsizetype(i)] = QChar(char16_t(readBigEndian(l_.data + at + i * 2, 2)));
+            }
+            return QVariant(text);
+        }
+        case 0x7: {
+            quint64 length = 0;
+            if (!lengthAt(at, low, length) || !fits(at, length)) {
+                return {};
+            }
+            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(l_.data + at), qsizetype(length)));
+        }
+        case 0x8:
+            if (!fits(at, quint64(low) + 1)) {
+                return {};
+            }
+            return QVariant::fromValue(qint64(readBigEndian(l_.data + at, low + 1) & 0x7FFFFFFFFFFFFFFF));
+        case 0xA:
+        case 0xC: {
+            quint64 count = 0;
+            if (!lengthAt(at, low, count) || count > l_.size || !fits(at, count * quint64(l_.refSize))) {
+                return {};
+            }
+            QVariantList list;
+            list.reserve(qsizetype(count));
+            for (quint64 i = 0; i < count; ++i) {
+                QVariant item = object(refAt(at, i), depth + 1);
+                if (!item.isValid()) {
+                    return {};
+                }
+                list.append(item);
+            }
+            return QVariant(list);
+        }
+        case 0xD: {
+            quint64 count = 0;
+            if (!lengthAt(at, low, count) || count > l_.size || !fits(at, count * 2 * quint64(l_.refSize))) {
+                return {};
+            }
+            QVariantMap map;
+            for (quint64 i = 0; i < count; ++i) {
+                const QVariant key = object(refAt(at, i), depth + 1);
+                if (key.metaType().id() != QMetaType::QString) {
+                    return {};
+                }
+                QVariant item = object(refAt(at, count + i), depth + 1);
+                if (!item.isValid()) {
+                    return {};
+                }
+                map.insert(key.toString(), item);
+            }
+            return QVariant(map);
+        }
+        default:
+            return {};
+        }
+    }
+
+private:
+    bool fits(quint64 at, quint64 length) const { return at <= l_.table && length <= l_.table - at; }
+
+    quint64 refAt(quint64 at, quint64 i) const
+    {
+        return readBigEndian(l_.data + at + i * quint64(l_.refSize), l_.refSize);
+    }
+
+    // Integers of 1, 2 and 4 bytes are unsigned, of 8 bytes signed; 16 bytes hold an unsigned value above the
+    // signed range (the low 64 bits count, as on the platform).
+    QVariant integerAt(quint64 at, int exponent) const
+    {
+        if (exponent > 4) {
+            return {};
+        }
+        const int width = 1 << exponent;
+        if (!fits(at, quint64(width))) {
+            return {};
+        }
+        if (width == 16) {
+            const quint64 high = readBigEndian(l_.data + at, 8);
+            const quint64 low = readBigEndian(l_.data + at + 8, 8);
+            if (high == 0 && low > quint64(std::numeric_limits<qint64>::max())) {
+                return QVariant::fromValue(low);
+            }
+            return QVariant::fromValue(qint64(low));
+        }
+        const quint64 value = readBigEndian(l_.data + at, width);
+        return QVariant::fromValue(qint64(value));
+    }
+
+    // The count of a string, data or collection: in the marker's low nibble, or in the integer after it.
+    bool lengthAt(quint64& at, int low, quint64& length) const
+    {
+        if (low != 0x0F) {
+            length = quint64(low);
+            return true;
+        }
+        if (!fits(at, 1) || (l_.data[at] >> 4) != 0x1) {
+            return false;
+        }
+        const int exponent = l_.data[at] & 0x0F;
+        if (exponent > 3 || !fits(at + 1, quint64(1) << exponent)) {
+            return false;
+        }
+        const int width = 1 << exponent;
+        length = readBigEndian(l_.data + at + 1, width);
+        at += 1 + quint64(width);
+        return true;
+    }
+
+    const BinaryLayout& l_;
+};
+
+QVariant parseBinary(const QByteArray& bytes)
+{
+    const auto layout = binaryLayout(bytes);
+    if (!layout || !binaryShapeIsSafe(*layout)) {
+        return {};
+    }
+    BinaryReader reader(*layout);
+    return reader.object(layout->top, 0);
+}
+
+void appendBigEndian(QByteArray& out, quint64 value, int size)
+{
+    for (int i = size - 1; i >= 0; --i) {
+        out.append(char((value >> (8 * i)) & 0xFF));
+    }
+}
+
+int bytesFor(quint64 value)
+{
+    return value < (quint64(1) << 8) ? 1 : value < (quint64(1) << 16) ? 2 : value < (quint64(1) << 32) ? 4 : 8;
+}
+
+class BinaryWriter {
+public:
+    QByteArray write(const QVariant& root)
+    {
+        refSize_ = bytesFor(countObjects(root));
+        out_ = QByteArray("bplist00");
+        const quint64 top = add(root);
+        const quint64 table = quint64(out_.size());
+        quint64 largest = 0;
+        for (quint64 offset : offsets_) {
+            largest = std::max(largest, offset);
+        }
+        const int offsetSize = bytesFor(largest);
+        for (quint64 offset : offsets_) {
+            appendBigEndian(out_, offset, offsetSize);
+        }
+        out_.append(QByteArray(6, '\0'));
+        out_.append(char(offsetSize));
+        out_.append(char(refSize_));
+        appendBigEndian(out_, offsets_.size(), 8);
+        appendBigEndian(out_, top, 8);
+        appendBigEndian(out_, table, 8);
+        return out_;
+    }
+
+private:
+    static quint64 countObjects(const QVariant& value)
+    {
+        quint64 count = 1;
+        if (value.metaType().id() == QMetaType::QVariantList) {
+            for (const QVariant& item : value.toList()) {
+                count += countObjects(item);
+            }
+        } else if (value.metaType().id() == QMetaType::QVariantMap) {
+            const QVariantMap map = value.toMap();
+            for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                count += 1 + countObjects(it.value());
+            }
+        }
+        return count;
+    }
+
+    // Reserves the object's index, writes its children, then the object itself: offsets may come in any order.
+    quint64 add(const QVariant& value)
+    {
+        const quint64 index = offsets_.size();
+        offsets_.push_back(0);
+        if (value.metaType().id() == QMetaType::QVariantList) {
+            const QVariantList list = value.toList();
+            std::vector<quint64> refs;
+            for (const QVariant& item : list) {
+                refs.push_back(add(item));
+            }
+            offsets_[index] = quint64(out_.size());
+            marker(0xA, refs.size());
+            for (quint64 ref : refs) {
+                appendBigEndian(out_, ref, refSize_);
+            }
+            return index;
+        }
+        if (value.metaType().id() == QMetaType::QVariantMap) {
+            const QVariantMap map = value.toMap();
+            std::vector<quint64> keys;
+            std::vector<quint64> values;
+            for (auto it = map.cbegin(); it != map.cend(); ++it) {
+                keys.push_back(add(QVariant(it.key())));
+                values.push_back(add(it.value()));
+            }
+            offsets_[index] = quint64(out_.size());
+            marker(0xD, keys.size());
+            for (quint64 ref : keys) {
+                appendBigEndian(out_, ref, refSize_);
+            }
+            for (quint64 ref : values) {
+                appendBigEndian(out_, ref, refSize_);
+            }
+            return index;
+        }
+        offsets_[index] = quint64(out_.size());
+        scalar(value);
+        return index;
+    }
+
+    void integer(quint64 value, bool negative)
+    {
+        if (negative) {
+            out_.append(char(0x13));
+            appendBigEndian(out_, value, 8);
+        } else if (value > quint64(std::numeric_limits<qint64>::max())) {
+            out_.append(char(0x14));
+            appendBigEndian(out_, 0, 8);
+            appendBigEndian(out_, value, 8);
+        } else {
+            const int width = bytesFor(value);
+            out_.append(char(0x10 | std::countr_zero(unsigned(width))));
+            appendBigEndian(out_, value, width);
+        }
+    }
+
+    void marker(int type, quint64 count)
+    {
+        if (count < 15) {
+            out_.append(char((type << 4) | int(count)));
+        } else {
+            out_.append(char((type << 4) | 0x0F));
+            integer(count, false);
+        }
+    }
+
+    void scalar(const QVariant& value)
+    {
+        switch (value.metaType().id()) {
+        case QMetaType::Bool:
+            out_.append(char(value.toBool() ? 0x09 : 0x08));
+            return;
+        case QMetaType::LongLong: {
+            const qint64 number = value.toLongLong();
+            integer(quint64(number), number < 0);
+            return;
+        }
+        case QMetaType::ULongLong:
+            integer(value.toULongLong(), false);
+            return;
+        case QMetaType::Double:
+            out_.append(char(0x23));
+            appendBigEndian(out_, std::bit_cast<quint64>(value.toDouble()), 8);
+            return;
+        case QMetaType::QDateTime:
+            out_.append(char(0x33));
+            appendBigEndian(out_, std::bit_cast<quint64>(referenceSecondsOf(value.toDateTime())), 8);
+            return;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            marker(0x4, quint64(bytes.size()));
+            out_.append(bytes);
+            return;
+        }
+        default: {
+            const QString text = value.toString();
+            const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+            if (ascii) {
+                marker(0x5, quint64(text.size()));
+                out_.append(text.toLatin1());
+            } else {
+                marker(0x6, quint64(text.size()));
+                for (QChar c : text) {
+                    appendBigEndian(out_, c.unicode(), 2);
+                }
+            }
+            return;
+        }
+        }
+    }
+
+    QByteArray out_;
+    std::vector<quint64> offsets_;
+    int refSize_ = 1;
+};
+
+// --- XML --------------------------------------------------------------------------------------------------
+
+QString escaped(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString realText(double value)
+{
+    if (std::isnan(value)) {
+        return QStringLiteral("nan");
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
+    }
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// ISO 8601 in UTC, in whole seconds as the format keeps them (a fraction is dropped, towards the past).
+QString dateText(const QDateTime& date)
+{
+    const qint64 ms = date.toMSecsSinceEpoch();
+    const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    const QDateTime whole = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    const int year = whole.date().year();
+    const QString yearText = QStringLiteral("%1%2").arg(year < 0 ? QStringLiteral("-") : QString()).arg(
+        std::abs(year), 4, 10, QLatin1Char('0'));
+    return yearText + whole.toString(QStringLiteral("-MM-ddTHH:mm:ssZ"));
+}
+
+void writeXmlValue(QString& out, const QVariant& value, int level)
+{
+    const QString indent(level, u'\t');
+    switch (value.metaType().id()) {
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        if (map.isEmpty()) {
+            out += indent + QLatin1String("<dict/>\n");
+            return;
+        }
+        out += indent + QLatin1String("<dict>\n");
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            out += indent + QLatin1String("\t<key>") + escaped(it.key()) + QLatin1String("</key>\n");
+            writeXmlValue(out, it.value(), level + 1);
+        }
+        out += indent + QLatin1String("</dict>\n");
+        return;
+    }
+    case QMetaType::QVariantList: {
+        const QVariantList list = value.toList();
+        if (list.isEmpty()) {
+            out += indent + QLatin1String("<array/>\n");
+            return;
+        }
+        out += indent + QLatin1String("<array>\n");
+        for (const QVariant& item : list) {
+            writeXmlValue(out, item, level + 1);
+        }
+        out += indent + QLatin1String("</array>\n");
+        return;
+    }
+    case QMetaType::Bool:
+        out += indent + (value.toBool() ? QLatin1String("<true/>\n") : QLatin1String("<false/>\n"));
+        return;
+    case QMetaType::LongLong:
+        out += indent + QLatin1String("<integer>") + QString::number(value.toLongLong()) + QLatin1String("</integer>\n");
+        return;
+    case QMetaType::ULongLong:
+        out += indent + QLatin1String("<integer>") + QString::number(value.toULongLong())
+            + QLatin1String("</integer>\n");
+        return;
+    case QMetaType::Double:
+        out += indent + QLatin1String("<real>") + realText(value.toDouble()) + QLatin1String("</real>\n");
+        return;
+    case QMetaType::QDateTime:
+        out += indent + QLatin1String("<date>") + dateText(value.toDateTime()) + QLatin1String("</date>\n");
+        return;
+    case QMetaType::QByteArray:
+        out += indent + QLatin1String("<data>") + QString::fromLatin1(value.toByteArray().toBase64())
+            + QLatin1String("</data>\n");
+        return;
+    default:
+        out += indent + QLatin1String("<string>") + escaped(value.toString()) + QLatin1String("</string>\n");
+        return;
+    }
+}
+
+QByteArray serializeXml(const QVariant& root)
+{
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                                 "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+                                 "<plist version=\"1.0\">\n");
+    writeXmlValue(out, root, 0);
+    out += QLatin1String("</plist>\n");
+    return out.toUtf8();
+}
+
+std::optional<QVariant> integerFromText(const QString& raw)
+{
+    QString text = raw.trimmed();
+    const bool negative = text.startsWith(u'-');
+    if (negative || text.startsWith(u'+')) {
+        text.remove(0, 1);
+    }
+    int base = 10;
+    if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        text.remove(0, 2);
+    }
+    if (text.isEmpty() || text.startsWith(u'-') || text.startsWith(u'+')) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const quint64 magnitude = text.toULongLong(&ok, base);
+    if (!ok) {
+        return std::nullopt;
+    }
+    if (negative) {
+        if (magnitude > quint64(std::numeric_limits<qint64>::max()) + 1) {
+            return std::nullopt;
+        }
+        return QVariant::fromValue(qint64(0 - magnitude));
+    }
+    if (magnitude > quint64(std::numeric_limits<qint64>::max())) {
+        return QVariant::fromValue(magnitude);
+    }
+    return QVariant::fromValue(qint64(magnitude));
+}
+
+std::optional<double> realFromText(const QString& raw)
+{
+    const QString text = raw.trimmed().toLower();
+    const bool negative = text.startsWith(u'-');
+    const QString bare = negative || text.startsWith(u'+') ? text.mid(1) : text;
+    if (bare == QLatin1String("inf") || bare == QLatin1String("infinity")) {
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+    if (bare == QLatin1String("nan")) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+// "2001-01-01T00:00:00Z", where everything after the year may be left off from the end.
+std::optional<QDateTime> dateFromText(const QString& raw)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^\\s*(-?\\d{4,})(?:-(\\d\\d)(?:-(\\d\\d)(?:T(\\d\\d)(?::(\\d\\d)(?::(\\d\\d))?)?)?)?)?Z\\s*$"));
+    const QRegularExpressionMatch match = pattern.match(raw);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    auto field = [&](int group, int absent) {
+        return match.capturedLength(group) > 0 ? match.captured(group).toInt() : absent;
+    };
+    const QDate date(field(1, 1), field(2, 1), field(3, 1));
+    const QTime time(field(4, 0), field(5, 0), field(6, 0));
+    if (!date.isValid() || !time.isValid()) {
+        return std::nullopt;
+    }
+    return QDateTime(date, time, Qt::UTC);
+}
+
+class XmlReader {
+public:
+    explicit XmlReader(const QByteArray& bytes)
+        : xml_(bytes)
+    {
+    }
+
+    QVariant read()
+    {
+        if (!nextElement() || xml_.name() != QLatin1String("plist")) {
+            return {};
+        }
+        if (!nextElement()) {
+            return {};
+        }
+        QVariant value = valueHere(0);
+        if (!value.isValid()) {
+            return {};
+        }
+        // Only the end of the plist element may follow.
+        while (!xml_.atEnd()) {
+            const auto token = xml_.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                return {};
+            }
+        }
+        return xml_.hasError() ? QVariant() : value;
+    }
+
+private:
+    // Moves to the next start element inside the current one; false at its end or on an error.
+    bool nextElement() { return xml_.readNextStartElement(); }
+
+    // Reads the value whose start element is current.
+    QVariant valueHere(int depth)
+    {
+        if (depth > maximumDepth) {
+            return {};
+        }
+        const QStringView name = xml_.name();
+        if (name == QLatin1String("dict")) {
+            QVariantMap map;
+            while (nextElement()) {
+                if (xml_.name() != QLatin1String("key")) {
+                    return {};
+                }
+                const QString key = xml_.readElementText();
+                if (xml_.hasError() || !nextElement()) {
+                    return {};
+                }
+                QVariant item = valueHere(depth + 1);
+                if (!item.isValid()) {
+                    return {};
+                }
+                map.insert(key, item);
+            }
+            return xml_.hasError() ? QVariant() : QVariant(map);
+        }
+        if (name == QLatin1String("array")) {
+            QVariantList list;
+            while (nextElement()) {
+                QVariant item = valueHere(depth + 1);
+                if (!item.isValid()) {
+                    return {};
+                }
+                list.append(item);
+            }
+            return xml_.hasError() ? QVariant() : QVariant(list);
+        }
+        if (name == QLatin1String("true") || name == QLatin1String("false")) {
+            const bool value = name == QLatin1String("true");
+            xml_.readElementText();
+            return xml_.hasError() ? QVariant() : QVariant(value);
+        }
+        const QString kind = name.toString();
+        const QString text = xml_.readElementText();
+        if (xml_.hasError()) {
+            return {};
+        }
+        if (kind == QLatin1String("string")) {
+            return QVariant(text);
+        }
+        if (kind == QLatin1String("integer")) {
+            return integerFromText(text).value_or(QVariant());
+        }
+        if (kind == QLatin1String("real")) {
+            const auto value = realFromText(text);
+            return value ? QVariant(*value) : QVariant();
+        }
+        if (kind == QLatin1String("date")) {
+            const auto value = dateFromText(text);
+            return value ? QVariant(*value) : QVariant();
+        }
+        if (kind == QLatin1String("data")) {
+            QByteArray compact = text.toLatin1();
+            compact.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+            const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
+            return decoded ? QVariant(*decoded) : QVariant();
+        }
+        return {};
+    }
+
+    QXmlStreamReader xml_;
+};
 
 // Reads a regular file without ever blocking: FIFOs and devices are refused before and after opening.
 std::optional<QByteArray> readRegularFile(const QString& path)
@@ -284,112 +957,6 @@ bool writeAll(int fd, const char* data, size_t size)
     return true;
 }
 
-quint64 readBigEndian(const uchar* at, int size)
-{
-    quint64 value = 0;
-    for (int i = 0; i < size; ++i) {
-        value = (value << 8) | at[i];
-    }
-    return value;
-}
-
-// libplist parses and frees trees recursively: a deep or vastly shared tree would exhaust the stack or memory.
-// Walk the binary object graph first, without recursion, and refuse what goes too deep or grows too large.
-bool binaryShapeIsSafe(const QByteArray& bytes)
-{
-    const auto* data = reinterpret_cast<const uchar*>(bytes.constData());
-    const quint64 size = quint64(bytes.size());
-    if (size < 8 + 32) {
-        return false;
-    }
-    const uchar* trailer = data + size - 32;
-    const int offsetSize = trailer[6];
-    const int refSize = trailer[7];
-    const quint64 count = readBigEndian(trailer + 8, 8);
-    const quint64 top = readBigEndian(trailer + 16, 8);
-    const quint64 table = readBigEndian(trailer + 24, 8);
-    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || count == 0 || top >= count || count > size
-        || table < 8 || table > size - 32 || count * quint64(offsetSize) > size - 32 - table) {
-        return false;
-    }
-    auto offsetOf
-        = [&](quint64 index) { return readBigEndian(data + table + index * quint64(offsetSize), offsetSize); };
-
-    std::vector<std::pair<quint64, int>> stack { { top, 0 } };
-    quint64 nodes = 0;
-    while (!stack.empty()) {
-        const auto [index, depth] = stack.back();
-        stack.pop_back();
-        if (++nodes > maximumNodes || depth > maximumDepth) {
-            return false;
-        }
-        const quint64 offset = offsetOf(index);
-        if (offset < 8 || offset >= table) {
-            return false;
-        }
-        const uchar marker = data[offset];
-        const int type = marker >> 4;
-        if (type != 0xA && type != 0xC && type != 0xD) {
-            continue; // a scalar
-        }
-        quint64 items = marker & 0x0F;
-        quint64 at = offset + 1;
-        if (items == 0x0F) {
-            if (at >= table || (data[at] >> 4) != 0x1) {
-                return false;
-            }
-            const int width = 1 << (data[at] & 0x0F);
-            if (width > 8 || at + 1 + quint64(width) > table) {
-                return false;
-            }
-            items = readBigEndian(data + at + 1, width);
-            at += 1 + quint64(width);
-        }
-        const quint64 refs = type == 0xD ? items * 2 : items;
-        if (items > size || refs * quint64(refSize) > table - at) {
-            return false;
-        }
-        for (quint64 i = 0; i < refs; ++i) {
-            const quint64 child = readBigEndian(data + at + i * quint64(refSize), refSize);
-            if (child >= count) {
-                return false;
-            }
-            stack.emplace_back(child, depth + 1);
-        }
-        if (stack.size() > maximumNodes) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The XML form cannot share nodes; only its nesting needs a bound.
-bool xmlDepthIsSafe(const QByteArray& bytes)
-{
-    int depth = 0;
-    qsizetype at = 0;
-    while ((at = bytes.indexOf('<', at)) >= 0) {
-        ++at;
-        const bool closing = at < bytes.size() && bytes[at] == '/';
-        const qsizetype name = closing ? at + 1 : at;
-        const QByteArrayView rest = QByteArrayView(bytes).sliced(name);
-        const int length = rest.startsWith("array") ? 5 : rest.startsWith("dict") ? 4 : 0;
-        if (length == 0) {
-            continue;
-        }
-        const qsizetype end = bytes.indexOf('>', name);
-        if (end < 0) {
-            return false;
-        }
-        if (closing) {
-            --depth;
-        } else if (bytes[end - 1] != '/' && ++depth > maximumDepth) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 QVariant PropertyList::parse(const QByteArray& bytes)
@@ -397,52 +964,28 @@ QVariant PropertyList::parse(const QByteArray& bytes)
     if (bytes.isEmpty() || bytes.size() > maximumFileSize) {
         return {};
     }
-    plist_t root = nullptr;
-    if (plist_is_binary(bytes.constData(), uint32_t(bytes.size()))) {
-        if (!binaryShapeIsSafe(bytes)) {
-            return {};
-        }
-        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
-    } else {
-        // The XML reader wants to see a plist element; anything else is not ours to guess at.
-        if (!bytes.contains("<plist") || !xmlDepthIsSafe(bytes)) {
-            return {};
-        }
-        plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
+    if (bytes.startsWith("bplist")) {
+        return parseBinary(bytes);
     }
-    PlistPtr owner(root);
-    return fromNode(root, 0);
+    // The XML reader wants to see a plist element; anything else is not ours to guess at.
+    if (!bytes.contains("<plist")) {
+        return {};
+    }
+    return XmlReader(bytes).read();
 }
 
 QByteArray PropertyList::serialize(const QVariant& value, Format format)
 {
-    PlistPtr root(toNode(value, 0));
+    const auto root = canonical(value, 0);
     if (!root) {
         return {};
     }
-    char* out = nullptr;
-    uint32_t length = 0;
-    QByteArray result;
-    if (format == Format::Xml) {
-        plist_to_xml(static_cast<plist_t>(root.get()), &out, &length);
-        if (out) {
-            result = QByteArray(out, qsizetype(length));
-            plist_to_xml_free(out);
-        }
-    } else {
-        plist_to_bin(static_cast<plist_t>(root.get()), &out, &length);
-        if (out) {
-            result = QByteArray(out, qsizetype(length));
-            plist_to_bin_free(out);
-        }
-    }
-    return result;
+    return format == Format::Xml ? serializeXml(*root) : BinaryWriter().write(*root);
 }
 
 QVariant PropertyList::normalize(const QVariant& value)
 {
-    PlistPtr node(toNode(value, 0));
-    return fromNode(static_cast<plist_t>(node.get()), 0);
+    return canonical(value, 0).value_or(QVariant());
 }
 
 QVariant PropertyList::read(const QString& path)

@@ -241,10 +241,12 @@ bool UserDefaults::isValidSuiteName(const QString& suiteName)
 
 QString UserDefaults::filePathForDomain(const QString& domainName)
 {
-    const QString home = ProcessInfo::shared().homeDirectory();
-    const QString preferences = home + QStringLiteral("/Library/Preferences/");
+    // A sandboxed process keeps its own domain in its container; the global domain and group containers
+    // stay in the user's home folder, shared with every other process.
+    const QString home = ProcessInfo::shared().userHomeDirectory();
+    const QString preferences = ProcessInfo::shared().homeDirectory() + QStringLiteral("/Library/Preferences/");
     if (domainName == QLatin1String(globalDomainName)) {
-        return preferences + QStringLiteral(".GlobalPreferences.plist");
+        return home + QStringLiteral("/Library/Preferences/.GlobalPreferences.plist");
     }
     if (domainName.isEmpty() || domainName.contains(u'/') || domainName.startsWith(u'.')) {
         return {};

@@ -32,8 +32,9 @@ public:
     // The global domain as an object of its own (the system's appearance and language settings live here);
     // its search list is the global domain alone.
     static UserDefaults& global();
-    // The file a domain is stored in: ~/Library/Preferences/.GlobalPreferences.plist for the global domain,
-    // ~/Library/Preferences/<domain>.plist for this process's domain, the group container for any other
+    // The file a domain is stored in: ~/Library/Preferences/<domain>.plist for this process's domain ("~" is the
+    // process's home, its container when sandboxed); in the user's own home folder,
+    // Library/Preferences/.GlobalPreferences.plist for the global domain and the group container for any other
     // reverse-DNS name; empty for a name that could leave those folders.
     static QString filePathForDomain(const QString& domainName);
     // Tests: forget every cached store and the standard object, so that a changed home folder takes effect.

@@ -13,6 +13,7 @@
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Foundation/UserAccounts.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Simulated/ElementHandle.h"
 #include "Platform/Simulated/SceneRenderer.h"
@@ -151,6 +152,8 @@ void SimulatedDesktop::install()
     Workspace::install(workspace_.get());
     DesktopEnvironment::install(this);
     installedDesktop() = this;
+    // The setting says what the scene shows, from the start.
+    writeAppearanceSetting();
     installed_ = true;
     // The application layer follows the installed environment from its next use on; use it now, so that
     // global monitors hear this desktop from the first movement.
@@ -765,17 +768,32 @@ void SimulatedDesktop::setScreenRecordingGranted(bool granted)
     scene_.permissions.screenRecording = granted;
 }
 
+void SimulatedDesktop::writeAppearanceSetting()
+{
+    const QString domain = QString::fromLatin1(UserDefaults::globalDomainName);
+    QVariantMap global = UserDefaults::persistentDomainForName(domain);
+    const QString key = QStringLiteral("AppleInterfaceStyle");
+    if (scene_.darkAppearance == (global.value(key) == QLatin1String("Dark"))) {
+        return;
+    }
+    if (scene_.darkAppearance) {
+        global.insert(key, QStringLiteral("Dark"));
+    } else {
+        global.remove(key);
+    }
+    UserDefaults::setPersistentDomain(global, domain);
+}
+
 void SimulatedDesktop::setDarkAppearance(bool dark)
 {
     scene_.darkAppearance = dark;
-    QVariantMap global = UserDefaults::persistentDomainForName(QString::fromLatin1(UserDefaults::globalDomainName));
-    if (dark) {
-        global.insert(QStringLiteral("AppleInterfaceStyle"), QStringLiteral("Dark"));
-    } else {
-        global.remove(QStringLiteral("AppleInterfaceStyle"));
-    }
-    UserDefaults::setPersistentDomain(global, QString::fromLatin1(UserDefaults::globalDomainName));
-    DistributedCenter::shared().post(QStringLiteral("AppleInterfaceThemeChangedNotification"));
+    writeAppearanceSetting();
+    // The system's announcement reaches this process only: test processes beside it share the session bus.
+    DistributedNotification announcement;
+    announcement.name = QStringLiteral("AppleInterfaceThemeChangedNotification");
+    announcement.senderUid = UserAccounts::realUserID();
+    announcement.senderPid = dockPid_;
+    DistributedCenter::shared().deliverFromSystem(announcement);
     emit appearanceChanged();
     changed();
 }

@@ -93,7 +93,9 @@ public:
 
     void setAccessibilityTrusted(bool trusted);
     void setScreenRecordingGranted(bool granted);
-    // Writes "AppleInterfaceStyle" in the global domain and posts "AppleInterfaceThemeChangedNotification".
+    // Writes "AppleInterfaceStyle" in the global domain (as install() does for the scene's appearance) and
+    // announces "AppleInterfaceThemeChangedNotification" to this process's distributed observers, as the
+    // system does; nothing goes out on the session bus.
     void setDarkAppearance(bool dark);
     // An empty name: nobody at the console. useMachineConsoleUser: the real login manager answers again.
     void setConsoleUser(const QString& name, quint32 uid = 501);
@@ -225,6 +227,8 @@ private:
     void bringApplicationWindowsToFront(qint64 pid);
     quint32 mainWindowOf(qint64 pid) const;
     void changed();
+    // "AppleInterfaceStyle" in the global domain as the scene's appearance has it.
+    void writeAppearanceSetting();
     void deliverKeyEvent(const Event& event);
     bool pressMenuItem(qint64 pid, const SceneMenuItem& item);
     bool pressDockItem(const SceneDockItem& item);

@@ -2,6 +2,7 @@
 
 #include "Platform/Desktop/SessionBusApplications.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Simulated/MainThreadCall.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
 #include <QDBusConnection>
@@ -55,19 +56,34 @@ void SimulatedWorkspace::deliverChange(
     });
 }
 
+// The queries may come from any thread; the scene and the bus helper live on the main thread, which answers.
 QList<RunningApplicationRef> SimulatedWorkspace::runningApplications() const
 {
-    QList<RunningApplicationRef> list = desktop_.runningApplications();
-    list.append(desktop_.currentApplication());
-    if (SessionBusApplications* sessionBus = bus()) {
-        list.append(sessionBus->applications());
-    }
-    return list;
+    return onMainThread<QList<RunningApplicationRef>>(
+        [this] {
+            QList<RunningApplicationRef> list = desktop_.runningApplications();
+            list.append(desktop_.currentApplication());
+            if (SessionBusApplications* sessionBus = bus()) {
+                list.append(sessionBus->applications());
+            }
+            return list;
+        },
+        {});
 }
 
 RunningApplicationRef SimulatedWorkspace::currentApplication() const
 {
-    return desktop_.currentApplication();
+    return onMainThread<RunningApplicationRef>([this] { return desktop_.currentApplication(); }, nullptr);
+}
+
+QStringList SimulatedWorkspace::bundleIdentifiersOfBusSender(const QString& busName) const
+{
+    return onMainThread<QStringList>(
+        [this, busName] {
+            SessionBusApplications* sessionBus = bus();
+            return sessionBus ? sessionBus->namesOwnedBy(busName) : QStringList();
+        },
+        {});
 }
 
 bool SimulatedWorkspace::openURL(const QUrl& url)
@@ -87,13 +103,17 @@ bool SimulatedWorkspace::openURL(const QUrl& url)
 
 QList<QUrl> SimulatedWorkspace::URLsForApplicationsWithBundleIdentifier(const QString& bundleIdentifier) const
 {
-    QList<QUrl> urls;
-    for (const SceneApplication& application : desktop_.scene().applications) {
-        if (application.bundleIdentifier == bundleIdentifier && !application.bundlePath.isEmpty()) {
-            urls.append(SimulatedDesktop::folderURL(application.bundlePath));
-        }
-    }
-    return urls;
+    return onMainThread<QList<QUrl>>(
+        [this, bundleIdentifier] {
+            QList<QUrl> urls;
+            for (const SceneApplication& application : desktop_.scene().applications) {
+                if (application.bundleIdentifier == bundleIdentifier && !application.bundlePath.isEmpty()) {
+                    urls.append(SimulatedDesktop::folderURL(application.bundlePath));
+                }
+            }
+            return urls;
+        },
+        {});
 }
 
 std::optional<QUrl> SimulatedWorkspace::URLForApplicationWithBundleIdentifier(const QString& bundleIdentifier) const

@@ -6,21 +6,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
-
-// Time left to peers to confirm who sent our last notifications before the bus forgets us.
-constexpr int lingerMilliseconds = 250;
-
-} // namespace
-
-MainAppStandin::MainAppStandin()
+MainAppStandin::MainAppStandin(bool waitForName)
     : suite_(platform::UserDefaults::suite(QString::fromLatin1(suiteName)))
+    , waitForName_(waitForName)
 {
 }
 
@@ -36,6 +29,19 @@ void MainAppStandin::start()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         say(QStringLiteral("no session bus; could not own %1").arg(QLatin1String(bundleIdentifier)));
+    } else if (waitForName_) {
+        const QString name = QString::fromLatin1(bundleIdentifier);
+        QDBusConnectionInterface* interface = bus.interface();
+        connect(interface, &QDBusConnectionInterface::serviceRegistered, this, [name](const QString& registered) {
+            if (registered == name) {
+                say(QStringLiteral("owns %1").arg(name));
+            }
+        });
+        const auto reply = interface->registerService(
+            name, QDBusConnectionInterface::QueueService, QDBusConnectionInterface::DontAllowReplacement);
+        if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceQueued) {
+            say(QStringLiteral("waits for %1").arg(name));
+        }
     } else if (!bus.registerService(QString::fromLatin1(bundleIdentifier))) {
         say(QStringLiteral("could not own %1: the name is taken").arg(QLatin1String(bundleIdentifier)));
     } else {
@@ -43,7 +49,8 @@ void MainAppStandin::start()
     }
     exitObserver_
         = center.addObserver(QString::fromLatin1(toolExitedName), [](const platform::DistributedNotification& n) {
-              say(QStringLiteral("received %1 from process %2").arg(n.name).arg(n.senderPid));
+              say(QStringLiteral("received %1 from process %2")
+                      .arg(n.name, n.senderPid ? QString::number(*n.senderPid) : QStringLiteral("unknown")));
           });
 
     input_ = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
@@ -132,11 +139,12 @@ void MainAppStandin::finish()
     }
     finishing_ = true;
     input_->setEnabled(false);
-    // A round trip to the bus makes sure everything we posted has left; then give peers a moment.
+    // A round trip to the bus makes sure everything we posted has left; then go at once, as the main
+    // application does after its last notification.
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected() && bus.interface()) {
         bus.interface()->isServiceRegistered(QString::fromLatin1(bundleIdentifier));
     }
     say(QStringLiteral("exiting"));
-    QTimer::singleShot(lingerMilliseconds, qApp, &QCoreApplication::quit);
+    QCoreApplication::quit();
 }

@@ -20,7 +20,9 @@ public:
     static constexpr const char* suiteName = "Q7M2RX5T9B.group.cn.zerbast71.Velmo";
     static constexpr const char* toolExitedName = "NSNotificationNameToolAppHasExited_Velmo";
 
-    MainAppStandin();
+    // With waitForName, a stand-in whose name is taken queues for it and owns it once the owner has gone
+    // (it then says "owns"); otherwise it runs on without the name.
+    explicit MainAppStandin(bool waitForName = false);
     // Owns the name, starts observing and reading; prints the ready line.
     void start();
     // Handles one command line; false when the stand-in should end.
@@ -35,5 +37,6 @@ private:
     platform::DistributedCenter::ObserverId exitObserver_ = 0;
     QSocketNotifier* input_ = nullptr;
     QByteArray buffer_;
+    bool waitForName_ = false;
     bool finishing_ = false;
 };

@@ -158,8 +158,12 @@ platform::Image ApplicationWindowModel::icon() const
         if (icon.isNull())
             return platform::Image();
     }
-    // The icon's pixels as the one representation of a 128 x 128 point image.
-    return makeImage(icon, QSizeF(128, 128));
+    // The representation for a 128 x 128 rectangle, as the one representation of a 128 x 128 point image: a
+    // larger icon is brought down to that size, so that no preview holds a full-size icon (4 MB at 1024 pixels).
+    constexpr int side = 128;
+    if (icon.width() > side || icon.height() > side)
+        icon = icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return makeImage(icon, QSizeF(side, side));
 }
 
 double ApplicationWindowModel::backingScale(const QSizeF& size) const
@@ -435,12 +439,18 @@ QImage ApplicationWindowModel::previewPixels(
         if (!crop.isEmpty())
             rect = crop;
     }
-    const double scale = backingScale > 0 ? backingScale : 1.0;
-    // A hair below whole pixels, so that float noise does not add a pixel row.
-    const int maxWidth = std::max(1, int(std::ceil(targetSize.width() * scale - 1e-6)));
-    const int maxHeight = std::max(1, int(std::ceil(targetSize.height() * scale - 1e-6)));
-    const int width = std::min(rect.width(), maxWidth);
-    const int height = std::min(rect.height(), maxHeight);
+    const double scale = backingScale > 0 && std::isfinite(backingScale) ? backingScale : 1.0;
+    // A hair below whole pixels, so that float noise does not add a pixel row. Bounded by the crop before it
+    // becomes an integer: a target of any size (or none at all) stays within the capture.
+    auto pixels = [scale](double points, int available) {
+        const double wanted = std::ceil(points * scale - 1e-6);
+        if (!(wanted < double(available))) {
+            return available;
+        }
+        return std::max(1, int(wanted));
+    };
+    const int width = pixels(targetSize.width(), rect.width());
+    const int height = pixels(targetSize.height(), rect.height());
     if (width == rect.width() && height == rect.height())
         return rect == capture.rect() ? capture : capture.copy(rect);
     // Scaling reads the crop in place and writes a new, small image; the capture's pixels are not copied.

@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfigConversion,
                dict({ { "autoBoot", true }, { "showStatusItem", false }, { "windowSizeScale", 0.75 },
                       { "windowDisplayMode", qint64(4) }, { "languageType", qint64(7) } }),
                { true, false, 0.75, 4, 7 } },
-        Case { "boolIntoNumbers", dict({ { "windowSizeScale", true }, { "windowDisplayMode", true } }),
-               { .windowSizeScale = 1.0, .windowDisplayMode = 1 } },
+        Case { "boolIntoNumbers", dict({ { "windowDisplayMode", true }, { "languageType", true } }),
+               { .windowDisplayMode = 1, .languageType = 1 } },
         Case { "unparsableKeepsDefaultOthersFilled",
                dict({ { "windowDisplayMode", "fill" }, { "windowSizeScale", "2" } }), { .windowSizeScale = 2.0 } },
         Case { "extraKeysIgnored", dict({ { "unknown", 5 }, { "languageType", "3" } }), { .languageType = 3 } },
@@ -87,7 +87,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConfigConversion,
         Case { "scaleInfinite", dict({ { "windowSizeScale", "inf" } }), {} },
         Case { "scaleZero", dict({ { "windowSizeScale", 0.0 } }), {} },
         Case { "scaleNegative", dict({ { "windowSizeScale", "-2" } }), {} },
-        Case { "modeInfinite", dict({ { "windowDisplayMode", inf } }), {} }),
+        Case { "modeInfinite", dict({ { "windowDisplayMode", inf } }), {} },
+        // A panel 250 million points thick could not be drawn: a scale above ten keeps the default.
+        Case { "scaleTen", dict({ { "windowSizeScale", 10.0 } }), { .windowSizeScale = 10.0 } },
+        Case { "scaleAboveTen", dict({ { "windowSizeScale", 10.5 } }), {} },
+        Case { "scaleMillion", dict({ { "windowSizeScale", "1e6" } }), {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Config, EachLoadStartsFromTheDefaults)
@@ -96,6 +100,30 @@ TEST(Config, EachLoadStartsFromTheDefaults)
     auto second = Config::fromValue(dict({ { "windowSizeScale", 2.0 } }));
     EXPECT_EQ(first->windowDisplayMode(), 3);
     EXPECT_EQ(second->windowDisplayMode(), 0);
+}
+
+TEST(Config, SettingByPropertyNameFollowsTheSameRanges)
+{
+    Config config;
+    const struct {
+        const char* property;
+        QVariant value;
+        qint64 languageType;
+        double windowSizeScale;
+    } steps[] = {
+        { "languageType", 7, 7, 1.0 },
+        { "languageType", 300, 7, 1.0 },
+        { "languageType", -1, 7, 1.0 },
+        { "languageType", 255, 255, 1.0 },
+        { "windowSizeScale", 2.5, 255, 2.5 },
+        { "windowSizeScale", 1e6, 255, 2.5 },
+        { "windowSizeScale", -1.0, 255, 2.5 },
+    };
+    for (const auto& step : steps) {
+        config.setProperty(step.property, step.value);
+        EXPECT_EQ(int(config.languageType()), step.languageType) << step.property << " " << step.value.toDouble();
+        EXPECT_DOUBLE_EQ(config.windowSizeScale(), step.windowSizeScale) << step.property;
+    }
 }
 
 } // namespace

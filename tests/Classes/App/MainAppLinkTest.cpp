@@ -7,10 +7,10 @@
 #include "ManualClock.h"
 #include "PZKit/Foundation/PZCFNotificationCenter.h"
 #include "Platform/AppKit/Application.h"
+#include "Platform/Desktop/Workspace.h"
 #include "Platform/Foundation/PeerProcess.h"
 #include "Platform/Foundation/PropertyList.h"
-#include "Platform/Foundation/ProcessInfo.h"
-#include "Platform/Desktop/Workspace.h"
+#include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
 #include <QTemporaryDir>
@@ -23,38 +23,76 @@ namespace {
 
 const QString standinPath = QStringLiteral(VELMO_BINARY_DIR "/tools/mainapp-standin/mainapp-standin");
 const QString toolPath = QStringLiteral(VELMO_BUNDLE_DIR "/Contents/MacOS/VelmoDock");
+const QString suiteName = QStringLiteral("Q7M2RX5T9B.group.cn.zerbast71.Velmo");
+
+QByteArray post(const QString& name)
+{
+    return "post " + name.toUtf8();
+}
 
 // This process as the tool, on the test run's own session bus, against the stand-in.
-class MainAppLinkInProcess : public testsupport::ManualClockTest {};
+class MainAppLinkInProcess : public testsupport::ManualClockTest {
+protected:
+    void SetUp() override
+    {
+        ManualClockTest::SetUp();
+        // Tests before this one in the process may have left settings behind.
+        auto suite = platform::UserDefaults::suite(suiteName);
+        suite->removeObjectForKey(QStringLiteral("config"));
+        suite->removeObjectForKey(QStringLiteral("AppLanguage"));
+        suite->synchronize();
+        platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("AppleLanguages"));
+        AppManager::shared().setConfig(std::make_shared<Config>());
 
-TEST_F(MainAppLinkInProcess, ChangedConfigIsReloadedWhenTheMainAppAnnouncesIt)
-{
-    platform::sim::SimulatedDesktop desktop;
-    desktop.install();
-    platform::Application::setTerminateHook([] { });
-    PeerProcess standin(standinPath);
-    ASSERT_TRUE(standin.waitForLine("ready"));
-    ASSERT_TRUE(standin.lines.join('\n').contains("owns cn.zerbast71.Velmo"));
-    // The tool sees the main application once the bus has listed it.
-    ASSERT_TRUE(pumpUntil([&] {
-        for (const auto& app : platform::Workspace::shared().runningApplications()) {
-            if (app->bundleIdentifier() == QStringLiteral("cn.zerbast71.Velmo") && app->processIdentifier() == standin.pid) {
-                return true;
+        desktop_ = std::make_unique<platform::sim::SimulatedDesktop>();
+        desktop_->install();
+        platform::Application::setTerminateHook([this] { ++terminations_; });
+        standin_ = std::make_unique<PeerProcess>(standinPath);
+        ASSERT_TRUE(standin_->waitForLine("ready"));
+        ASSERT_TRUE(standin_->lines.join('\n').contains("owns cn.zerbast71.Velmo"));
+        // The tool sees the main application once the bus has listed it.
+        ASSERT_TRUE(pumpUntil([&] {
+            for (const auto& app : platform::Workspace::shared().runningApplications()) {
+                if (app->bundleIdentifier() == QStringLiteral("cn.zerbast71.Velmo")
+                    && app->processIdentifier() == standin_->pid) {
+                    return true;
+                }
             }
-        }
-        return false;
-    }));
+            return false;
+        }));
+        AppManager::shared().start();
+    }
+    void TearDown() override
+    {
+        pz::PZCFNotificationCenter::shared().removeObserver(&AppManager::shared());
+        platform::Application::setTerminateHook({});
+        standin_.reset();
+        desktop_.reset();
+        platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("AppleLanguages"));
+        ManualClockTest::TearDown();
+    }
 
-    AppManager::shared().start();
+    std::unique_ptr<platform::sim::SimulatedDesktop> desktop_;
+    std::unique_ptr<PeerProcess> standin_;
+    int terminations_ = 0;
+};
+
+// One test only: the stand-in owns the main application's name on the bus that tests beside it share.
+TEST_F(MainAppLinkInProcess, TheToolFollowsTheMainAppUpToAPostRightBeforeItQuits)
+{
     EXPECT_EQ(AppManager::shared().config()->windowDisplayMode(), 0);
-    standin.send(R"(config {"windowDisplayMode": 2, "windowSizeScale": "1.5"})");
-    ASSERT_TRUE(standin.waitForLine("config written"));
-    standin.send("post " + NotificationNames::appConfigChanged.toUtf8());
-    EXPECT_TRUE(pumpUntil([] { return AppManager::shared().config()->windowDisplayMode() == 2; }));
+    EXPECT_DOUBLE_EQ(AppManager::shared().config()->windowSizeScale(), 1.0);
+    standin_->send(R"(config {"windowDisplayMode": 3, "windowSizeScale": "1.5"})");
+    ASSERT_TRUE(standin_->waitForLine("config written"));
+    standin_->send(post(NotificationNames::appConfigChanged));
+    EXPECT_TRUE(pumpUntil([] { return AppManager::shared().config()->windowDisplayMode() == 3; }));
     EXPECT_DOUBLE_EQ(AppManager::shared().config()->windowSizeScale(), 1.5);
 
-    pz::PZCFNotificationCenter::shared().removeObserver(&AppManager::shared());
-    platform::Application::setTerminateHook({});
+    standin_->send(post(NotificationNames::mainAppTerminate) + "\nquit");
+    // Not a turn of the event loop until the main application has gone: its post is read after it left.
+    ASSERT_TRUE(standin_->process.waitForFinished(5000));
+    // The manual clock stands still, so no watchdog tick can end the tool here.
+    EXPECT_TRUE(pumpUntil([&] { return terminations_ == 1; }, 3000));
 }
 
 // The real tool on a bus of the test's own, with a home folder of its own.
@@ -82,6 +120,29 @@ protected:
         return platform::PropertyList::read(path).toMap().value(key);
     }
 
+    // The main application writes the language and announces it until the tool has taken it (the tool may
+    // still be starting); an empty code removes it. A post the tool missed because it was not listening yet
+    // never reaches it later, and one it got takes effect within the second it is given.
+    bool languageRoundTrip(const QString& code)
+    {
+        standin_->send("language " + code.toUtf8());
+        if (!standin_->waitForLine(code.isEmpty() ? "language removed" : "language written")) {
+            return false;
+        }
+        auto taken = [&] {
+            const QVariant languages = toolPreference("AppleLanguages");
+            return code.isEmpty() ? !languages.isValid() : languages == QVariantList { code };
+        };
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            standin_->send(post(NotificationNames::appLanguageChanged));
+            standin_->waitForLine("posted", 1000);
+            if (pumpUntil(taken, 1000)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     QTemporaryDir home_;
     testsupport::PrivateBus bus_;
     QProcessEnvironment environment_;
@@ -91,43 +152,53 @@ protected:
 
 TEST_F(MainAppLinkProcess, LanguageChangeIsCopiedIntoTheToolsOwnPreferences)
 {
-    standin_->send("language de");
-    ASSERT_TRUE(standin_->waitForLine("language written"));
-    // The tool may still be starting: announce until it has taken the language.
-    EXPECT_TRUE(pumpUntil([&] {
-        standin_->send("post " + NotificationNames::appLanguageChanged.toUtf8());
-        standin_->waitForLine("posted", 500);
-        return toolPreference("AppleLanguages") == QVariantList { QString("de") };
-    }));
-    standin_->send("language");
-    ASSERT_TRUE(standin_->waitForLine("language removed"));
-    EXPECT_TRUE(pumpUntil([&] {
-        standin_->send("post " + NotificationNames::appLanguageChanged.toUtf8());
-        standin_->waitForLine("posted", 500);
-        return !toolPreference("AppleLanguages").isValid();
-    }));
+    EXPECT_TRUE(languageRoundTrip("de"));
+    EXPECT_TRUE(languageRoundTrip(""));
     EXPECT_EQ(tool_->process.state(), QProcess::Running);
 }
 
-TEST_F(MainAppLinkProcess, TerminateFromAnotherProcessIsIgnoredAndFromTheMainAppEndsTheTool)
+TEST_F(MainAppLinkProcess, AnImpostorIsIgnoredAndTheMainAppsTerminateEndsTheTool)
 {
+    ASSERT_TRUE(languageRoundTrip("de"));
     PeerProcess impostor(standinPath, {}, environment_);
     ASSERT_TRUE(impostor.waitForLine("ready"));
     ASSERT_TRUE(impostor.lines.join('\n').contains("could not own"));
-    impostor.send("post " + NotificationNames::mainAppTerminate.toUtf8());
-    ASSERT_TRUE(impostor.waitForLine("posted"));
+    impostor.send("language fr");
+    ASSERT_TRUE(impostor.waitForLine("language written"));
+    impostor.send(post(NotificationNames::appLanguageChanged));
+    ASSERT_TRUE(impostor.waitForLine("posted " + NotificationNames::appLanguageChanged));
+    impostor.send(post(NotificationNames::mainAppTerminate));
+    ASSERT_TRUE(impostor.waitForLine("posted " + NotificationNames::mainAppTerminate));
     EXPECT_FALSE(toolEndsWithin(1500));
+    EXPECT_EQ(toolPreference("AppleLanguages"), QVariantList { QString("de") });
 
-    standin_->send("post " + NotificationNames::mainAppTerminate.toUtf8());
+    standin_->send(post(NotificationNames::mainAppTerminate));
     ASSERT_TRUE(standin_->waitForLine("posted"));
     EXPECT_TRUE(toolEndsWithin(5000));
     EXPECT_EQ(tool_->process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tool_->process.exitCode(), 0);
 }
 
+TEST_F(MainAppLinkProcess, ATerminatePostedRightBeforeTheMainAppQuitsEndsTheTool)
+{
+    // A second main application takes the name over when the first quits, so that the watchdog always finds
+    // one running: only the notification can end the tool.
+    PeerProcess successor(standinPath, { "--wait-for-name" }, environment_);
+    ASSERT_TRUE(successor.waitForLine("waits for cn.zerbast71.Velmo"));
+    ASSERT_TRUE(languageRoundTrip("de"));
+
+    standin_->send(post(NotificationNames::mainAppTerminate) + "\nquit");
+    ASSERT_TRUE(standin_->process.waitForFinished(3000));
+    ASSERT_TRUE(successor.waitForLine("owns cn.zerbast71.Velmo"));
+    EXPECT_TRUE(toolEndsWithin(3000));
+    EXPECT_EQ(tool_->process.exitCode(), 0);
+}
+
 TEST_F(MainAppLinkProcess, TheToolEndsByItselfAtTheNextWatchdogTickAfterTheMainAppQuits)
 {
-    EXPECT_FALSE(toolEndsWithin(1000));
+    // Once the tool answers, its watchdog runs: the next tick is at most five seconds away.
+    ASSERT_TRUE(languageRoundTrip("de"));
+    EXPECT_FALSE(toolEndsWithin(500));
     standin_->send("quit");
     ASSERT_TRUE(standin_->process.waitForFinished(3000));
     EXPECT_TRUE(toolEndsWithin(6500));

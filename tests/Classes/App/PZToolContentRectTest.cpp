@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <ostream>
 
 static void PrintTo(const QRectF& r, std::ostream* os)
@@ -84,6 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
         ContentCase { "BoundsUnderOnePoint", [] { return band(400, 40, 164); }, QRectF(0, 0, 0.5, 20), zero },
         ContentCase { "BoundsWithoutHeight", [] { return band(400, 40, 164); }, QRectF(0, 0, 200, 0), zero },
         ContentCase { "ImageNarrowerThanBounds", [] { return band(100, 40, 50); }, QRectF(0, 0, 200, 20), zero },
+        // Widths that no integer holds never reach the conversion.
+        ContentCase { "InfiniteBoundsWidth", [] { return band(400, 40, 164); },
+                      QRectF(0, 0, std::numeric_limits<double>::infinity(), 20), zero },
+        ContentCase { "HugeBoundsWidth", [] { return band(400, 40, 164); }, QRectF(0, 0, 1e300, 20), zero },
+        ContentCase { "NaNBoundsWidth", [] { return band(400, 40, 164); },
+                      QRectF(0, 0, std::numeric_limits<double>::quiet_NaN(), 20), zero },
         ContentCase { "NoImage", [] { return QImage(); }, QRectF(0, 0, 200, 20), zero }),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -80,12 +80,13 @@ TEST_F(ApplicationModelTest, ACreatedWindowJoinsHalfASecondLater)
     const quint32 created = desktop->openWindow(pid, window(QStringLiteral("B")));
     advance(0.45);
     EXPECT_EQ(app->windows().size(), 1);
-    EXPECT_THAT(events, testing::Not(testing::Contains(Type::windowCreated)));
+    EXPECT_THAT(events, ElementsAre(Type::mainWindowChanged, Type::focusedWindowChanged));
 
     advance(0.1);
     loop().runUntilIdle();
     EXPECT_THAT(ids(*app), testing::Contains(created));
-    EXPECT_THAT(events, testing::Contains(Type::windowCreated));
+    // The new window becomes main and focused at once; its creation is reported once the list has it.
+    EXPECT_THAT(events, ElementsAre(Type::mainWindowChanged, Type::focusedWindowChanged, Type::windowCreated));
 }
 
 TEST_F(ApplicationModelTest, ADestroyedWindowLeavesWithWindowRemovedTwice)
@@ -100,7 +101,9 @@ TEST_F(ApplicationModelTest, ADestroyedWindowLeavesWithWindowRemovedTwice)
     desktop->closeWindow(both[0]);
     loop().runUntilIdle();
     EXPECT_THAT(ids(*app), ElementsAre(both[1]));
-    EXPECT_EQ(std::count(events.begin(), events.end(), Type::windowRemoved), 2);
+    // Then the window behind it becomes main and focused.
+    EXPECT_THAT(events, ElementsAre(Type::windowRemoved, Type::windowRemoved, Type::mainWindowChanged,
+                            Type::focusedWindowChanged));
 }
 
 TEST_F(ApplicationModelTest, ARefreshReadsEachIdOnceAndMakesModelsOnlyForNewWindows)
@@ -162,7 +165,26 @@ TEST_F(ApplicationModelTest, ActivationIsReported)
     loop().runUntilIdle();
     desktop->activateApplication(second);
     loop().runUntilIdle();
-    EXPECT_THAT(events, testing::IsSupersetOf({ Type::activated, Type::deactivated }));
+    EXPECT_THAT(events, ElementsAre(Type::activated, Type::deactivated));
+}
+
+TEST_F(ApplicationModelTest, RaisingAnotherWindowReportsTheMainAndFocusedWindowChanges)
+{
+    const qint64 pid = addApp(QStringLiteral("Editor"), { window(QStringLiteral("A")), window(QStringLiteral("B")) });
+    auto app = model(pid);
+    const QList<quint32> both = ids(*app);
+    ASSERT_EQ(both.size(), 2);
+    loop().runUntilIdle();
+    events.clear();
+
+    desktop->raiseWindow(both[1]);
+    loop().runUntilIdle();
+    EXPECT_THAT(events, ElementsAre(Type::mainWindowChanged, Type::focusedWindowChanged));
+    // The main window raised again changes nothing.
+    desktop->raiseWindow(both[1]);
+    loop().runUntilIdle();
+    EXPECT_THAT(events, ElementsAre(Type::mainWindowChanged, Type::focusedWindowChanged));
+    EXPECT_EQ(ids(*app), both);
 }
 
 TEST_F(ApplicationModelTest, FinishingLaunchRereadsTheWindowsHalfASecondLaterWithoutAnEvent)
@@ -185,7 +207,8 @@ TEST_F(ApplicationModelTest, FinishingLaunchRereadsTheWindowsHalfASecondLaterWit
     EXPECT_TRUE(app->windows().isEmpty());
     advance(0.1);
     EXPECT_EQ(app->windows().size(), 1);
-    EXPECT_THAT(events, testing::Not(testing::Contains(Type::windowCreated)));
+    // The launched application comes to the front; the re-read itself reports nothing.
+    EXPECT_THAT(events, ElementsAre(Type::activated));
 }
 
 TEST_F(ApplicationModelTest, NotificationTypeRawValues)

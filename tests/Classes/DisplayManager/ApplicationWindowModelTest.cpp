@@ -10,6 +10,8 @@
 
 #include <QMetaObject>
 
+#include <limits>
+
 namespace {
 
 using platform::sim::SceneMenu;
@@ -102,17 +104,40 @@ TEST_F(ApplicationWindowModelTest, IconIsA128PointImageOfTheApplicationIcon)
     const qint64 pid = addApp(QStringLiteral("Editor"), { window(QStringLiteral("A")) });
     auto app = model(pid);
     auto win = app->windows().first();
+    const QImage appIcon = desktop->runningApplication(pid)->icon();
+    ASSERT_GT(appIcon.width(), 128);
     const platform::Image icon = win->icon();
     EXPECT_EQ(icon.size(), QSizeF(128, 128));
     ASSERT_EQ(icon.representations().size(), 1);
-    EXPECT_EQ(icon.representations().first(), desktop->runningApplication(pid)->icon());
+    EXPECT_EQ(icon.representations().first().size(), QSize(128, 128));
 
     // Without its application model the icon comes through the window's process.
     auto orphan = ApplicationWindowModel::create(nullptr, win->element());
-    EXPECT_EQ(orphan->icon().representations().first(), desktop->runningApplication(pid)->icon());
+    EXPECT_EQ(orphan->icon().representations().first(), icon.representations().first());
     // An element of no running process gives an empty image.
     auto stray = ApplicationWindowModel::create(nullptr, platform::AXUIElement(424242, 5));
     EXPECT_FALSE(stray->icon().isValid());
+}
+
+TEST_F(ApplicationWindowModelTest, AnIconLargerThan128PixelsIsBroughtDownToThatSize)
+{
+    const qint64 pid = addApp(QStringLiteral("Editor"), { window(QStringLiteral("A")) });
+    auto app = model(pid);
+    auto win = app->windows().first();
+    const struct {
+        QSize icon;
+        QSize representation;
+    } cases[] = { { { 1024, 1024 }, { 128, 128 } }, { { 512, 256 }, { 128, 64 } }, { { 64, 64 }, { 64, 64 } } };
+    for (const auto& c : cases) {
+        QImage large(c.icon, QImage::Format_ARGB32_Premultiplied);
+        large.fill(QColor(200, 30, 40));
+        desktop->runningApplication(pid)->setIcon(large);
+        const platform::Image icon = win->icon();
+        EXPECT_EQ(icon.size(), QSizeF(128, 128));
+        ASSERT_EQ(icon.representations().size(), 1);
+        EXPECT_EQ(icon.representations().first().size(), c.representation);
+        EXPECT_EQ(icon.representations().first().pixelColor(0, 0), QColor(200, 30, 40));
+    }
 }
 
 TEST_F(ApplicationWindowModelTest, OperateCarriesOutEachButton)
@@ -350,6 +375,11 @@ TEST(WindowScreenshotGeometry, PreviewPixelsAreAtMostThePointSizeTimesTheScale)
     EXPECT_EQ(ApplicationWindowModel::previewPixels(capture, M::stretch, { 2000, 2000 }, 2).size(), QSize(3200, 1800));
     // Fill keeps the crop when no scaling is needed.
     EXPECT_EQ(ApplicationWindowModel::previewPixels(capture, M::fill, { 2000, 2000 }, 1).size(), QSize(1800, 1800));
+    // Targets beyond any integer keep the capture, as any target larger than it does.
+    EXPECT_EQ(ApplicationWindowModel::previewPixels(capture, M::stretch, { 1e10, 1e10 }, 2).size(), QSize(3200, 1800));
+    EXPECT_EQ(ApplicationWindowModel::previewPixels(capture, M::fill, { 1e10, 1e10 }, 2).size(), QSize(1800, 1800));
+    const double infinite = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(ApplicationWindowModel::previewPixels(capture, M::stretch, { infinite, 250 }, 2).size(), QSize(3200, 500));
 }
 
 TEST(WindowScreenshotGeometry, DisplayModeRawValues)

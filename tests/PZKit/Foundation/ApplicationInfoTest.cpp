@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -53,17 +55,46 @@ TEST(ApplicationInfoTest, LocalisedDisplayNameOfABundleOnDisk)
     EXPECT_EQ(pz::displayName(*bundle), "Das Ding");
 }
 
-TEST(ApplicationInfoTest, ProcessValues)
+// The process-wide values are read once, from the bundle around the executable: a small program run from
+// bundles laid out here reports them.
+TEST(ApplicationInfoTest, ProcessValuesComeFromTheMainBundle)
 {
-    const auto bundle = platform::Bundle::main();
-    ASSERT_TRUE(bundle);
-    EXPECT_EQ(pz::appDisplayName(), pz::displayName(*bundle));
-    EXPECT_EQ(pz::appBundleIdentifier(), bundle->bundleIdentifier().value_or(QString()));
-    const auto version = platform::ProcessInfo::shared().operatingSystemVersion();
-    EXPECT_EQ(pz::osVersionString(),
-              QStringLiteral("%1.%2.%3").arg(version.majorVersion).arg(version.minorVersion).arg(version.patchVersion));
-    // The test program is its own executable, so its owner is known.
-    EXPECT_TRUE(pz::executableOwnerAccountID().has_value());
+    const struct {
+        const char* label;
+        QVariantMap info;
+        QStringList expected;
+    } cases[] = {
+        { "complete",
+            { { "CFBundleIdentifier", "com.example.thing" }, { "CFBundleShortVersionString", "2.4.1" },
+                { "CFBundleVersion", "318" }, { "CFBundleName", "Thing" } },
+            { "version=2.4.1", "build=318", "displayName=Thing", "identifier=com.example.thing",
+                "subsystem=com.example.thing" } },
+        // Without an identifier the log files under the display name.
+        { "bare", { { "CFBundleName", "Bare" } },
+            { "version=", "build=", "displayName=Bare", "identifier=", "subsystem=Bare" } },
+        { "not text", { { "CFBundleShortVersionString", 3 }, { "CFBundleVersion", true } },
+            { "version=", "build=", "displayName=", "identifier=", "subsystem=" } },
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString root = dir.path() + "/" + c.label + ".app/Contents";
+        ASSERT_TRUE(QDir().mkpath(root + "/MacOS"));
+        ASSERT_TRUE(platform::PropertyList::write(root + "/Info.plist", c.info, platform::PropertyList::Format::Xml));
+        const QString program = root + "/MacOS/app-info";
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELMO_TEST_HELPER_DIR "/app-info"), program));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("VELMO_MACOS_VERSION", "14.2.1");
+        process.setProcessEnvironment(environment);
+        process.start(program);
+        ASSERT_TRUE(process.waitForFinished(10000)) << c.label;
+        const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        for (const QString& line : c.expected) {
+            EXPECT_TRUE(lines.contains(line)) << c.label << ": " << line.toStdString();
+        }
+        EXPECT_TRUE(lines.contains("os=14.2.1")) << c.label;
+        EXPECT_TRUE(lines.contains(QStringLiteral("owner=%1").arg(QFileInfo(program).ownerId()))) << c.label;
+    }
 }
 
 TEST(ApplicationInfoTest, UserFolders)

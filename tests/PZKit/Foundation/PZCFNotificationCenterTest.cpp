@@ -4,6 +4,7 @@
 #include "Platform/Foundation/PeerProcess.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,7 @@ TEST_F(PZCFNotificationCenterTest, AQueuedDeliveryRunsAfterRemovalButNotAfterThe
     auto gone = std::make_unique<QObject>();
     center->addObserver(&a, N("one"), logAs("a"));
     center->addObserver(gone.get(), N("one"), logAs("gone"));
-    PZCFNotificationCenter::handleArrival({ N("one"), {}, std::nullopt, 0, 0 });
+    PZCFNotificationCenter::handleArrival({ N("one"), {}, std::nullopt, QString(), std::nullopt, std::nullopt });
     center->removeObserver(&a);
     gone.reset();
     loop().runUntilIdle();
@@ -189,7 +190,7 @@ TEST_F(PZCFNotificationCenterTest, ArrivalsGoThroughTheCurrentSharedCenter)
     replacement->addObserver(&a, N("one"), logAs("new"));
     PZCFNotificationCenter::setShared(replacement);
     EXPECT_EQ(&PZCFNotificationCenter::shared(), replacement.get());
-    PZCFNotificationCenter::handleArrival({ N("one"), {}, std::nullopt, 0, 0 });
+    PZCFNotificationCenter::handleArrival({ N("one"), {}, std::nullopt, QString(), std::nullopt, std::nullopt });
     loop().runUntilIdle();
     EXPECT_EQ(log, QStringList({ "new" }));
 }
@@ -227,6 +228,7 @@ TEST_F(PZCFNotificationCenterTest, TheSenderFormSeesWhoPosted)
     ASSERT_TRUE(sender.has_value());
     EXPECT_EQ(sender->pid, QCoreApplication::applicationPid());
     EXPECT_EQ(sender->uid, uint(getuid()));
+    EXPECT_EQ(sender->busName, QDBusConnection::sessionBus().baseService());
     EXPECT_EQ(info->value("k").toString(), "v");
 }
 
@@ -288,6 +290,7 @@ TEST_F(PZCFNotificationCenterTest, APeersArrivalKeepsItsPayloadAndNamesItsSender
     ASSERT_TRUE(peer.waitForLine("posted on the bus"));
     ASSERT_TRUE(testsupport::pumpUntil([&] { return sender.has_value(); }));
     EXPECT_EQ(sender->pid, peer.pid);
+    EXPECT_TRUE(sender->busName.startsWith(u':'));
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->value("text").toString(), QStringLiteral("h\u00e9llo"));
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using platform::UserDefaults;
 using pz::PZUserDefaults;
 
@@ -300,9 +302,20 @@ TEST_F(PZUserDefaultsTest, CachedSuiteDefaultsNeverOpens)
     EXPECT_NE(store.cachedSuiteDefaults(kOther), nullptr);
 }
 
-TEST_F(PZUserDefaultsTest, SharedIsOneInstance)
+TEST_F(PZUserDefaultsTest, SharedIsOneInstanceForEveryThread)
 {
-    EXPECT_EQ(&PZUserDefaults::shared(), &PZUserDefaults::shared());
+    PZUserDefaults& shared = PZUserDefaults::shared();
+    const auto previous = shared.groupDefaults();
+    shared.setGroupSuite(kGroup);
+    const auto group = shared.groupDefaults();
+    ASSERT_NE(group, nullptr);
+    // What one use set up, every later use sees, on another thread too.
+    std::shared_ptr<UserDefaults> seen;
+    std::thread([&] { seen = PZUserDefaults::shared().groupDefaults(); }).join();
+    EXPECT_EQ(seen, group);
+    EXPECT_EQ(PZUserDefaults::shared().groupDefaults(), group);
+    shared.removeSuite(kGroup);
+    shared.setGroupDefaults(previous);
 }
 
 } // namespace

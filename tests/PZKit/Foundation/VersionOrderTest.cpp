@@ -55,6 +55,8 @@ TEST(VersionOrderTest, PreferredLocation)
         { { url(xcode), url("/opt/A19.app") }, "/opt/A19.app" },
         { { url(xcode) }, std::nullopt },
         { { url("/opt/A110.app"), url("/Applications/Old.app") }, "/Applications/Old.app" },
+        // Two copies under /Applications: the higher version, though listed second.
+        { { url("/Applications/Old.app"), url("/Applications/A15.app") }, "/Applications/A15.app" },
         { { url("/opt/first.app"), url("/opt/second.app") }, "/opt/first.app" },
         { { url("/opt/second.app"), url("/opt/first.app") }, "/opt/second.app" },
     };

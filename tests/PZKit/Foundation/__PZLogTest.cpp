@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+#include <vector>
+
 namespace {
 
 using platform::Event;
@@ -96,23 +99,43 @@ TEST_F(PZLogDebugModeTest, ListensForTenSecondsAndStartingAgainAddsNothing)
 
 TEST_F(PZLogDebugModeTest, LocalMonitorHandsKeysOn)
 {
-    int seen = 0;
+    log->startKeyMonitors();
+    // Installed after the logger's monitors, so it sees what they hand on.
+    std::vector<Event> seen;
     auto after = pz::InstalledEventMonitors::addLocal(platform::EventMasks::keyDown, [&](const Event& event) {
-        ++seen;
+        seen.push_back(event);
         return std::optional<Event>(event);
     });
-    log->startKeyMonitors();
-    local(key(__PZLog::enableKeyCode, __PZLog::chordModifiers));
-    EXPECT_EQ(seen, 1);
+    const Event chord = key(__PZLog::enableKeyCode, __PZLog::chordModifiers | Mod::shift);
+    local(chord);
+    local(key(0x00, Mod::command));
     pz::InstalledEventMonitors::remove(after);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].keyCode, chord.keyCode);
+    EXPECT_EQ(seen[0].modifierFlags, chord.modifierFlags);
+    EXPECT_EQ(seen[0].type, EventType::KeyDown);
+    EXPECT_EQ(seen[1].keyCode, 0x00);
+    EXPECT_TRUE(pz::logEnabled());
 }
 
-TEST_F(PZLogDebugModeTest, SharedIsReplaceable)
+TEST_F(PZLogDebugModeTest, SharedIsReplaceableAndWhatItGaveStaysValid)
 {
     __PZLog::setShared(log);
-    EXPECT_EQ(&__PZLog::shared(), log.get());
+    const std::shared_ptr<__PZLog> held = __PZLog::shared();
+    EXPECT_EQ(held, log);
     __PZLog::setShared(nullptr);
-    EXPECT_NE(&__PZLog::shared(), log.get());
+    const std::shared_ptr<__PZLog> fresh = __PZLog::shared();
+    EXPECT_NE(fresh, log);
+    // The instance handed out before the replacement still works.
+    log.reset();
+    held->startKeyMonitors();
+    EXPECT_TRUE(held->isListening());
+    held->stopKeyMonitors();
+    log = __PZLog::make();
 }
+
+// A copy would share no ownership with the scheduled stop: copies are not offered.
+static_assert(!std::is_copy_constructible_v<__PZLog>);
+static_assert(!std::is_copy_assignable_v<__PZLog>);
 
 } // namespace

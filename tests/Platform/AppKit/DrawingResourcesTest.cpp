@@ -120,6 +120,43 @@ TEST_F(DrawingResourcesTest, ImageWithRetinaRepresentation)
     EXPECT_EQ(mask.tinted(Qt::green).bestRepresentation(1).pixelColor(3, 3), QColor(Qt::green));
 }
 
+TEST_F(DrawingResourcesTest, ClosingShowsAsAnElementAsOnThePlatform)
+{
+    using Type = BezierPath::ElementType;
+    auto types = [](const BezierPath& path) {
+        QList<Type> list;
+        for (int i = 0; i < path.elementCount(); ++i)
+            list << path.elementAt(i).type;
+        return list;
+    };
+    // Closing after a curve that already ends at the start: no line, but a close.
+    BezierPath curve;
+    curve.moveTo(QPointF(0, 0));
+    curve.curveTo(QPointF(0, 0), QPointF(10, 0), QPointF(10, 10));
+    curve.closePath();
+    EXPECT_EQ(types(curve), (QList<Type> { Type::MoveTo, Type::CurveTo, Type::ClosePath }));
+    // A line drawn back by hand stays a line before the close.
+    BezierPath drawnBack;
+    drawnBack.moveTo(QPointF(0, 0));
+    drawnBack.lineTo(QPointF(5, 0));
+    drawnBack.lineTo(QPointF(0, 0));
+    drawnBack.closePath();
+    EXPECT_EQ(types(drawnBack), (QList<Type> { Type::MoveTo, Type::LineTo, Type::LineTo, Type::ClosePath }));
+    EXPECT_EQ(types(BezierPath::withRect(QRectF(0, 0, 4, 4))),
+        (QList<Type> { Type::MoveTo, Type::LineTo, Type::LineTo, Type::LineTo, Type::ClosePath }));
+    EXPECT_EQ(types(BezierPath::withOvalInRect(QRectF(0, 0, 4, 4))).last(), Type::ClosePath);
+    BezierPath both = curve;
+    both.append(drawnBack);
+    EXPECT_EQ(both.elementCount(), 7);
+    EXPECT_EQ(both.elementAt(2).type, Type::ClosePath);
+    EXPECT_EQ(both.elementAt(6).type, Type::ClosePath);
+    both.removeAllPoints();
+    EXPECT_EQ(both.elementCount(), 0);
+    BezierPath empty;
+    empty.closePath();
+    EXPECT_EQ(empty.elementCount(), 0);
+}
+
 TEST_F(DrawingResourcesTest, PathsStrokeIntoTheCurrentContextWithAntialiasingSwitch)
 {
     BezierPath path;
@@ -130,6 +167,7 @@ TEST_F(DrawingResourcesTest, PathsStrokeIntoTheCurrentContextWithAntialiasingSwi
     EXPECT_EQ(path.elementCount(), 4);
     EXPECT_EQ(path.elementAt(2).type, BezierPath::ElementType::CurveTo);
     EXPECT_EQ(path.elementAt(2).points[2], QPointF(10, 10));
+    EXPECT_EQ(path.elementAt(3).type, BezierPath::ElementType::ClosePath);
 
     QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);

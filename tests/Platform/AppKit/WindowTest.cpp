@@ -4,6 +4,7 @@
 #include "Platform/AppKit/Panel.h"
 #include "Platform/AppKit/Screen.h"
 #include "Platform/AppKit/View.h"
+#include "Platform/AppKit/ViewController.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
@@ -11,6 +12,8 @@
 #include "TestDesktop.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace platform;
 
@@ -63,6 +66,28 @@ TEST_F(WindowTest, ContentViewFillsTheFrameBelowTheTitleBar)
     Window borderless(QRectF(0, 0, 50, 50), WindowStyle::borderless);
     EXPECT_EQ(borderless.standardWindowButton(Window::ButtonType::Close), nullptr);
     EXPECT_FALSE(borderless.canBecomeKeyWindow());
+}
+
+TEST_F(WindowTest, ContentViewControllerSizesTheWindowToItsView)
+{
+    const struct {
+        StyleMask style;
+        QSizeF frame;
+    } cases[] = {
+        { 0x8007, QSizeF(600, 300) }, // the content reaches under the title bar
+        { WindowStyle::titled, QSizeF(600, 328) },
+    };
+    for (const auto& c : cases) {
+        ViewController controller;
+        controller.setView(new View(QRectF(0, 0, 600, 300)));
+        Window window(QRectF(), c.style);
+        window.setContentViewController(&controller);
+        EXPECT_EQ(window.frame(), QRectF(QPointF(0, 0), c.frame));
+        EXPECT_EQ(window.contentView()->frame().size(), QSizeF(600, 300));
+        // Centred on the visible frame (0, 0, 1440, 875), a little above the middle.
+        window.center();
+        EXPECT_EQ(window.frame().topLeft(), QPointF(420, std::round((875 - c.frame.height()) * 2 / 3)));
+    }
 }
 
 TEST_F(WindowTest, KeyStateFullScreenAndChildren)

@@ -35,6 +35,7 @@ TEST_F(DistributedCenterTest, PeerProcessPayloadArrivesWithItsProcessId)
     const DistributedNotification& n = got[0];
     EXPECT_EQ(n.senderPid, peer.pid);
     EXPECT_EQ(n.senderUid, uint(::getuid()));
+    EXPECT_TRUE(n.senderBusName.startsWith(u':')) << n.senderBusName.toStdString();
     EXPECT_EQ(n.object, "poster");
     ASSERT_TRUE(n.userInfo);
     const QVariantMap& info = *n.userInfo;
@@ -50,6 +51,29 @@ TEST_F(DistributedCenterTest, PeerProcessPayloadArrivesWithItsProcessId)
         (QVariantList { qint64(1), QStringLiteral("two"), QVariantMap { { "three", qint64(3) } } }));
     EXPECT_EQ(info.value("nested").toMap().value("inner").toMap().value("deep"), QVariant(false));
     EXPECT_EQ(info.value("nested").toMap().value("empty").metaType().id(), QMetaType::QVariantMap);
+}
+
+TEST_F(DistributedCenterTest, APeerThatQuitsRightAfterPostingStillArrives)
+{
+    auto& center = DistributedCenter::shared();
+    std::vector<DistributedNotification> got;
+    const auto id = center.addObserver("test.peer.Quit", [&](const DistributedNotification& n) { got.push_back(n); });
+
+    PeerProcess peer(QStringLiteral(VELMO_TEST_HELPER_DIR "/distributed-poster"), { "test.peer.Quit", "--quit" });
+    ASSERT_TRUE(peer.waitForLine("posted on the bus"));
+    // No turn of the event loop until the peer has gone: its post is read after it has left the bus.
+    ASSERT_TRUE(peer.process.waitForFinished(5000));
+    EXPECT_TRUE(pumpUntil([&] { return !got.empty(); }, 3000));
+    center.removeObserver(id);
+
+    ASSERT_EQ(got.size(), 1u);
+    // Named by its connection only: the bus can no longer say who it was.
+    EXPECT_TRUE(got[0].senderBusName.startsWith(u':')) << got[0].senderBusName.toStdString();
+    EXPECT_FALSE(got[0].senderPid.has_value());
+    EXPECT_FALSE(got[0].senderUid.has_value());
+    EXPECT_EQ(got[0].object, "poster");
+    ASSERT_TRUE(got[0].userInfo);
+    EXPECT_EQ(got[0].userInfo->value("number").toLongLong(), 42);
 }
 
 TEST_F(DistributedCenterTest, OwnPostsComeBackLaterOncePerObserver)
@@ -97,6 +121,7 @@ TEST_F(DistributedCenterTest, WithoutABusDeliveryStaysInsideTheProcess)
     loop().runUntilIdle();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].senderPid, qint64(::getpid()));
+    EXPECT_TRUE(got[0].senderBusName.isEmpty());
     EXPECT_EQ(got[0].userInfo, QVariantMap {});
 
     center->removeObserver(id);

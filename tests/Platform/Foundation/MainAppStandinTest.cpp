@@ -84,7 +84,7 @@ TEST_F(MainAppStandinTest, SecondStandinRunsWithoutTheName)
 
     std::vector<qint64> senders;
     const auto id = center->addObserver("NSNotificationNameMainAppTerminate_Velmo",
-        [&](const DistributedNotification& n) { senders.push_back(n.senderPid); });
+        [&](const DistributedNotification& n) { senders.push_back(n.senderPid.value_or(0)); });
     second.send("post NSNotificationNameMainAppTerminate_Velmo");
     EXPECT_TRUE(pumpUntil([&] { return !senders.empty(); }));
     center->removeObserver(id);

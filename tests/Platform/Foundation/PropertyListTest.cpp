@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <functional>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -152,6 +154,79 @@ INSTANTIATE_TEST_SUITE_P(Files, PropertyListHostileTest,
                 }
             } }),
     [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.label); });
+
+// A binary plist whose only object is the marker and bytes given.
+QByteArray singleObject(const QByteArray& object)
+{
+    QByteArray out("bplist00");
+    out.append(object);
+    const char offset = 8;
+    const quint64 table = quint64(out.size());
+    out.append(offset);
+    out.append(QByteArray(6, '\0'));
+    out.append(char(1));
+    out.append(char(1));
+    for (quint64 value : { quint64(1), quint64(0), table }) {
+        for (int i = 7; i >= 0; --i) {
+            out.append(char((value >> (8 * i)) & 0xFF));
+        }
+    }
+    return out;
+}
+
+QByteArray bigEndianDouble(double value)
+{
+    const quint64 bits = std::bit_cast<quint64>(value);
+    QByteArray out;
+    for (int i = 7; i >= 0; --i) {
+        out.append(char((bits >> (8 * i)) & 0xFF));
+    }
+    return out;
+}
+
+TEST(PropertyListTest, DatesBeyondWhatADateHoldsArePinnedNotCorrupted)
+{
+    const struct {
+        const char* label;
+        double seconds;
+        QDateTime expected;
+    } cases[] = {
+        { "distant future", 63113904000.0, QDateTime(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC) },
+        { "before 1901", -3187296000.0, QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC) },
+        { "not a number", std::numeric_limits<double>::quiet_NaN(), QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC) },
+    };
+    for (const auto& c : cases) {
+        const QVariant read = PropertyList::parse(singleObject("\x33" + bigEndianDouble(c.seconds)));
+        EXPECT_EQ(read.toDateTime(), c.expected) << c.label;
+    }
+    for (double seconds : { 1e300, -1e300, std::numeric_limits<double>::infinity() }) {
+        const QDateTime read = PropertyList::parse(singleObject("\x33" + bigEndianDouble(seconds))).toDateTime();
+        EXPECT_TRUE(read.isValid());
+        EXPECT_EQ(read > QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC), seconds > 0);
+    }
+}
+
+TEST(PropertyListTest, IntegersKeepTheirSignAcrossWidths)
+{
+    const struct {
+        const char* label;
+        QByteArray object;
+        QVariant expected;
+    } cases[] = {
+        { "one byte", QByteArray("\x10\xff", 2), QVariant::fromValue(qint64(255)) },
+        { "four bytes", QByteArray("\x12\xff\xff\xff\xff", 5), QVariant::fromValue(qint64(4294967295)) },
+        { "eight bytes", QByteArray("\x13\xff\xff\xff\xff\xff\xff\xff\xff", 9), QVariant::fromValue(qint64(-1)) },
+        { "sixteen bytes", QByteArray("\x14", 1) + QByteArray(8, '\0') + QByteArray(8, '\xff'),
+            QVariant::fromValue(std::numeric_limits<quint64>::max()) },
+    };
+    for (const auto& c : cases) {
+        const QVariant read = PropertyList::parse(singleObject(c.object));
+        EXPECT_EQ(read.metaType(), c.expected.metaType()) << c.label;
+        EXPECT_EQ(read, c.expected) << c.label;
+        // And written back as it came.
+        EXPECT_EQ(PropertyList::parse(PropertyList::serialize(read)), c.expected) << c.label;
+    }
+}
 
 TEST(PropertyListTest, ModerateNestingStillReads)
 {

@@ -8,6 +8,10 @@
 #include "Platform/Foundation/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFuture>
+#include <QProcess>
+#include <QtConcurrent>
 
 using platform::RunningApplicationRef;
 using platform::Workspace;
@@ -174,6 +178,45 @@ TEST_F(SimulatedWorkspaceTest, InjectedKeysGoToTheToolOnlyWhileItHasKeyFocus)
 } // namespace
 
 namespace {
+
+// The workspace's queries may come from any thread: the main thread answers them, and the bus helper that a
+// worker's first question makes lives there, so that the bus's later changes still reach it.
+TEST_F(SimulatedWorkspaceTest, AWorkersQuestionsAreAnsweredOnTheMainThread)
+{
+    desktop->setSessionBusApplicationsEnabled(true);
+    QFuture<QStringList> asked = QtConcurrent::run([] {
+        QStringList names;
+        for (const auto& application : Workspace::shared().runningApplications()) {
+            names.append(application->localizedName());
+        }
+        names.append(QString::number(Workspace::shared().URLsForApplicationsWithBundleIdentifier("com.example.alpha").size()));
+        return names;
+    });
+    // A bounded real-time wait: the worker's questions need the main thread's event loop.
+    QDeadlineTimer deadline(5000);
+    while (!asked.isFinished() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_TRUE(asked.isFinished());
+    EXPECT_TRUE(asked.result().contains("Alpha"));
+    EXPECT_EQ(asked.result().last(), "1");
+
+    const QString name = QStringLiteral("com.example.velmo.t%1").arg(QCoreApplication::applicationPid());
+    QProcess owner;
+    owner.start(QStringLiteral(VELMO_TEST_HELPER_DIR "/busname-owner"), { name });
+    ASSERT_TRUE(owner.waitForReadyRead(5000));
+    ASSERT_TRUE(owner.readAllStandardOutput().startsWith("owned"));
+    deadline.setRemainingTime(5000);
+    bool listed = false;
+    while (!listed && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        advance(0);
+        listed = !Workspace::shared().runningApplicationsWithBundleIdentifier(name).isEmpty();
+    }
+    EXPECT_TRUE(listed);
+    owner.kill();
+    owner.waitForFinished(3000);
+}
 
 TEST_F(SimulatedWorkspaceTest, SpaceChangesAndWakesArriveOnTheWorkspaceCenter)
 {

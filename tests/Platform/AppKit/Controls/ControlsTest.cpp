@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QPainter>
+#include <QTextDocument>
 
 using namespace platform;
 
@@ -54,6 +55,19 @@ TEST_F(ControlsTest, ButtonClickSendsItsActionToTheTarget)
     button->setEnabled(false);
     host.click(button, QPointF(5, 5));
     EXPECT_EQ(receiver.senders.size(), 1);
+}
+
+TEST_F(ControlsTest, ToolTipsShowTheirTextPlainly)
+{
+    Button button;
+    button.setToolTipText(QStringLiteral("<b>Show</b> & tell"));
+    EXPECT_EQ(button.toolTipText(), QStringLiteral("<b>Show</b> & tell"));
+    // Qt shows what it is given as rich text; the characters come out as written.
+    QTextDocument shown;
+    shown.setHtml(button.toolTip());
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("<b>Show</b> & tell"));
+    button.setToolTipText(QString());
+    EXPECT_TRUE(button.toolTip().isEmpty());
 }
 
 // A button that can be the first responder, so that the chain starts at it.

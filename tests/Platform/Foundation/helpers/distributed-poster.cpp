@@ -1,10 +1,13 @@
 // A peer process: posts one distributed notification with a payload of every kind, then stays until its
-// standard input ends, so that the receiver can still ask the bus who sent it.
-// Usage: distributed-poster <name>
+// standard input ends, so that the receiver can still ask the bus who sent it; with --quit it ends as soon as
+// the post has left.
+// Usage: distributed-poster <name> [--quit]
 
 #include "Platform/Foundation/DistributedCenter.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDateTime>
 #include <QUrl>
 
@@ -15,8 +18,10 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (app.arguments().size() != 2) {
-        std::fprintf(stderr, "usage: distributed-poster <name>\n");
+    const QStringList arguments = app.arguments();
+    const bool quit = arguments.size() == 3 && arguments.at(2) == QLatin1String("--quit");
+    if (arguments.size() != 2 && !quit) {
+        std::fprintf(stderr, "usage: distributed-poster <name> [--quit]\n");
         return 2;
     }
     auto& center = platform::DistributedCenter::shared();
@@ -32,8 +37,15 @@ int main(int argc, char** argv)
         { "nested", QVariantMap { { "inner", QVariantMap { { "deep", false } } }, { "empty", QVariantMap {} } } },
     };
     center.post(app.arguments().at(1), payload, QStringLiteral("poster"));
+    if (quit) {
+        // The reply to a call comes after the bus has taken the post.
+        QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus"));
+    }
     std::printf("posted %s\n", center.isConnectedToBus() ? "on the bus" : "locally");
     std::fflush(stdout);
+    if (quit) {
+        return 0;
+    }
     std::string line;
     while (std::getline(std::cin, line)) { }
     return 0;

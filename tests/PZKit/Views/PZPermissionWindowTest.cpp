@@ -1,0 +1,342 @@
+#include "PermissionFixture.h"
+
+#include "PZKit/Views/PZPermissionBoxView.h"
+#include "PZKit/Views/PZPermissionItem.h"
+#include "PZKit/Views/PZPermissionView.h"
+
+#include "Platform/AppKit/Button.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+static void PrintTo(const QRectF& r, std::ostream* os)
+{
+    *os << "(" << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height() << ")";
+}
+
+namespace {
+
+using Kind = pz::PZPermissionAuthType;
+
+class PZPermissionWindowTest : public testsupport::PermissionFixture {
+protected:
+    // A window controller as the manager makes one, with its rows built and laid out.
+    void open(const pz::PZPermissionModels& rows)
+    {
+        controller = std::make_unique<pz::PZPermissionWindowController>();
+        vc()->setAuthTypes(rows);
+        vc()->reloadItems();
+        controller->window()->layoutIfNeeded();
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        PermissionFixture::TearDown();
+    }
+    pz::PZPermissionViewController* vc() const { return controller->permissionVc(); }
+    platform::Window* window() const { return controller->window(); }
+    std::unique_ptr<pz::PZPermissionWindowController> controller;
+};
+
+TEST_F(PZPermissionWindowTest, TheWindowIsAFloatingTitledWindowSizedByItsContent)
+{
+    controller = std::make_unique<pz::PZPermissionWindowController>();
+    platform::Window* w = window();
+    EXPECT_EQ(w->styleMask(), platform::StyleMask(0x8007));
+    EXPECT_TRUE(w->titlebarAppearsTransparent());
+    EXPECT_EQ(w->title(), "Velmo Dock Permissions");
+    using Button = platform::Window::ButtonType;
+    EXPECT_TRUE(w->standardWindowButton(Button::Zoom)->isHidden());
+    EXPECT_FALSE(w->standardWindowButton(Button::Close)->isHidden());
+    EXPECT_FALSE(w->standardWindowButton(Button::Miniaturize)->isHidden());
+    EXPECT_FALSE(w->isOpaque());
+    EXPECT_TRUE(w->backgroundColor().isNull()) << "keeps its background";
+    EXPECT_EQ(w->level(), platform::WindowLevel::floating);
+    EXPECT_TRUE(w->isMovableByWindowBackground());
+    EXPECT_EQ(w->delegate(), controller.get());
+    EXPECT_EQ(w->windowController(), controller.get());
+    EXPECT_EQ(w->contentViewController(), vc());
+    EXPECT_EQ(w->frame().size(), QSizeF(600, 300)) << "the size of the controller's view";
+    // Centred across the visible frame (0, 70, 1440 x 805).
+    EXPECT_EQ(w->frame().center().x(), 720);
+    EXPECT_FALSE(w->isVisible());
+    auto* root = qobject_cast<pz::PZPermissionView*>(vc()->view());
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->isFlipped());
+    EXPECT_EQ(root->subviews(),
+        (QList<platform::View*> { vc()->effectView(), vc()->titleLabel(), vc()->openBtn(), vc()->box(), vc()->lookBtn(),
+            vc()->quitBtn(), vc()->skipBtn() }));
+    EXPECT_EQ(vc()->effectView()->blendingMode(), platform::VisualEffectBlendingMode::BehindWindow);
+}
+
+struct LayoutCase {
+    int rows;
+    double windowHeight;
+    double boxHeight;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.rows << " rows";
+}
+
+class PZPermissionLayoutTest : public PZPermissionWindowTest, public ::testing::WithParamInterface<LayoutCase> { };
+
+TEST_P(PZPermissionLayoutTest, FiguresForTheRows)
+{
+    const LayoutCase& c = GetParam();
+    pz::PZPermissionModels rows;
+    const Kind kinds[] = { Kind::accessibility, Kind::screenCapture };
+    for (int i = 0; i < c.rows; ++i)
+        rows.append(pz::PZPermissionModel::make(kinds[i]));
+    controller = std::make_unique<pz::PZPermissionWindowController>();
+    const QRectF before = window()->frame();
+    vc()->setAuthTypes(rows);
+    vc()->reloadItems();
+    window()->layoutIfNeeded();
+
+    // The origin (bottom left) and width stay: the top edge moves.
+    EXPECT_EQ(window()->frame(), QRectF(before.topLeft(), QSizeF(600, c.windowHeight)));
+    EXPECT_EQ(vc()->view()->frame(), QRectF(0, 0, 600, c.windowHeight));
+    EXPECT_EQ(vc()->effectView()->frame(), QRectF(0, 0, 600, c.windowHeight));
+    EXPECT_EQ(vc()->openBtn()->frame(), QRectF(574, 8, 18, 18));
+    const QRectF title = vc()->titleLabel()->frame();
+    EXPECT_EQ(title.y(), 60);
+    EXPECT_LE(title.width(), 520);
+    EXPECT_DOUBLE_EQ(title.x() + title.width() / 2, 300);
+    const double boxY = title.y() + title.height() + 20;
+    EXPECT_EQ(vc()->box()->frame(), QRectF(40, boxY, 520, c.boxHeight));
+    EXPECT_DOUBLE_EQ(boxY + c.boxHeight + 10 + 0, vc()->lookBtn()->frame().y());
+    EXPECT_EQ(vc()->lookBtn()->frame().x(), 40);
+    const QRectF skip = vc()->skipBtn()->frame();
+    const QRectF quit = vc()->quitBtn()->frame();
+    EXPECT_EQ(skip.x() + skip.width(), 560);
+    EXPECT_EQ(quit.x() + quit.width(), skip.x() - 5);
+    EXPECT_EQ(skip.y(), boxY + c.boxHeight + 10);
+    EXPECT_EQ(quit.y(), skip.y());
+
+    // The rows read top down in model order: the content view is not flipped, the last row lies lowest.
+    const auto items = vc()->items();
+    ASSERT_EQ(items.size(), c.rows);
+    for (int i = 0; i < c.rows; ++i) {
+        const double y = 25 + (c.rows - 1 - i) * 75;
+        EXPECT_EQ(items[i]->frame(), QRectF(30, y, 460, 50)) << "row " << i;
+        EXPECT_EQ(items[i]->model(), rows[i]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PZPermissionLayoutTest,
+    ::testing::Values(LayoutCase { 0, 205, 25 }, LayoutCase { 1, 280, 100 }, LayoutCase { 2, 355, 175 }));
+
+TEST_F(PZPermissionWindowTest, WithNoRowsTheFirstRefreshReportsAllGranted)
+{
+    open({});
+    int reported = 0;
+    vc()->setAllAuthPassedHandler([&] { ++reported; });
+    vc()->refreshItems();
+    EXPECT_EQ(reported, 1);
+}
+
+TEST_F(PZPermissionWindowTest, RowsShowTheirPermission)
+{
+    open({ pz::PZPermissionModel::make(Kind::accessibility, "To act on windows."),
+        pz::PZPermissionModel::make(Kind::fullDiskAccess), pz::PZPermissionModel::make(Kind::screenCapture) });
+    const auto items = vc()->items();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_EQ(items[0]->checkBtn()->title(), "Accessibility");
+    EXPECT_EQ(items[1]->checkBtn()->title(), "Full Disk Access");
+    EXPECT_EQ(items[2]->checkBtn()->title(), "Screen Recording");
+    for (auto* item : items) {
+        EXPECT_TRUE(item->isFlipped());
+        EXPECT_TRUE(item->iconView()->image().isValid()) << "drawn into the bundle at build time";
+        EXPECT_EQ(item->iconView()->imageScaling(), platform::ImageScaling::ProportionallyUpOrDown);
+        EXPECT_EQ(item->subviews(),
+            (QList<platform::View*> { item->iconView(), item->checkBtn(), item->infoLabel(), item->authBtn() }));
+        EXPECT_EQ(item->authBtn()->title(), "Authorize");
+    }
+    EXPECT_EQ(items[0]->infoLabel()->stringValue(), "*To act on windows.");
+    EXPECT_TRUE(items[1]->infoLabel()->stringValue().isEmpty());
+    // Accessibility and Screen Recording are granted on this desktop; nothing proves Full Disk Access.
+    EXPECT_EQ(items[0]->checkBtn()->state(), platform::ControlState::on);
+    EXPECT_TRUE(items[0]->authBtn()->isHidden());
+    EXPECT_EQ(items[1]->checkBtn()->state(), platform::ControlState::off);
+    EXPECT_FALSE(items[1]->authBtn()->isHidden());
+
+    // With an explanation the icon sits higher and the checkbox beside it; without, both lower.
+    const double h = 50;
+    const QRectF check0 = items[0]->checkBtn()->frame();
+    EXPECT_EQ(items[0]->iconView()->frame(), QRectF(0, h / 2 - 25, 20, 20));
+    EXPECT_DOUBLE_EQ(check0.y(), h / 2 - 15 - check0.height() / 2);
+    EXPECT_EQ(check0.x(), 30);
+    EXPECT_EQ(items[0]->infoLabel()->frame().topLeft(), QPointF(30, h / 2 + 5));
+    EXPECT_EQ(items[1]->iconView()->frame(), QRectF(0, h / 2 - 10, 20, 20));
+    EXPECT_EQ(items[1]->checkBtn()->frame().topLeft(), QPointF(30, h / 2 - 10));
+    const QRectF auth = items[1]->authBtn()->frame();
+    EXPECT_EQ(auth.x() + auth.width(), 460);
+    EXPECT_DOUBLE_EQ(auth.y(), h / 2 - auth.height() / 2);
+}
+
+TEST_F(PZPermissionWindowTest, RefreshTestsEveryRowAgain)
+{
+    desktop->setAccessibilityTrusted(false);
+    desktop->setScreenRecordingGranted(false);
+    open({ pz::PZPermissionModel::make(Kind::accessibility), pz::PZPermissionModel::make(Kind::screenCapture) });
+    int reported = 0;
+    vc()->setAllAuthPassedHandler([&] { ++reported; });
+    desktop->setScreenRecordingGranted(true);
+    vc()->refreshItems();
+    EXPECT_EQ(reported, 0);
+    const auto items = vc()->items();
+    EXPECT_EQ(items[0]->checkBtn()->state(), platform::ControlState::off);
+    EXPECT_EQ(items[1]->checkBtn()->state(), platform::ControlState::on) << "a missing row does not stop the walk";
+    desktop->setAccessibilityTrusted(true);
+    vc()->refreshItems();
+    EXPECT_EQ(reported, 1);
+}
+
+TEST_F(PZPermissionWindowTest, AnUnspecifiedRowStaysMissingAndDoesNothing)
+{
+    open({ pz::PZPermissionModel::make(Kind::unspecified) });
+    auto* item = vc()->items()[0];
+    EXPECT_FALSE(item->iconView()->image().isValid());
+    EXPECT_TRUE(item->checkBtn()->title().isEmpty());
+    EXPECT_EQ(item->checkBtn()->state(), platform::ControlState::off);
+    EXPECT_FALSE(item->authBtn()->isHidden());
+    item->authBtn()->performClickNow();
+    EXPECT_TRUE(desktop->openedURLs().isEmpty());
+    int reported = 0;
+    vc()->setAllAuthPassedHandler([&] { ++reported; });
+    vc()->refreshItems();
+    EXPECT_EQ(reported, 0);
+}
+
+TEST_F(PZPermissionWindowTest, ClickingACheckboxLeavesItAndOpensThePage)
+{
+    desktop->setScreenRecordingGranted(false);
+    open({ pz::PZPermissionModel::make(Kind::screenCapture), pz::PZPermissionModel::make(Kind::accessibility) });
+    const auto items = vc()->items();
+    items[0]->checkBtn()->performClickNow();
+    EXPECT_EQ(items[0]->checkBtn()->state(), platform::ControlState::off);
+    items[1]->checkBtn()->performClickNow();
+    EXPECT_EQ(items[1]->checkBtn()->state(), platform::ControlState::on);
+    EXPECT_EQ(openedPages(), (QStringList { "Privacy_ScreenCapture", "Privacy_Accessibility" }));
+    EXPECT_EQ(desktop->postedMouseEvents().size(), 1) << "the Accessibility page's mouse-up";
+    items[0]->authBtn()->performClickNow();
+    EXPECT_EQ(openedPages().last(), "Privacy_ScreenCapture");
+}
+
+TEST_F(PZPermissionWindowTest, TheTutorialButtonIsDecidedWhenMade)
+{
+    open({});
+    EXPECT_TRUE(vc()->lookBtn()->isHidden()) << "no link";
+    manager().setTutorialLink(QStringLiteral("https://example.com/help"));
+    EXPECT_TRUE(vc()->lookBtn()->isHidden()) << "a later link does not show it";
+    vc()->lookBtn()->performClickNow();
+    EXPECT_EQ(desktop->openedURLs(), QList<QUrl> { QUrl("https://example.com/help") });
+
+    open({});
+    EXPECT_FALSE(vc()->lookBtn()->isHidden());
+    manager().setTutorialLink(QString());
+    EXPECT_FALSE(vc()->lookBtn()->isHidden());
+    manager().setTutorialLink(QStringLiteral("not a link"));
+    vc()->lookTutorialVideo();
+    manager().setTutorialLink(std::nullopt);
+    vc()->lookTutorialVideo();
+    EXPECT_EQ(desktop->openedURLs().size(), 1);
+
+    // Hidden by an empty link; Skip and Quit stay right-aligned under the box.
+    manager().setTutorialLink(QString());
+    open({ pz::PZPermissionModel::make(Kind::accessibility) });
+    EXPECT_TRUE(vc()->lookBtn()->isHidden());
+    const QRectF box = vc()->box()->frame();
+    EXPECT_EQ(vc()->skipBtn()->frame().x() + vc()->skipBtn()->frame().width(), box.x() + box.width());
+}
+
+TEST_F(PZPermissionWindowTest, DisplayInFinderRevealsTheBundle)
+{
+    open({});
+    EXPECT_TRUE(vc()->openBtn()->image().isTemplate());
+    EXPECT_TRUE(vc()->openBtn()->image().isValid());
+    EXPECT_FALSE(vc()->openBtn()->isBordered());
+    EXPECT_EQ(vc()->openBtn()->toolTipText(), "Show in Finder");
+    vc()->openBtn()->performClickNow();
+    ASSERT_EQ(desktop->revealedURLs().size(), 1);
+    EXPECT_EQ(QDir::cleanPath(desktop->revealedURLs()[0].toLocalFile()), QDir::cleanPath(VELMO_BUNDLE_DIR));
+}
+
+TEST_F(PZPermissionWindowTest, TheClosingWindowTellsItsHandler)
+{
+    open({});
+    int closed = 0;
+    controller->setCloseHandler([&] { ++closed; });
+    window()->orderFront();
+    window()->performClose();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(window()->isVisible());
+}
+
+TEST_F(PZPermissionWindowTest, TheBoxFollowsTheAppearance)
+{
+    open({ pz::PZPermissionModel::make(Kind::accessibility) });
+    window()->orderFront();
+    pz::PZPermissionBoxView* box = vc()->box();
+    EXPECT_EQ(box->boxType(), platform::BoxType::Custom);
+    EXPECT_EQ(box->titlePosition(), platform::TitlePosition::NoTitle);
+    EXPECT_EQ(box->cornerRadius(), 15);
+    EXPECT_EQ(box->borderWidth(), 0);
+    EXPECT_EQ(box->contentViewMargins(), QSizeF(0, 0));
+    auto fill = [&] { return box->fillColor().resolved(box->effectiveAppearance()); };
+    EXPECT_EQ(fill(), QColor::fromRgbF(1, 1, 1, 0.4));
+    desktop->setDarkAppearance(true);
+    loop().runUntilIdle();
+    EXPECT_EQ(fill(), QColor::fromRgbF(0, 0, 0, 0.15));
+    desktop->setDarkAppearance(false);
+    loop().runUntilIdle();
+    EXPECT_EQ(fill(), QColor::fromRgbF(1, 1, 1, 0.4));
+}
+
+// Texts from a bundle of the test's own: names and formats that look like markup or placeholders stay as
+// they are.
+class PZPermissionTextTest : public PZPermissionWindowTest {
+protected:
+    void SetUp() override
+    {
+        PZPermissionWindowTest::SetUp();
+        const QString contents = bundleDir.filePath("Odd.app/Contents");
+        QDir().mkpath(contents + "/MacOS");
+        QDir().mkpath(contents + "/Resources/en.lproj");
+        write(contents + "/Info.plist",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+            "<key>CFBundleName</key><string>Plain</string>"
+            "<key>CFBundleDisplayName</key><string>&lt;b&gt;50%@ %1&lt;/b&gt;</string>"
+            "<key>CFBundleDevelopmentRegion</key><string>en</string></dict></plist>");
+        write(contents + "/Resources/en.lproj/PZPermissionManager.strings",
+            "\"Permission Title\" = \"%@ asks (100%%)\";\n\"Permission sub Title\" = \"<i>%1$@</i>\";\n");
+        platform::Bundle::setMain(platform::Bundle::forExecutable(contents + "/MacOS/Odd"));
+        pz::PZPermissionManager::setShared(nullptr);
+    }
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QTemporaryDir bundleDir;
+};
+
+TEST_F(PZPermissionTextTest, FormatsAreFilledByPlainReplacement)
+{
+    EXPECT_EQ(manager().permissionAppName(), "<b>50%@ %1</b>");
+    controller = std::make_unique<pz::PZPermissionWindowController>();
+    EXPECT_EQ(window()->title(), "<b>50%@ %1</b> asks (100%)");
+    EXPECT_EQ(vc()->titleLabel()->stringValue(), "<i><b>50%@ %1</b></i>");
+    EXPECT_EQ(vc()->skipBtn()->title(), "Skip") << "a missing text is its key";
+    EXPECT_EQ(pz::PZPermissionManager::fillFormat("no argument", "x"), "no argument");
+    EXPECT_EQ(pz::PZPermissionManager::fillFormat("%@%@ 5% %d", "x"), "xx 5% %d");
+}
+
+} // namespace
