@@ -246,11 +246,13 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) {
+            // With repetitions the median stands for the run; without, the one iteration run.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!median && (run.run_type != Run::RT_Iteration || run.iterations == 0)) {
                 continue;
             }
             // "MD5_layer/1024" -> algorithm MD5, kind layer, size 1024.
-            const std::string name = run.benchmark_name();
+            const std::string name = run.run_name.function_name + "/" + run.run_name.args;
             const auto underscore = name.find('_');
             const auto slash = name.find('/');
             if (underscore == std::string::npos || slash == std::string::npos) {
@@ -259,7 +261,13 @@ public:
             const std::string algorithm = name.substr(0, underscore);
             const std::string kind = name.substr(underscore + 1, slash - underscore - 1);
             const long size = std::stol(name.substr(slash + 1));
-            times_[{ algorithm, size }][kind] = run.GetAdjustedRealTime();
+            auto& slot = times_[{ algorithm, size }];
+            if (median || !slot.count(kind + "#median")) {
+                slot[kind] = run.GetAdjustedRealTime();
+            }
+            if (median) {
+                slot[kind + "#median"] = 1;
+            }
         }
     }
     void Finalize() override

@@ -358,7 +358,12 @@ void PZFileAccess::requestAccess(const QUrl& url, bool tempAuth, Completion comp
     }
     platform::Application::shared().activate(true);
     // The panel ends the request captured here, whatever request is pending by then.
-    model->openPanel->begin([this, request](platform::ModalResponse response) { panelEnded(request, response); });
+    QPointer<PZFileAccess> self(this);
+    model->openPanel->begin([self, request](platform::ModalResponse response) {
+        if (self) {
+            self->panelEnded(request, response);
+        }
+    });
 }
 
 QWidget* PZFileAccess::makeRootAccessory(const std::shared_ptr<Request>& request)
@@ -436,7 +441,12 @@ void PZFileAccess::authRootPath(QObject* sender)
     }
     request->closedForRoot = true;
     request->panel->close();
-    platform::RunLoop::main().after(rootRequestDelay, [this, request] { requestRootAccess(request); });
+    QPointer<PZFileAccess> self(this);
+    platform::RunLoop::main().after(rootRequestDelay, [self, request] {
+        if (self) {
+            self->requestRootAccess(request);
+        }
+    });
 }
 
 void PZFileAccess::requestRootAccess(const std::shared_ptr<Request>& request)

@@ -8,6 +8,7 @@
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/SearchPaths.h"
 
+#include "CapturedOutput.h"
 #include "ManualClock.h"
 
 #include <QCoreApplication>
@@ -28,12 +29,7 @@ using platform::FileURL;
 using platform::ScriptedModalPresenter;
 using pz::PZAppleScript;
 
-template <typename Block> std::string stdoutOf(Block block)
-{
-    testing::internal::CaptureStdout();
-    block();
-    return testing::internal::GetCapturedStdout();
-}
+using testsupport::stdoutOf;
 
 struct ScriptRun {
     int calls = 0;

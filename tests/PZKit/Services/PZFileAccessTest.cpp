@@ -7,6 +7,7 @@
 #include "Platform/Foundation/FileURL.h"
 #include "Platform/Foundation/UserDefaults.h"
 
+#include "CapturedOutput.h"
 #include "ManualClock.h"
 
 #include <QDir>
@@ -19,12 +20,7 @@ namespace {
 using platform::FileURL;
 using platform::ScriptedModalPresenter;
 
-template <typename Block> std::string stdoutOf(Block block)
-{
-    testing::internal::CaptureStdout();
-    block();
-    return testing::internal::GetCapturedStdout();
-}
+using testsupport::stdoutOf;
 
 class PZFileAccessTest : public testsupport::ManualClockTest {
 protected:

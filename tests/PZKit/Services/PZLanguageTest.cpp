@@ -7,6 +7,7 @@
 #include "Platform/Foundation/ToolPaths.h"
 #include "Platform/Foundation/UserDefaults.h"
 
+#include "CapturedOutput.h"
 #include "ManualClock.h"
 
 #include <QCoreApplication>
@@ -22,12 +23,7 @@ namespace {
 using pz::LanguageType;
 using pz::PZLanguage;
 
-template <typename Block> std::string stdoutOf(Block block)
-{
-    testing::internal::CaptureStdout();
-    block();
-    return testing::internal::GetCapturedStdout();
-}
+using testsupport::stdoutOf;
 
 class PZLanguageTest : public testsupport::ManualClockTest {
 protected:

@@ -5,6 +5,8 @@
 #include "Platform/Foundation/CommonCryptor.h"
 #include "Platform/Foundation/ProcessInfo.h"
 
+#include "CapturedOutput.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,13 +14,7 @@ namespace {
 using platform::SymmetricKey;
 using platform::SymmetricKeySize;
 
-// Runs the block and gives what it wrote to standard output.
-template <typename Block> std::string stdoutOf(Block block)
-{
-    testing::internal::CaptureStdout();
-    block();
-    return testing::internal::GetCapturedStdout();
-}
+using testsupport::stdoutOf;
 
 class SystemVersion {
 public:

@@ -65,9 +65,9 @@ TEST_F(URLBookmarksTest, TheSameItemAtItsPathIsNotStale)
     ASSERT_TRUE(resolved);
     EXPECT_FALSE(stale);
     EXPECT_EQ(FileURL::absoluteString(*resolved), FileURL::absoluteString(url("folder")));
-    // The data names the item, not a copy of it.
-    EXPECT_FALSE(data.contains("x"));
+    // A binary property list naming the item, sealed at its end.
     EXPECT_TRUE(data.startsWith("bplist00"));
+    EXPECT_TRUE(data.contains(QFile::encodeName(root + "/folder")));
 }
 
 TEST_F(URLBookmarksTest, RenamedWithinItsFolderOrReplacedIsStale)
