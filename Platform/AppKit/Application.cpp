@@ -4,6 +4,7 @@
 #include "Platform/AppKit/ApplicationDelegate.h"
 #include "Platform/AppKit/EventMonitor.h"
 #include "Platform/AppKit/QtInputBridge.h"
+#include "Platform/AppKit/ScreenCoordinates.h"
 #include "Platform/AppKit/Selector.h"
 #include "Platform/AppKit/TrackingArea.h"
 #include "Platform/AppKit/View.h"
@@ -14,6 +15,9 @@
 #include "Platform/Foundation/RunLoop.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QSet>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -50,14 +54,65 @@ bool continuesPress(EventType type)
         || type == EventType::RightMouseUp || type == EventType::OtherMouseDragged || type == EventType::OtherMouseUp;
 }
 
+bool isPressEvent(EventType type)
+{
+    return type == EventType::LeftMouseDown || type == EventType::RightMouseDown || type == EventType::OtherMouseDown;
+}
+
+bool isReleaseEvent(EventType type)
+{
+    return type == EventType::LeftMouseUp || type == EventType::RightMouseUp || type == EventType::OtherMouseUp;
+}
+
 int effectiveLevel(const Window* window)
 {
     int level = window->level();
-    for (const Window* parent = window->parentWindow(); parent; parent = parent->parentWindow()) {
+    // Bounded: a chain of parents that loops back must not hang the caller.
+    int depth = 0;
+    for (const Window* parent = window->parentWindow(); parent && depth < 64; parent = parent->parentWindow()) {
         level = std::max(level, parent->level());
+        ++depth;
     }
     return level;
 }
+
+// Counts, per top-level widget, the events after which what it shows may differ. Versions come from one
+// counter, so that a widget made where a destroyed one was never repeats a version.
+class ContentWatcher final : public QObject {
+public:
+    quint64 version(QWidget* widget)
+    {
+        auto found = versions_.find(widget);
+        if (found == versions_.end()) {
+            widget->installEventFilter(this);
+            connect(widget, &QObject::destroyed, this, [this, widget] { versions_.remove(widget); });
+            found = versions_.insert(widget, ++counter_);
+        }
+        return *found;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::UpdateRequest:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            if (auto found = versions_.find(watched); found != versions_.end()) {
+                *found = ++counter_;
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QHash<QObject*, quint64> versions_;
+    quint64 counter_ = 0;
+};
 } // namespace
 
 Application::Application() : QObject(nullptr) { }
@@ -190,13 +245,13 @@ QList<Window*> Application::windows() const
 
 QList<Window*> Application::orderedWindows() const
 {
-    QList<Window*> result;
+    QList<Window*> visible;
     for (Window* window : windows()) {
         if (window->isVisible()) {
-            result.append(window);
+            visible.append(window);
         }
     }
-    std::stable_sort(result.begin(), result.end(), [](const Window* a, const Window* b) {
+    std::stable_sort(visible.begin(), visible.end(), [](const Window* a, const Window* b) {
         const int la = effectiveLevel(a);
         const int lb = effectiveLevel(b);
         if (la != lb) {
@@ -204,6 +259,34 @@ QList<Window*> Application::orderedWindows() const
         }
         return a->orderStamp_ > b->orderStamp_;
     });
+    // A child window of its parent's level goes directly above the parent: the family stands where its
+    // eldest does.
+    const auto inFamily = [](const Window* window) {
+        const Window* parent = window->parentWindow();
+        return parent && parent->isVisible() && effectiveLevel(parent) == effectiveLevel(window);
+    };
+    QList<Window*> result;
+    QSet<const Window*> placed;
+    std::function<void(Window*)> place = [&](Window* window) {
+        if (placed.contains(window)) {
+            return;
+        }
+        placed.insert(window);
+        for (Window* child : visible) {
+            if (child->parentWindow() == window && inFamily(child)) {
+                place(child);
+            }
+        }
+        result.append(window);
+    };
+    for (Window* window : visible) {
+        if (!inFamily(window)) {
+            place(window);
+        }
+    }
+    for (Window* window : visible) {
+        place(window); // parents that loop back to their children
+    }
     return result;
 }
 
@@ -219,15 +302,84 @@ Window* Application::windowWithWindowNumber(int number) const
 
 Window* Application::windowAtPoint(const QPointF& point) const
 {
+    const std::optional<OnScreenWindow> top = onScreenWindowAtPoint(point);
+    return top ? qobject_cast<Window*>(top->widget.data()) : nullptr;
+}
+
+QList<OnScreenWindow> Application::onScreenWindows() const
+{
+    QList<OnScreenWindow> list;
+    QSet<QWidget*> seen;
     for (Window* window : orderedWindows()) {
-        const QRectF frame = window->frame();
-        // Fully transparent windows let the pointer through, as on the platform.
-        if (!window->ignoresMouseEvents() && window->alphaValue() > 0 && point.x() >= frame.left() && point.x() < frame.right()
-            && point.y() >= frame.top() && point.y() < frame.bottom()) {
+        OnScreenWindow entry;
+        entry.windowNumber = window->windowNumber();
+        entry.frame = window->frame();
+        entry.level = effectiveLevel(window);
+        entry.title = window->title();
+        entry.alpha = window->alphaValue();
+        entry.ignoresMouseEvents = window->ignoresMouseEvents();
+        entry.contentVersion = watchedVersion(window);
+        entry.widget = window;
+        list.append(entry);
+        seen.insert(window);
+    }
+    // Qt's own top-level widgets of the process (alerts, file panels) are windows of the process as well.
+    static int nextNumber = 900000;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (seen.contains(widget) || !widget->isVisible() || widget->property("velmoDesktopViewer").toBool()
+            || qobject_cast<Window*>(widget)) {
+            continue;
+        }
+        if (!widget->property("velmoWindowNumber").isValid()) {
+            widget->setProperty("velmoWindowNumber", nextNumber++);
+        }
+        OnScreenWindow entry;
+        entry.windowNumber = widget->property("velmoWindowNumber").toInt();
+        entry.frame = ScreenCoordinates::fromQt(widget->frameGeometry());
+        entry.level = widget->property("velmoWindowLevel").toInt();
+        entry.title = widget->windowTitle();
+        entry.alpha = widget->windowOpacity();
+        entry.ignoresMouseEvents = widget->testAttribute(Qt::WA_TransparentForMouseEvents);
+        entry.contentVersion = watchedVersion(widget);
+        entry.widget = widget;
+        // Above every window of a lower level, below those of its own.
+        qsizetype at = 0;
+        while (at < list.size() && list[at].level >= entry.level) {
+            ++at;
+        }
+        list.insert(at, entry);
+    }
+    return list;
+}
+
+std::optional<OnScreenWindow> Application::onScreenWindowAtPoint(const QPointF& point) const
+{
+    for (const OnScreenWindow& window : onScreenWindows()) {
+        // Windows that ignore the mouse, and fully transparent ones, let the pointer through, as on the platform.
+        if (window.takesPointer() && window.contains(point)) {
             return window;
         }
     }
-    return nullptr;
+    return std::nullopt;
+}
+
+quint64 Application::watchedVersion(QWidget* widget) const
+{
+    if (!contentWatcher_) {
+        const_cast<Application*>(this)->contentWatcher_ = new ContentWatcher();
+    }
+    return static_cast<ContentWatcher*>(contentWatcher_)->version(widget);
+}
+
+std::optional<quint64> Application::contentVersion(QWidget* widget)
+{
+    // Before its first exposure a window's redraws are only gathered, not announced.
+    if (!widget || !widget->windowHandle() || !widget->windowHandle()->isExposed()) {
+        return std::nullopt;
+    }
+    // A redraw asked for and not yet done counts now.
+    QCoreApplication::sendPostedEvents(widget, QEvent::UpdateRequest);
+    return watchedVersion(widget);
 }
 
 Window* Application::keyWindow() const { return key_.data(); }
@@ -322,8 +474,7 @@ void Application::sendEvent(const Event& incoming)
                 event.locationInWindow = target->convertPointFromScreen(screenPoint);
             }
         }
-        if (event.type == EventType::LeftMouseDown || event.type == EventType::RightMouseDown
-            || event.type == EventType::OtherMouseDown) {
+        if (isPressEvent(event.type)) {
             pressWindow_ = event.window;
         }
     } else if (!event.window) {
@@ -343,7 +494,7 @@ void Application::sendEvent(const Event& incoming)
     }
 }
 
-void Application::routeDesktopEvent(const Event& event)
+bool Application::routeDesktopEvent(const Event& event)
 {
     connectDesktop();
     bool inside;
@@ -351,17 +502,27 @@ void Application::routeDesktopEvent(const Event& event)
         inside = active_;
     } else if (event.window) {
         inside = true;
+    } else if (isPressEvent(event.type)) {
+        inside = onScreenWindowAtPoint(event.locationInWindow).has_value();
+        pressPlace_ = inside ? PressPlace::Inside : PressPlace::Outside;
+    } else if (continuesPress(event.type) && pressPlace_ != PressPlace::None) {
+        // Drags and the release belong where the press went, wherever the pointer is now.
+        inside = pressPlace_ == PressPlace::Inside;
     } else {
-        inside = (continuesPress(event.type) && pressWindow_) || windowAtPoint(event.locationInWindow);
+        inside = onScreenWindowAtPoint(event.locationInWindow).has_value();
+    }
+    if (isReleaseEvent(event.type)) {
+        pressPlace_ = PressPlace::None;
     }
     if (inside) {
         sendEvent(event);
-        return;
+        return true;
     }
     if (isPointerEvent(event.type)) {
         DesktopEnvironment::current().setMouseLocation(event.locationInWindow);
     }
     globalEvent(event);
+    return false;
 }
 
 void Application::globalEvent(const Event& event)

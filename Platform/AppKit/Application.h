@@ -6,12 +6,14 @@
 
 #include "Platform/AppKit/Appearance.h"
 #include "Platform/AppKit/Event.h"
+#include "Platform/AppKit/OnScreenWindow.h"
 #include "Platform/AppKit/Responder.h"
 
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -62,14 +64,28 @@ public:
     using TerminateHook = std::function<void()>;
     static void setTerminateHook(TerminateHook hook);
 
-    // Windows, in the order they were made; ordered front to back (visible only).
+    // Windows, in the order they were made; ordered front to back (visible only): higher effective levels
+    // first, a child window directly above its parent (and moving with it), otherwise the last ordered front
+    // first.
     QList<Window*> windows() const;
     QList<Window*> orderedWindows() const;
     Window* windowWithWindowNumber(int number) const;
     Window* keyWindow() const;
     Window* mainWindow() const;
-    // The front-most visible window at a point of the screen that takes the pointer; null when none.
+    // The front-most on-screen window at a point of the screen that takes the pointer, when it is one of the
+    // application's windows; null when none is, or another of the process's windows lies on top there.
     Window* windowAtPoint(const QPointF& screenPoint) const;
+
+    // Everything of this process the desktop shows, front to back: the ordered windows, then by level any
+    // other visible top-level widget (Qt's own alerts and panels); the desktop's own surfaces (widgets with
+    // the property "velmoDesktopViewer") are left out. Levels are effective levels.
+    QList<OnScreenWindow> onScreenWindows() const;
+    // The one rule for what lies over the process's windows: the front-most on-screen window at the point that
+    // takes the pointer (neither ignoring mouse events nor fully transparent).
+    std::optional<OnScreenWindow> onScreenWindowAtPoint(const QPointF& screenPoint) const;
+    // The content version of one of those windows, counting a redraw asked for just now; none while the window
+    // has not been exposed yet (its first drawing is still to come), when no picture of it may be kept.
+    std::optional<quint64> contentVersion(QWidget* widget);
 
     // Appearance: the application's own when set, else the desktop's light or dark.
     Appearance appearance() const { return appearance_; }
@@ -82,10 +98,11 @@ public:
     // updates the tracking areas of every window; then the window under the pointer (the key window for keys)
     // routes it.
     void sendEvent(const Event& event);
-    // Input anywhere on the desktop, in screen coordinates: pointer input over one of the application's windows
-    // (or continuing a press that began in one) and keys while the application is active go to sendEvent;
-    // the rest goes to the global monitors and the tracking areas, as the desktop's global input does.
-    void routeDesktopEvent(const Event& event);
+    // Input anywhere on the desktop, in screen coordinates, by the one rule for what lies over the process's
+    // windows (onScreenWindowAtPoint): pointer input there, drags and releases of a press that began there,
+    // and keys while the application is active go to sendEvent; the rest (drags and releases of a press made
+    // outside included) goes to the global monitors and the tracking areas. True when the process took it.
+    bool routeDesktopEvent(const Event& event);
     // Sends an action to the target, or with none up the responder chain of the key window, then the main
     // window, then the application. False when nobody took it.
     bool sendAction(const char* action, QObject* target, QObject* sender);
@@ -113,6 +130,7 @@ signals:
 private:
     Application();
     void connectDesktop();
+    quint64 watchedVersion(QWidget* widget) const;
     void desktopAppearanceChanged();
     void globalEvent(const Event& event);
     void finishLaunching();
@@ -127,7 +145,12 @@ private:
     QPointer<Window> key_;
     QPointer<Window> main_;
     QPointer<Window> pressWindow_;
+    // Where the desktop's last press went, until its release.
+    enum class PressPlace { None, Inside, Outside };
+    PressPlace pressPlace_ = PressPlace::None;
     quint64 orderStamp_ = 0;
+    // Content versions of the on-screen windows, kept by an event filter on each.
+    QObject* contentWatcher_ = nullptr;
     QPointer<DesktopEnvironment> desktop_;
     bool running_ = false;
 };

@@ -3,6 +3,7 @@
 #include "Platform/AppKit/AnimationContext.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/GestureRecognizer.h"
+#include "Platform/AppKit/OnScreenWindow.h"
 #include "Platform/AppKit/ScreenCoordinates.h"
 #include "Platform/AppKit/View.h"
 #include "Platform/AppKit/ViewController.h"
@@ -827,26 +828,7 @@ void Window::paintEvent(QPaintEvent*)
 QImage Window::snapshot(double scale)
 {
     displayIfNeeded();
-    const QSize pixels = (frame_.size() * scale).toSize();
-    if (pixels.isEmpty()) {
-        return {};
-    }
-    QImage layerImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    layerImage.fill(Qt::transparent);
-    {
-        QPainter painter(&layerImage);
-        painter.scale(scale, scale);
-        render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    }
-    if (alpha_ >= 1.0) {
-        return layerImage;
-    }
-    QImage result(pixels, QImage::Format_ARGB32_Premultiplied);
-    result.fill(Qt::transparent);
-    QPainter painter(&result);
-    painter.setOpacity(alpha_);
-    painter.drawImage(0, 0, layerImage);
-    return result;
+    return OnScreenWindow::render(*this, frame_.size(), scale, alpha_);
 }
 
 } // namespace platform

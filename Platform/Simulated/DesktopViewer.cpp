@@ -1,7 +1,8 @@
 #include "Platform/Simulated/DesktopViewer.h"
 
-#include "Platform/Simulated/SceneRenderer.h"
+#include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
+#include "Platform/Simulated/SimulatedWindowServer.h"
 
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -34,7 +35,7 @@ QImage DesktopViewer::render() const
     if (!desktop_) {
         return {};
     }
-    return SceneRenderer::drawScreen(*desktop_, desktop_->primaryScreenFrameTopLeft(), 1.0, true, true);
+    return desktop_->windowServerService().screenPicture(desktop_->primaryScreenFrameTopLeft(), 1.0, true, true);
 }
 
 void DesktopViewer::paintEvent(QPaintEvent*)
@@ -53,7 +54,7 @@ QPointF DesktopViewer::toDesktop(const QPointF& local) const
 void DesktopViewer::mouseMoveEvent(QMouseEvent* event)
 {
     if (desktop_) {
-        desktop_->movePointerTopLeft(toDesktop(event->position()));
+        desktop_->input().movePointerTopLeft(toDesktop(event->position()));
         update();
     }
 }
@@ -63,7 +64,17 @@ void DesktopViewer::mousePressEvent(QMouseEvent* event)
     if (!desktop_ || event->button() != Qt::LeftButton) {
         return;
     }
-    desktop_->clickTopLeft(toDesktop(event->position()));
+    desktop_->input().pressTopLeft(toDesktop(event->position()));
+    update();
+}
+
+void DesktopViewer::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!desktop_ || event->button() != Qt::LeftButton) {
+        return;
+    }
+    desktop_->input().movePointerTopLeft(toDesktop(event->position()));
+    desktop_->input().release();
     update();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // A window that shows the simulated screen (wallpaper, windows back to front, the Dock with its icons, the
-// tool's own windows at their frames) and turns real pointer movement over it into simulated movement; a
-// click on a Dock icon presses it. Opening a System Settings privacy page shows a small dialog that grants or
-// revokes that permission.
+// tool's own windows at their frames) and turns real pointer movement, presses and releases over it into
+// simulated ones; a click on a Dock icon presses it. Opening a System Settings privacy page shows a small dialog
+// that grants or revokes that permission.
 
 #include <QPointer>
 #include <QWidget>
@@ -24,6 +24,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QPointF toDesktop(const QPointF& local) const;

@@ -1,8 +1,9 @@
 #include "Platform/Simulated/PointerTour.h"
 
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/Simulated/SceneRenderer.h"
+#include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
+#include "Platform/Simulated/SimulatedWindowServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,6 +85,7 @@ QList<TourStep> PointerTour::builtIn(const SimulatedDesktop& desktop)
     const QRectF screen = desktop.primaryScreenFrameTopLeft();
     steps.append({ screen.center(), 0, 0.5, true, false, QStringLiteral("desktop") });
     const QRectF band = desktop.dockBandRect();
+    bool intoPanel = false;
     for (const SceneDockItem& item : desktop.scene().dock.items) {
         if (item.kind == DockItemKind::Separator) {
             continue;
@@ -95,6 +97,16 @@ QList<TourStep> PointerTour::builtIn(const SimulatedDesktop& desktop)
             : nullptr;
         const bool launch = application && !application->running;
         steps.append({ item.frame.center(), 0.4, launch ? 2.5 : 1.5, true, launch, item.title });
+        // Once, from the first running application's icon straight up into its previews, where a preview
+        // shows its buttons and title: the preview panel sits 50 points above a bottom Dock's items, 270
+        // high, centred on the icon; 60 points right of the icon's centre is inside a preview for any number
+        // of windows.
+        if (!intoPanel && application && application->running && !application->windows.isEmpty()
+            && desktop.scene().dock.orientation == 2) {
+            intoPanel = true;
+            const QPointF preview(item.frame.center().x() + 60, item.frame.top() - 50 - 135);
+            steps.append({ preview, 0.06, 1.0, true, false, item.title + QStringLiteral(" preview") });
+        }
     }
     if (!band.isNull()) {
         steps.append(
@@ -136,7 +148,7 @@ void PointerTour::runStep(int index)
         const QPointF point = from + (step.point - from) * (double(i) / moves);
         RunLoop::main().after(i * moveInterval, [self, point] {
             if (self && self->desktop_) {
-                self->desktop_->movePointerTopLeft(point);
+                self->desktop_->input().movePointerTopLeft(point);
             }
         });
     }
@@ -155,9 +167,9 @@ void PointerTour::arrive(int index)
     }
     const TourStep& step = steps_[index];
     if (step.click) {
-        desktop_->clickTopLeft(step.point);
+        desktop_->input().clickTopLeft(step.point);
     } else {
-        desktop_->movePointerTopLeft(step.point);
+        desktop_->input().movePointerTopLeft(step.point);
     }
     QPointer<PointerTour> self(this);
     RunLoop::main().after(step.pause, [self, index] {
@@ -187,11 +199,8 @@ void PointerTour::record(int index, bool shot)
     line.insert(QStringLiteral("pointer"), QJsonObject { { "x", pointer.x() }, { "y", pointer.y() } });
     QJsonArray windows;
     for (const ToolWindow& window : desktop_->toolWindows()) {
-        if (!window.visible) {
-            continue;
-        }
         const QRectF f = window.frame;
-        windows.append(QJsonObject { { "title", window.title }, { "level", window.level },
+        windows.append(QJsonObject { { "title", window.entry.title }, { "level", window.entry.level },
             { "frame",
                 QJsonObject { { "x", f.x() }, { "y", height - f.bottom() }, { "width", f.width() },
                     { "height", f.height() } } } });
@@ -199,7 +208,7 @@ void PointerTour::record(int index, bool shot)
     line.insert(QStringLiteral("windows"), windows);
     if (shot) {
         const QString name = QStringLiteral("step-%1.png").arg(index + 1, 2, 10, QLatin1Char('0'));
-        QImage image = SceneRenderer::drawScreen(*desktop_, desktop_->primaryScreenFrameTopLeft(), 1.0, true, true);
+        QImage image = desktop_->windowServerService().screenPicture(desktop_->primaryScreenFrameTopLeft(), 1.0, true, true);
         QPainter painter(&image);
         drawPointer(painter, QPointF(pointer.x(), height - pointer.y()));
         painter.end();

@@ -1,7 +1,5 @@
 #include "Platform/Simulated/SceneRenderer.h"
 
-#include "Platform/Simulated/SimulatedDesktop.h"
-
 #include <QCryptographicHash>
 #include <QFont>
 #include <QLinearGradient>
@@ -40,19 +38,15 @@ QImage SceneRenderer::drawIcon(const QString& name, const QColor& color, int pix
     return image;
 }
 
-QImage SceneRenderer::drawWindow(const SceneWindow& window, double scale)
+void SceneRenderer::paintWindow(QPainter& painter, const SceneWindow& window)
 {
-    const QSize pixels(qMax(1, qRound(window.frame.width() * scale)), qMax(1, qRound(window.frame.height() * scale)));
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(scale, scale);
+    painter.save();
+    painter.translate(window.frame.topLeft());
     const QRectF bounds(QPointF(0, 0), window.frame.size());
     const double bar = qMin(28.0, bounds.height());
     QPainterPath outline;
     outline.addRoundedRect(bounds, 10, 10);
-    painter.setClipPath(outline);
+    painter.setClipPath(outline, Qt::IntersectClip);
     const QColor body = window.color.isValid() ? window.color : colorForText(window.title);
     painter.fillRect(bounds, body);
     painter.fillRect(QRectF(0, 0, bounds.width(), bar), QColor(236, 236, 236));
@@ -73,109 +67,112 @@ QImage SceneRenderer::drawWindow(const SceneWindow& window, double scale)
     painter.setPen(body.lightnessF() > 0.75 ? QColor(90, 90, 90) : QColor(255, 255, 255, 220));
     painter.drawText(
         QRectF(0, bar, bounds.width(), bounds.height() - bar), Qt::AlignCenter | Qt::TextWordWrap, window.title);
-    return image;
+    painter.restore();
 }
 
-namespace {
-
-void drawDockContents(QPainter& painter, const SimulatedDesktop& desktop, const QPointF& origin)
+void SceneRenderer::paintDock(QPainter& painter, const DockPicture& dock)
 {
-    const QRectF band = desktop.dockBandRect().translated(-origin);
     QPainterPath path;
-    path.addRoundedRect(band, 16, 16);
+    path.addRoundedRect(dock.band, 16, 16);
     // Opacity of 0xD0: nearly opaque, as the Dock's own material.
     painter.fillPath(path, QColor(240, 240, 245, 0xD0));
-    for (const SceneDockItem& item : desktop.scene().dock.items) {
-        const QRectF frame = item.frame.translated(-origin);
+    for (const DockPicture::Item& item : dock.items) {
+        const QRectF frame = item.frame;
         if (item.kind == DockItemKind::Separator) {
             painter.fillRect(
                 QRectF(frame.center().x() - 0.5, frame.top() + 10, 1, frame.height() - 20), QColor(120, 120, 120, 200));
             continue;
         }
-        QImage icon;
-        if (item.kind == DockItemKind::Application) {
-            if (const SceneApplication* application = desktop.applicationByBundleIdentifier(item.bundleIdentifier)) {
-                icon = application->icon;
-            }
-        }
-        if (icon.isNull()) {
-            icon = SceneRenderer::drawIcon(
-                item.title, item.kind == DockItemKind::Trash ? QColor(140, 140, 150) : QColor(80, 150, 230));
-        }
-        const double size = desktop.scene().dock.iconSize;
-        const QRectF iconRect(frame.center().x() - size / 2, frame.center().y() - size / 2 - 3, size, size);
+        const QImage icon = !item.icon.isNull()
+            ? item.icon
+            : drawIcon(item.title, item.kind == DockItemKind::Trash ? QColor(140, 140, 150) : QColor(80, 150, 230));
+        const QRectF iconRect(
+            frame.center().x() - dock.iconSize / 2, frame.center().y() - dock.iconSize / 2 - 3, dock.iconSize, dock.iconSize);
         painter.drawImage(iconRect, icon);
-        if (item.kind == DockItemKind::Application) {
-            if (const SceneApplication* application = desktop.applicationByBundleIdentifier(item.bundleIdentifier);
-                application && application->running) {
-                painter.setBrush(QColor(40, 40, 40));
-                painter.setPen(Qt::NoPen);
-                painter.drawEllipse(QPointF(frame.center().x(), frame.bottom() - 4), 2, 2);
-            }
+        if (item.running) {
+            painter.setBrush(QColor(40, 40, 40));
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(QPointF(frame.center().x(), frame.bottom() - 4), 2, 2);
         }
     }
 }
 
-} // namespace
-
-QImage SceneRenderer::drawDockWindow(const SimulatedDesktop& desktop, double scale)
+void SceneRenderer::paintWallpaper(QPainter& painter, const QRectF& screen, bool dark)
 {
-    const QRectF frame = desktop.dockWindowFrame();
-    QImage image(qMax(1, qRound(frame.width() * scale)), qMax(1, qRound(frame.height() * scale)),
-        QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(scale, scale);
-    drawDockContents(painter, desktop, frame.topLeft());
-    return image;
+    QLinearGradient wallpaper(screen.topLeft(), screen.bottomRight());
+    wallpaper.setColorAt(0, dark ? QColor(25, 30, 60) : QColor(70, 110, 190));
+    wallpaper.setColorAt(1, dark ? QColor(60, 20, 70) : QColor(200, 120, 160));
+    painter.fillRect(screen, wallpaper);
+    // The menu bar's strip.
+    painter.fillRect(QRectF(screen.left(), screen.top(), screen.width(), 25), QColor(255, 255, 255, 150));
 }
 
-QImage SceneRenderer::drawScreen(const SimulatedDesktop& desktop, const QRectF& rect, double scale,
-    bool includeApplications, bool includeToolWindows)
+void SceneRenderer::paintLayer(QPainter& painter, const CaptureLayer& layer, double scale)
 {
+    if (layer.kind == CaptureLayer::Kind::Picture) {
+        if (!layer.picture.isNull()) {
+            painter.drawImage(layer.bounds, layer.picture);
+        }
+        return;
+    }
+    const auto paint = [&](QPainter& target) {
+        switch (layer.kind) {
+        case CaptureLayer::Kind::ApplicationWindow:
+            paintWindow(target, layer.window);
+            break;
+        case CaptureLayer::Kind::Dock:
+            target.setClipRect(layer.bounds, Qt::IntersectClip);
+            paintDock(target, layer.dock);
+            break;
+        case CaptureLayer::Kind::Wallpaper:
+            paintWallpaper(target, layer.bounds, layer.dark);
+            break;
+        case CaptureLayer::Kind::Picture:
+            break;
+        }
+    };
+    if (layer.alpha >= 1.0) {
+        painter.save();
+        paint(painter);
+        painter.restore();
+        return;
+    }
+    if (layer.alpha <= 0.0) {
+        return;
+    }
+    // A translucent window is drawn whole first, then blended once.
+    QImage content(qMax(1, qRound(layer.bounds.width() * scale)), qMax(1, qRound(layer.bounds.height() * scale)),
+        QImage::Format_ARGB32_Premultiplied);
+    content.fill(Qt::transparent);
+    {
+        QPainter inner(&content);
+        inner.setRenderHints(painter.renderHints());
+        inner.scale(scale, scale);
+        inner.translate(-layer.bounds.topLeft());
+        paint(inner);
+    }
+    painter.save();
+    painter.setOpacity(layer.alpha);
+    painter.drawImage(layer.bounds, content);
+    painter.restore();
+}
+
+QImage SceneRenderer::draw(const CaptureDescription& description)
+{
+    const QRectF& rect = description.rect;
+    const double scale = description.scale;
     QImage image(qMax(1, qRound(rect.width() * scale)), qMax(1, qRound(rect.height() * scale)),
         QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::black);
+    image.fill(description.opaque ? Qt::black : Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.scale(scale, scale);
     painter.translate(-rect.topLeft());
-    const QRectF screen = desktop.primaryScreenFrameTopLeft();
-    QLinearGradient wallpaper(screen.topLeft(), screen.bottomRight());
-    wallpaper.setColorAt(0, desktop.isDarkAppearance() ? QColor(25, 30, 60) : QColor(70, 110, 190));
-    wallpaper.setColorAt(1, desktop.isDarkAppearance() ? QColor(60, 20, 70) : QColor(200, 120, 160));
-    painter.fillRect(screen, wallpaper);
-    painter.fillRect(QRectF(screen.left(), screen.top(), screen.width(), 25), QColor(255, 255, 255, 150));
-    if (includeApplications) {
-        const QList<quint32> order = desktop.windowOrder();
-        for (auto it = order.crbegin(); it != order.crend(); ++it) {
-            if (!desktop.isWindowOnScreen(*it)) {
-                continue;
-            }
-            const SceneWindow* window = desktop.window(*it);
-            painter.setOpacity(window->alpha);
-            painter.drawImage(window->frame, drawWindow(*window, scale));
-            painter.setOpacity(1);
-        }
+    for (const CaptureLayer& layer : description.backToFront) {
+        paintLayer(painter, layer, scale);
     }
-    drawDockContents(painter, desktop, QPointF(0, 0));
-    if (includeToolWindows) {
-        // Back to front: the list comes front to back, and higher levels float above lower ones.
-        QList<ToolWindow> windows = desktop.toolWindows();
-        std::reverse(windows.begin(), windows.end());
-        std::stable_sort(
-            windows.begin(), windows.end(), [](const ToolWindow& a, const ToolWindow& b) { return a.level < b.level; });
-        for (const ToolWindow& window : windows) {
-            if (!window.visible || !window.widget) {
-                continue;
-            }
-            painter.setOpacity(window.alpha);
-            painter.drawImage(window.frame, window.widget->grab().toImage());
-            painter.setOpacity(1);
-        }
-    }
+    painter.end();
     return image;
 }
 

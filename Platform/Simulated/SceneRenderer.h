@@ -1,7 +1,9 @@
 #pragma once
 
-// Draws the simulated desktop: application icons, window contents (title bar, coloured body, title), the
-// Dock's window with its background band and icons, and the whole screen back to front.
+// Draws the simulated desktop from plain descriptions, on any thread: application icons, window contents
+// (title bar, coloured body, title), the Dock's band and icons, the wallpaper, and whole described pictures.
+
+#include "Platform/Simulated/CaptureDescription.h"
 
 #include <QColor>
 #include <QImage>
@@ -12,21 +14,19 @@ class QPainter;
 
 namespace platform::sim {
 
-class SimulatedDesktop;
-struct SceneWindow;
-
 class SceneRenderer {
 public:
     static QColor colorForText(const QString& text);
     static QImage drawIcon(const QString& name, const QColor& color, int pixels = 256);
-    // The window's content at `scale` pixels per point, without framing.
-    static QImage drawWindow(const SceneWindow& window, double scale);
-    // The Dock's window: transparent but for the band behind the items.
-    static QImage drawDockWindow(const SimulatedDesktop& desktop, double scale);
-    // Everything inside `rect` (top-left-origin points) at `scale`: wallpaper, application windows that
-    // `includeApplications` allows, back to front, the Dock, and the tool's windows when asked.
-    static QImage drawScreen(const SimulatedDesktop& desktop, const QRectF& rect, double scale,
-        bool includeApplications, bool includeToolWindows);
+    // The described picture at its scale: its layers back to front inside its rectangle.
+    static QImage draw(const CaptureDescription& description);
+
+private:
+    // Each paints in top-left-origin points on a painter already scaled and placed.
+    static void paintLayer(QPainter& painter, const CaptureLayer& layer, double scale);
+    static void paintWindow(QPainter& painter, const SceneWindow& window);
+    static void paintDock(QPainter& painter, const DockPicture& dock);
+    static void paintWallpaper(QPainter& painter, const QRectF& screen, bool dark);
 };
 
 } // namespace platform::sim

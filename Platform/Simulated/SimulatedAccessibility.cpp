@@ -1,5 +1,6 @@
 #include "Platform/Simulated/SimulatedAccessibility.h"
 
+#include "Platform/AppKit/Application.h"
 #include "Platform/Desktop/AXNames.h"
 #include "Platform/Simulated/ElementHandle.h"
 #include "Platform/Simulated/MainThreadCall.h"
@@ -89,7 +90,7 @@ AXError SimulatedAccessibility::checkCall(const AXUIElement& subject, const QStr
     if (subject.isNull()) {
         return AXError::IllegalArgument;
     }
-    return desktop_.faultFor(subject, name, timeout_);
+    return desktop_.faultFor(subject, name, timeoutFor(subject));
 }
 
 AXError SimulatedAccessibility::checkedAttributes(
@@ -129,7 +130,7 @@ AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantM
         if (pid == d.ownPid()) {
             QVariantList windows;
             for (const ToolWindow& window : d.toolWindows()) {
-                windows.append(element(pid, ElementKind::ToolWindow, window.windowNumber));
+                windows.append(element(pid, ElementKind::ToolWindow, window.windowNumber()));
             }
             v[ax::Role] = QString::fromLatin1(ax::ApplicationRole);
             v[ax::Title] = d.currentApplication()->localizedName();
@@ -315,12 +316,12 @@ AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantM
     }
     case ElementKind::ToolWindow: {
         for (const ToolWindow& window : d.toolWindows()) {
-            if (window.windowNumber != id) {
+            if (window.windowNumber() != id) {
                 continue;
             }
             v[ax::Role] = QString::fromLatin1(ax::WindowRole);
             v[ax::Subrole] = QStringLiteral("AXSystemDialog");
-            v[ax::Title] = window.title;
+            v[ax::Title] = window.entry.title;
             v[ax::Position] = window.frame.topLeft();
             v[ax::Size] = window.frame.size();
             v[ax::Parent] = element(pid, ElementKind::Application, 0);
@@ -516,6 +517,11 @@ AXError SimulatedAccessibility::performAction(const AXUIElement& subject, const 
         error != AXError::Success) {
         return error;
     }
+    return act(subject, action);
+}
+
+AXError SimulatedAccessibility::act(const AXUIElement& subject, const QString& action)
+{
     const ElementKind kind = ElementHandle::kind(subject.handle());
     if (!actionsOf(kind).contains(action)) {
         return AXError::ActionUnsupported;
@@ -552,6 +558,36 @@ AXError SimulatedAccessibility::performAction(const AXUIElement& subject, const 
         return AXError::InvalidUIElement;
     default:
         return AXError::Success;
+    }
+}
+
+void SimulatedAccessibility::userPressed(const AXUIElement& element)
+{
+    if (ElementHandle::kind(element.handle()) != ElementKind::Window) {
+        return;
+    }
+    QVariantMap values;
+    if (attributes(element, &values) == AXError::Success) {
+        desktop_.raiseWindow(quint32(ElementHandle::id(element.handle())));
+        desktop_.activateApplication(element.pid());
+    }
+}
+
+void SimulatedAccessibility::userReleased(const AXUIElement& element)
+{
+    switch (ElementHandle::kind(element.handle())) {
+    case ElementKind::DockItem:
+    case ElementKind::CloseButton:
+    case ElementKind::MinimizeButton:
+    case ElementKind::FullScreenButton: {
+        QVariantMap values;
+        if (attributes(element, &values) == AXError::Success) {
+            act(element, QString::fromLatin1(ax::Press));
+        }
+        return;
+    }
+    default:
+        return;
     }
 }
 
@@ -600,24 +636,39 @@ AXError SimulatedAccessibility::windowOf(const AXUIElement& subject, quint32* wi
 
 AXError SimulatedAccessibility::setMessagingTimeout(const AXUIElement& subject, float seconds)
 {
-    if (seconds < 0) {
+    if (subject.isNull() || !(seconds >= 0)) {
         return AXError::IllegalArgument;
     }
-    timeout_ = seconds == 0 ? 6.0f : seconds;
+    std::lock_guard lock(timeoutMutex_);
+    if (seconds == 0) {
+        timeouts_.remove(subject);
+    } else {
+        timeouts_.insert(subject, seconds);
+    }
     return AXError::Success;
+}
+
+float SimulatedAccessibility::timeoutFor(const AXUIElement& subject)
+{
+    // The element's own; else the system-wide element's, which is every call's default; else the platform's.
+    std::lock_guard lock(timeoutMutex_);
+    if (const auto own = timeouts_.constFind(subject); own != timeouts_.cend()) {
+        return *own;
+    }
+    if (const auto global = timeouts_.constFind(desktop_.systemWideElement()); global != timeouts_.cend()) {
+        return *global;
+    }
+    return defaultTimeout;
 }
 
 AXUIElement SimulatedAccessibility::hitTest(const QPointF& point, qint64 onlyPid)
 {
     SimulatedDesktop& d = desktop_;
     const auto allowed = [&](qint64 pid) { return onlyPid == 0 || onlyPid == pid; };
-    QList<ToolWindow> tools = d.toolWindows();
-    std::stable_sort(
-        tools.begin(), tools.end(), [](const ToolWindow& a, const ToolWindow& b) { return a.level > b.level; });
-    for (const ToolWindow& window : tools) {
-        if (window.visible && window.frame.contains(point) && allowed(d.ownPid())) {
-            return AXUIElement(d.ownPid(), ElementHandle::encode(ElementKind::ToolWindow, window.windowNumber));
-        }
+    // The application layer's rule for what lies over the tool's windows.
+    const QPointF screenPoint(point.x(), d.primaryScreenFrameTopLeft().height() - point.y());
+    if (const auto tool = Application::shared().onScreenWindowAtPoint(screenPoint); tool && allowed(d.ownPid())) {
+        return AXUIElement(d.ownPid(), ElementHandle::encode(ElementKind::ToolWindow, quint64(tool->windowNumber)));
     }
     if (d.dockBandRect().contains(point) && allowed(d.dockPid_)) {
         for (const SceneDockItem& item : d.scene_.dock.items) {

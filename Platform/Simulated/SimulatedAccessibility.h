@@ -5,6 +5,10 @@
 
 #include "Platform/Desktop/Accessibility.h"
 
+#include <QHash>
+
+#include <mutex>
+
 namespace platform::sim {
 
 class SimulatedDesktop;
@@ -36,7 +40,16 @@ public:
     AXError observerRemoveNotification(
         const AXObserverRef& observer, const AXUIElement& element, const QString& notification) override;
 
+    // The element at a top-left-origin point, as the user's pointer finds it: no trust test, fault or counter.
+    AXUIElement elementAtPoint(const QPointF& point) { return hitTest(point, 0); }
+    // What the user's press and release outside the tool do: a press on another application's window raises it
+    // and activates its application; a release presses a Dock item or a title-bar button.
+    void userPressed(const AXUIElement& element);
+    void userReleased(const AXUIElement& element);
+
 private:
+    // Performs an action on a live element, its checks done.
+    AXError act(const AXUIElement& element, const QString& action);
     // The calls a capture worker makes are answered on the main thread.
     AXError readAttribute(const AXUIElement& element, const QString& attribute, QVariant* value);
     AXError windowOf(const AXUIElement& element, quint32* windowID);
@@ -48,7 +61,11 @@ private:
         const AXUIElement& element, const QString& name, const QString& counter, QVariantMap* values);
     AXError checkCall(const AXUIElement& element, const QString& name, const QString& counter);
     AXUIElement hitTest(const QPointF& point, qint64 onlyPid);
-    float timeout_ = 6.0f;
+    // Messaging timeouts per element (AXUIElementSetMessagingTimeout); set from any thread.
+    float timeoutFor(const AXUIElement& element);
+    static constexpr float defaultTimeout = 6.0f;
+    std::mutex timeoutMutex_;
+    QHash<AXUIElement, float> timeouts_;
     SimulatedDesktop& desktop_;
 };
 

@@ -17,6 +17,7 @@
 #include "Platform/Foundation/UserAccounts.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Simulated/ElementHandle.h"
+#include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/SceneRenderer.h"
 #include "Platform/Simulated/SimulatedAccessibility.h"
 #include "Platform/Simulated/SimulatedConsoleUser.h"
@@ -93,6 +94,7 @@ SimulatedDesktop::SimulatedDesktop(const Scene& scene, QObject* parent)
     consoleUser_ = std::make_unique<SimulatedConsoleUser>(*this);
     storeReview_ = std::make_unique<SimulatedStoreReview>(*this);
     workspace_ = std::make_unique<SimulatedWorkspace>(*this);
+    input_ = std::make_unique<InputRouter>(*this);
 
     writeDockBundle();
     QList<SceneApplication> applications = scene_.applications;
@@ -821,164 +823,20 @@ void SimulatedDesktop::switchSpace()
 
 QList<ToolWindow> SimulatedDesktop::toolWindows() const
 {
-    if (toolWindows_) {
-        return toolWindows_();
-    }
+    // The application layer's one ordered list; the simulated desktop only turns its frames around.
     QList<ToolWindow> windows;
     const double height = primaryScreenFrameTopLeft().height();
-    QSet<QWidget*> seen;
-    for (Window* window : Application::shared().orderedWindows()) {
-        const QRectF f = window->frame();
-        ToolWindow tool;
-        tool.windowNumber = quint32(window->windowNumber());
-        tool.frame = QRectF(f.x(), height - f.y() - f.height(), f.width(), f.height());
-        tool.level = window->level();
-        tool.title = window->title();
-        tool.visible = window->isVisible();
-        tool.alpha = window->alphaValue();
-        tool.widget = window;
-        windows.append(tool);
-        seen.insert(window);
-    }
-    // Other visible top-level widgets count too (Qt's global coordinates are the top-left-origin points of the
-    // primary screen); the desktop viewer itself is not one of the tool's windows.
-    static quint32 nextNumber = 900000;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (seen.contains(widget) || !widget->isVisible() || widget->property("velmoDesktopViewer").toBool()
-            || qobject_cast<Window*>(widget)) {
-            continue;
-        }
-        if (!widget->property("velmoWindowNumber").isValid()) {
-            widget->setProperty("velmoWindowNumber", nextNumber++);
-        }
-        ToolWindow tool;
-        tool.windowNumber = widget->property("velmoWindowNumber").toUInt();
-        tool.frame = QRectF(widget->frameGeometry());
-        tool.level = widget->property("velmoWindowLevel").toInt();
-        tool.title = widget->windowTitle();
-        tool.alpha = widget->windowOpacity();
-        tool.widget = widget;
-        windows.append(tool);
+    for (const OnScreenWindow& entry : Application::shared().onScreenWindows()) {
+        const QRectF f = entry.frame;
+        windows.append({ entry, QRectF(f.x(), height - f.y() - f.height(), f.width(), f.height()) });
     }
     return windows;
-}
-
-void SimulatedDesktop::setToolEventSink(ToolEventSink sink, std::function<bool()> toolHasKeyFocus)
-{
-    toolEventSink_ = std::move(sink);
-    toolHasKeyFocus_ = std::move(toolHasKeyFocus);
 }
 
 void SimulatedDesktop::setMouseLocation(const QPointF& point)
 {
     scene_.mouseLocation = point;
     DesktopEnvironment::mouse_ = point;
-}
-
-void SimulatedDesktop::movePointerTopLeft(const QPointF& point)
-{
-    movePointer(QPointF(point.x(), primaryScreenFrameTopLeft().height() - point.y()));
-}
-
-void SimulatedDesktop::movePointer(const QPointF& screenPoint)
-{
-    const QPointF previous = scene_.mouseLocation;
-    setMouseLocation(screenPoint);
-    Event event;
-    event.type = EventType::MouseMoved;
-    event.locationInWindow = screenPoint;
-    event.modifierFlags = modifiers_;
-    event.timestamp = RunLoop::main().now();
-    event.deltaX = screenPoint.x() - previous.x();
-    event.deltaY = previous.y() - screenPoint.y();
-    const QPointF topLeft(screenPoint.x(), primaryScreenFrameTopLeft().height() - screenPoint.y());
-    bool overToolWindow = false;
-    for (const ToolWindow& window : toolWindows()) {
-        if (window.visible && window.frame.contains(topLeft)) {
-            overToolWindow = true;
-            break;
-        }
-    }
-    if (!overToolWindow) {
-        // Global monitors; the application layer also sends exits to its tracking areas from here.
-        emit globalEvent(event);
-    } else if (toolEventSink_) {
-        toolEventSink_(event);
-    } else {
-        Application::shared().sendEvent(event);
-    }
-}
-
-void SimulatedDesktop::clickTopLeft(const QPointF& point)
-{
-    movePointerTopLeft(point);
-    for (const ToolWindow& window : toolWindows()) {
-        if (window.visible && window.frame.contains(point)) {
-            for (EventType type : { EventType::LeftMouseDown, EventType::LeftMouseUp }) {
-                Event event;
-                event.type = type;
-                event.locationInWindow = scene_.mouseLocation;
-                event.clickCount = 1;
-                event.modifierFlags = modifiers_;
-                event.timestamp = RunLoop::main().now();
-                toolEventSink_ ? toolEventSink_(event) : Application::shared().sendEvent(event);
-            }
-            return;
-        }
-    }
-    // The user's click acts whatever the tool's permissions are, so it goes past the Accessibility switch.
-    const bool trusted = scene_.permissions.accessibility;
-    scene_.permissions.accessibility = true;
-    AXUIElement element;
-    if (accessibility_->copyElementAtPosition(systemWideElement(), float(point.x()), float(point.y()), &element)
-        == AXError::Success) {
-        QVariant role;
-        accessibility_->copyAttributeValue(element, QString::fromLatin1(ax::Role), &role);
-        if (role == QLatin1String(ax::DockItemRole) || role == QLatin1String(ax::ButtonRole)) {
-            accessibility_->performAction(element, QString::fromLatin1(ax::Press));
-        } else if (role == QLatin1String(ax::WindowRole) && element.pid() != ownPid()) {
-            accessibility_->performAction(element, QString::fromLatin1(ax::Raise));
-            activateApplication(element.pid());
-        }
-    }
-    scene_.permissions.accessibility = trusted;
-}
-
-void SimulatedDesktop::deliverKeyEvent(const Event& event)
-{
-    const bool toolIsKey
-        = toolHasKeyFocus_ ? toolHasKeyFocus_() : Application::shared().isActive() && Application::shared().keyWindow();
-    if (!toolIsKey) {
-        emit globalEvent(event);
-    } else if (toolEventSink_) {
-        toolEventSink_(event);
-    } else {
-        Application::shared().sendEvent(event);
-    }
-}
-
-void SimulatedDesktop::injectKeyDown(quint16 keyCode, const QString& characters, ModifierFlags modifiers)
-{
-    Event event;
-    event.type = EventType::KeyDown;
-    event.keyCode = keyCode;
-    event.characters = characters;
-    event.charactersIgnoringModifiers = characters;
-    event.modifierFlags = modifiers;
-    event.locationInWindow = scene_.mouseLocation;
-    event.timestamp = RunLoop::main().now();
-    deliverKeyEvent(event);
-}
-
-void SimulatedDesktop::injectFlagsChanged(ModifierFlags modifiers)
-{
-    modifiers_ = modifiers;
-    Event event;
-    event.type = EventType::FlagsChanged;
-    event.modifierFlags = modifiers;
-    event.locationInWindow = scene_.mouseLocation;
-    event.timestamp = RunLoop::main().now();
-    deliverKeyEvent(event);
 }
 
 // --- faults --------------------------------------------------------------------------------------------

@@ -37,13 +37,12 @@ class SimulatedWorkspace;
 class SimulatedEventTap;
 class SimulatedConsoleUser;
 class SimulatedRunningApplication;
+class InputRouter;
 class SimulatedStoreReview;
 
 class SimulatedDesktop : public DesktopEnvironment {
     Q_OBJECT
 public:
-    using ToolWindowsProvider = std::function<QList<ToolWindow>()>;
-    using ToolEventSink = std::function<void(const Event&)>;
 
     // Builds the scene (bundle folders are written to a private temporary folder). Nothing is installed yet.
     explicit SimulatedDesktop(const Scene& scene = {}, QObject* parent = nullptr);
@@ -104,16 +103,8 @@ public:
     // Posts NSWorkspaceActiveSpaceDidChangeNotification on the workspace's center.
     void switchSpace();
 
-    // The pointer, in screen coordinates (bottom-left origin): over the tool's own windows the movement goes
-    // to them, elsewhere to global monitors (globalEvent).
-    void movePointer(const QPointF& screenPoint);
-    void movePointerTopLeft(const QPointF& point);
-    // A left click at a top-left-origin point: inside the tool's windows as mouse-down and mouse-up events,
-    // elsewhere as the user's click would act (a Dock item is pressed, a window raised and its application
-    // activated, a title-bar button pressed).
-    void clickTopLeft(const QPointF& point);
-    void injectKeyDown(quint16 keyCode, const QString& characters, ModifierFlags modifiers);
-    void injectFlagsChanged(ModifierFlags modifiers);
+    // The pointer and keyboard.
+    InputRouter& input() { return *input_; }
 
     // Accessibility faults: the call on that element (null: any) for that attribute or action (empty: any)
     // answers `error`; `times` < 0 for good, else that many calls.
@@ -140,11 +131,7 @@ public:
     const QStringList& launchedApplicationNames() const { return launchedNames_; }
     bool trustPromptShown() const { return trustPrompted_; }
 
-    // The tool's own windows and where input inside them goes. By default the windows are the application
-    // layer's (then any other visible top-level widget) and the input goes to Application::sendEvent; key
-    // events go there while the application is active with a key window.
-    void setToolWindowsProvider(ToolWindowsProvider provider) { toolWindows_ = std::move(provider); }
-    void setToolEventSink(ToolEventSink sink, std::function<bool()> toolHasKeyFocus = {});
+    // The tool's own windows front to back, as the application layer orders them.
     QList<ToolWindow> toolWindows() const;
 
     // A folder's file URL, with the trailing slash the platform gives folders.
@@ -171,6 +158,8 @@ public:
     AXUIElement applicationElement(qint64 pid) const;
     AXUIElement windowElement(quint32 windowNumber) const;
     AXUIElement dockItemElement(int index) const;
+    SimulatedAccessibility& accessibilityService() { return *accessibility_; }
+    SimulatedWindowServer& windowServerService() { return *windowServer_; }
 
     // DesktopEnvironment
     QList<ScreenDescription> screens() const override { return scene_.screens; }
@@ -231,7 +220,6 @@ private:
     void changed();
     // "AppleInterfaceStyle" in the global domain as the scene's appearance has it.
     void writeAppearanceSetting();
-    void deliverKeyEvent(const Event& event);
     bool pressMenuItem(qint64 pid, const SceneMenuItem& item);
     bool pressDockItem(const SceneDockItem& item);
 
@@ -258,10 +246,6 @@ private:
     QList<SyntheticMouseEvent> postedMouseEvents_;
     QStringList launchedNames_;
     bool trustPrompted_ = false;
-    ToolWindowsProvider toolWindows_;
-    ToolEventSink toolEventSink_;
-    std::function<bool()> toolHasKeyFocus_;
-    ModifierFlags modifiers_ = 0;
 
     std::unique_ptr<SimulatedAccessibility> accessibility_;
     std::unique_ptr<SimulatedWindowServer> windowServer_;
@@ -269,6 +253,7 @@ private:
     std::unique_ptr<SimulatedWorkspace> workspace_;
     std::unique_ptr<SimulatedEventTap> eventTap_;
     std::unique_ptr<SimulatedConsoleUser> consoleUser_;
+    std::unique_ptr<InputRouter> input_;
     std::unique_ptr<SimulatedStoreReview> storeReview_;
     bool installed_ = false;
     bool building_ = true; // the initial scene is no change of the running applications

@@ -1,5 +1,6 @@
 #include "Platform/Simulated/SimulatedEventTap.h"
 
+#include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
 namespace platform::sim {
@@ -12,7 +13,7 @@ std::optional<QPointF> SimulatedEventTap::currentPointerLocation()
 
 ModifierFlags SimulatedEventTap::currentModifierFlags()
 {
-    return desktop_.modifiers_;
+    return desktop_.input().modifiers();
 }
 
 bool SimulatedEventTap::postMouseEvent(const SyntheticMouseEvent& event)

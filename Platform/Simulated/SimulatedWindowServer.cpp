@@ -1,10 +1,11 @@
 #include "Platform/Simulated/SimulatedWindowServer.h"
 
+#include "Platform/AppKit/Application.h"
 #include "Platform/Simulated/MainThreadCall.h"
 #include "Platform/Simulated/SceneRenderer.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
-#include <QPainter>
+#include <algorithm>
 
 namespace platform::sim {
 
@@ -17,13 +18,11 @@ QList<SimulatedWindowServer::Listed> SimulatedWindowServer::allWindows() const
 {
     const SimulatedDesktop& d = desktop_;
     QList<Listed> list;
-    QList<ToolWindow> tools = d.toolWindows();
-    std::stable_sort(
-        tools.begin(), tools.end(), [](const ToolWindow& a, const ToolWindow& b) { return a.level > b.level; });
     const QString ownName = d.currentApplication()->localizedName();
-    for (const ToolWindow& window : tools) {
-        list.append({ window.windowNumber, d.ownPid(), ownName, window.title, window.frame, window.level,
-            window.visible, window.alpha, Source::Tool });
+    // In the application layer's order, with its effective levels.
+    for (const ToolWindow& window : d.toolWindows()) {
+        list.append({ window.windowNumber(), d.ownPid(), ownName, window.entry.title, window.frame,
+            window.entry.level, true, window.entry.alpha, Source::Tool });
     }
     if (!d.scene().dock.items.isEmpty()) {
         list.append({ dockWindowNumber, d.dockPid(), QStringLiteral("Dock"), QStringLiteral("Dock"),
@@ -117,8 +116,93 @@ std::optional<QVariantList> SimulatedWindowServer::windowInfo(quint32 options, q
     return list;
 }
 
-WindowImage SimulatedWindowServer::compose(
-    const QList<Listed>& frontToBack, const QRectF& screenBounds, quint32 imageOptions) const
+CaptureDescription SimulatedWindowServer::describe(
+    const QList<Listed>& frontToBack, const QRectF& rect, double scale, bool opaque)
+{
+    CaptureDescription description;
+    description.rect = rect;
+    description.scale = scale;
+    description.opaque = opaque;
+    QList<ToolWindow> tools;
+    bool toolsRead = false;
+    for (auto it = frontToBack.crbegin(); it != frontToBack.crend(); ++it) {
+        CaptureLayer layer;
+        layer.bounds = it->bounds;
+        layer.alpha = it->alpha;
+        switch (it->source) {
+        case Source::Application:
+            layer.kind = CaptureLayer::Kind::ApplicationWindow;
+            layer.window = *desktop_.window(it->number);
+            break;
+        case Source::Dock:
+            layer.kind = CaptureLayer::Kind::Dock;
+            layer.dock = dockPicture();
+            break;
+        case Source::Wallpaper:
+            layer.kind = CaptureLayer::Kind::Wallpaper;
+            layer.dark = desktop_.isDarkAppearance();
+            break;
+        case Source::Tool:
+            if (!std::exchange(toolsRead, true)) {
+                tools = desktop_.toolWindows();
+            }
+            layer.kind = CaptureLayer::Kind::Picture;
+            layer.picture = toolPicture(tools, it->number, scale);
+            layer.alpha = 1; // the picture carries the window's alpha
+            break;
+        }
+        description.backToFront.append(layer);
+    }
+    return description;
+}
+
+DockPicture SimulatedWindowServer::dockPicture() const
+{
+    const SimulatedDesktop& d = desktop_;
+    DockPicture dock;
+    dock.band = d.dockBandRect();
+    dock.iconSize = d.scene().dock.iconSize;
+    for (const SceneDockItem& item : d.scene().dock.items) {
+        DockPicture::Item drawn { item.frame, item.kind, item.title, {}, false };
+        if (item.kind == DockItemKind::Application) {
+            if (const SceneApplication* application = d.applicationByBundleIdentifier(item.bundleIdentifier)) {
+                drawn.icon = application->icon;
+                drawn.running = application->running;
+            }
+        }
+        dock.items.append(drawn);
+    }
+    return dock;
+}
+
+QImage SimulatedWindowServer::toolPicture(const QList<ToolWindow>& tools, quint32 number, double scale)
+{
+    for (const ToolWindow& window : tools) {
+        if (window.windowNumber() != number || !window.entry.widget) {
+            continue;
+        }
+        const std::optional<quint64> version = Application::shared().contentVersion(window.entry.widget);
+        CachedPicture& cached = pictures_[number];
+        if (!version || cached.version != *version || cached.scale != scale || cached.size != window.frame.size()
+            || cached.picture.isNull()) {
+            // Without a version the picture serves this capture only.
+            cached = { version.value_or(0), scale, window.frame.size(), window.entry.picture(scale) };
+            ++toolPicturesDrawn_;
+            // Windows that went away leave the cache.
+            for (auto it = pictures_.begin(); it != pictures_.end();) {
+                const bool listed = std::any_of(tools.cbegin(), tools.cend(),
+                    [&](const ToolWindow& tool) { return tool.windowNumber() == it.key(); });
+                it = listed ? std::next(it) : pictures_.erase(it);
+            }
+            return pictures_.value(number).picture;
+        }
+        return cached.picture;
+    }
+    return {};
+}
+
+std::optional<CaptureDescription> SimulatedWindowServer::plan(
+    const QList<Listed>& frontToBack, const QRectF& screenBounds, quint32 imageOptions)
 {
     QList<Listed> windows;
     for (const Listed& window : frontToBack) {
@@ -127,7 +211,7 @@ WindowImage SimulatedWindowServer::compose(
         }
     }
     if (windows.isEmpty()) {
-        return {};
+        return std::nullopt;
     }
     QRectF rect = screenBounds;
     if (rect.isNull()) {
@@ -136,54 +220,31 @@ WindowImage SimulatedWindowServer::compose(
         }
     }
     if (rect.width() <= 0 || rect.height() <= 0) {
-        return {};
+        return std::nullopt;
     }
     const double scale
         = (imageOptions & WindowImageOption::NominalResolution) ? 1.0 : desktop_.backingScaleForRect(rect);
-    QImage image(qMax(1, qRound(rect.width() * scale)), qMax(1, qRound(rect.height() * scale)),
-        QImage::Format_ARGB32_Premultiplied);
-    image.fill((imageOptions & WindowImageOption::ShouldBeOpaque) ? Qt::black : Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
-        const QRectF target((it->bounds.x() - rect.x()) * scale, (it->bounds.y() - rect.y()) * scale,
-            it->bounds.width() * scale, it->bounds.height() * scale);
-        QImage content;
-        switch (it->source) {
-        case Source::Application:
-            content = SceneRenderer::drawWindow(*desktop_.window(it->number), scale);
-            break;
-        case Source::Dock:
-            content = SceneRenderer::drawDockWindow(desktop_, scale);
-            break;
-        case Source::Wallpaper:
-            content = SceneRenderer::drawScreen(desktop_, it->bounds, scale, false, false);
-            break;
-        case Source::Tool:
-            for (const ToolWindow& window : desktop_.toolWindows()) {
-                if (window.windowNumber == it->number && window.widget) {
-                    content = window.widget->grab().toImage();
-                }
-            }
-            break;
-        }
-        if (!content.isNull()) {
-            painter.setOpacity(it->alpha);
-            painter.drawImage(target, content);
-        }
+    return describe(windows, rect, scale, (imageOptions & WindowImageOption::ShouldBeOpaque) != 0);
+}
+
+WindowImage SimulatedWindowServer::capture(std::function<std::optional<CaptureDescription>()> planning)
+{
+    const std::optional<CaptureDescription> description
+        = onMainThread<std::optional<CaptureDescription>>(std::move(planning), std::nullopt);
+    if (!description) {
+        return {};
     }
-    painter.end();
-    return WindowImage::fromImage(image);
+    // Drawn here: on a capture worker this costs the main thread nothing.
+    return WindowImage::fromImage(SceneRenderer::draw(*description));
 }
 
 WindowImage SimulatedWindowServer::createImage(
     const QRectF& screenBounds, quint32 listOptions, quint32 windowID, quint32 imageOptions)
 {
-    return onMainThread<WindowImage>(
-        [=, this] { return imageOfList(screenBounds, listOptions, windowID, imageOptions); }, WindowImage());
+    return capture([=, this] { return planOfList(screenBounds, listOptions, windowID, imageOptions); });
 }
 
-WindowImage SimulatedWindowServer::imageOfList(
+std::optional<CaptureDescription> SimulatedWindowServer::planOfList(
     const QRectF& screenBounds, quint32 listOptions, quint32 windowID, quint32 imageOptions)
 {
     desktop_.count(QStringLiteral("CGWindowListCreateImage"));
@@ -194,26 +255,24 @@ WindowImage SimulatedWindowServer::imageOfList(
             windows.end());
         if (windows.isEmpty()) {
             // Nothing there: the platform still hands back an empty picture of the rectangle.
-            const double scale = (imageOptions & WindowImageOption::NominalResolution)
+            CaptureDescription blank;
+            blank.rect = screenBounds;
+            blank.scale = (imageOptions & WindowImageOption::NominalResolution)
                 ? 1.0
                 : desktop_.backingScaleForRect(screenBounds);
-            QImage blank(qMax(1, qRound(screenBounds.width() * scale)), qMax(1, qRound(screenBounds.height() * scale)),
-                QImage::Format_ARGB32_Premultiplied);
-            blank.fill(Qt::transparent);
-            return WindowImage::fromImage(blank);
+            return blank;
         }
     }
-    return compose(windows, screenBounds, imageOptions);
+    return plan(windows, screenBounds, imageOptions);
 }
 
 WindowImage SimulatedWindowServer::createImageFromArray(
     const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions)
 {
-    return onMainThread<WindowImage>(
-        [=, this] { return imageOfArray(screenBounds, windowIDs, imageOptions); }, WindowImage());
+    return capture([=, this] { return planOfArray(screenBounds, windowIDs, imageOptions); });
 }
 
-WindowImage SimulatedWindowServer::imageOfArray(
+std::optional<CaptureDescription> SimulatedWindowServer::planOfArray(
     const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions)
 {
     desktop_.count(QStringLiteral("CGWindowListCreateImageFromArray"));
@@ -226,7 +285,22 @@ WindowImage SimulatedWindowServer::imageOfArray(
             }
         }
     }
-    return compose(chosen, screenBounds, imageOptions);
+    return plan(chosen, screenBounds, imageOptions);
+}
+
+QImage SimulatedWindowServer::screenPicture(
+    const QRectF& rect, double scale, bool includeApplications, bool includeToolWindows)
+{
+    QList<Listed> shown;
+    for (const Listed& window : allWindows()) {
+        const bool wanted = window.source == Source::Tool ? includeToolWindows
+            : window.source == Source::Application     ? includeApplications
+                                                       : true;
+        if (window.onscreen && wanted) {
+            shown.append(window);
+        }
+    }
+    return SceneRenderer::draw(describe(shown, rect, scale, true));
 }
 
 bool SimulatedWindowServer::preflightScreenCaptureAccess()

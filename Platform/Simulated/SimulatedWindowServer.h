@@ -1,9 +1,16 @@
 #pragma once
 
 // The window server of the simulated desktop: the tool's own windows, the Dock's window, the applications'
-// windows and the wallpaper, front to back; images drawn from the scene at the screens' backing scale.
+// windows and the wallpaper, front to back; images drawn from the scene at the screens' backing scale. A capture
+// takes only a description of what it shows from the main thread; the caller's thread draws it.
 
 #include "Platform/Desktop/WindowServer.h"
+#include "Platform/Simulated/CaptureDescription.h"
+#include "Platform/Simulated/ToolWindow.h"
+
+#include <QHash>
+
+#include <functional>
 
 namespace platform::sim {
 
@@ -43,14 +50,40 @@ public:
     // Every window front to back.
     QList<Listed> allWindows() const;
 
+    // Main thread: what a picture of these windows (front to back) inside `screenBounds` (null: their union)
+    // at `scale` shows. The tool's windows come as pictures, drawn once per content version.
+    CaptureDescription describe(const QList<Listed>& frontToBack, const QRectF& screenBounds, double scale,
+        bool opaque);
+    // The screen as the viewer and the tour show it: everything on screen, whatever the permissions.
+    QImage screenPicture(const QRectF& rect, double scale, bool includeApplications, bool includeToolWindows);
+    // How many times the main thread has drawn a picture of one of the tool's windows.
+    int toolPicturesDrawn() const { return toolPicturesDrawn_; }
+
 private:
+    struct CachedPicture {
+        quint64 version = 0; // 0: none, never matched
+        double scale = 0;
+        QSizeF size;
+        QImage picture;
+    };
     std::optional<QVariantList> windowInfo(quint32 listOptions, quint32 relativeToWindow);
-    WindowImage imageOfList(const QRectF& screenBounds, quint32 listOptions, quint32 windowID, quint32 imageOptions);
-    WindowImage imageOfArray(const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions);
+    // Main thread: the description of a capture; none when nothing may be shown.
+    std::optional<CaptureDescription> planOfList(
+        const QRectF& screenBounds, quint32 listOptions, quint32 windowID, quint32 imageOptions);
+    std::optional<CaptureDescription> planOfArray(
+        const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions);
+    std::optional<CaptureDescription> plan(
+        const QList<Listed>& frontToBack, const QRectF& screenBounds, quint32 imageOptions);
+    // The description taken on the main thread, then drawn on the calling thread.
+    WindowImage capture(std::function<std::optional<CaptureDescription>()> planning);
     QList<Listed> select(quint32 listOptions, quint32 relativeToWindow) const;
-    WindowImage compose(const QList<Listed>& frontToBack, const QRectF& screenBounds, quint32 imageOptions) const;
     bool mayRead(const Listed& window) const;
+    DockPicture dockPicture() const;
+    // The picture of the tool's window, from the cache while its content version holds.
+    QImage toolPicture(const QList<ToolWindow>& tools, quint32 number, double scale);
     SimulatedDesktop& desktop_;
+    QHash<quint32, CachedPicture> pictures_;
+    int toolPicturesDrawn_ = 0;
 };
 
 } // namespace platform::sim

@@ -1,26 +1,19 @@
 #pragma once
 
-// One of the tool's own windows as the simulated desktop sees it: where it is, its level and title, and how
-// to draw it. The application framework layer supplies them.
+// One of the tool's own windows as the simulated desktop consumes it: the application layer's entry, with its
+// frame in the window server's top-left-origin points.
 
-#include <QImage>
-#include <QPointer>
+#include "Platform/AppKit/OnScreenWindow.h"
+
 #include <QRectF>
-#include <QString>
-#include <QWidget>
-
-#include <functional>
 
 namespace platform::sim {
 
 struct ToolWindow {
-    quint32 windowNumber = 0;
+    OnScreenWindow entry; // number, effective level, title, alpha, pointer rule, content version, picture
     QRectF frame; // top-left-origin points
-    int level = 0;
-    QString title;
-    bool visible = true;
-    double alpha = 1.0;
-    QPointer<QWidget> widget; // grabbed for images when set
+
+    quint32 windowNumber() const { return quint32(entry.windowNumber); }
 };
 
 } // namespace platform::sim

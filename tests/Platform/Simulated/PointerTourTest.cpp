@@ -1,5 +1,6 @@
 #include "SceneFixture.h"
 
+#include "Platform/AppKit/EventMonitor.h"
 #include "Platform/Desktop/Workspace.h"
 #include "Platform/Simulated/DesktopViewer.h"
 #include "Platform/Simulated/PointerTour.h"
@@ -31,11 +32,12 @@ TEST_F(PointerTourTest, WritesScreenshotsAndTraceOffscreen)
     QList<TourStep> steps = PointerTour::builtIn(*desktop);
     PointerTour tour(*desktop, steps, output.path());
     QList<QPointF> moves;
-    QObject::connect(desktop.get(), &platform::DesktopEnvironment::globalEvent, &tour,
-        [&](const platform::Event& event) { moves.append(event.locationInWindow); });
+    auto monitor = platform::EventMonitor::addGlobalMonitorForEvents(
+        platform::EventMasks::mouseMoved, [&](const platform::Event& event) { moves.append(event.locationInWindow); });
     tour.start();
     EXPECT_FALSE(tour.isFinished());
     advance(60);
+    platform::EventMonitor::removeMonitor(monitor);
     ASSERT_TRUE(tour.isFinished());
     EXPECT_GT(moves.size(), steps.size()) << "the pointer glides between steps";
 

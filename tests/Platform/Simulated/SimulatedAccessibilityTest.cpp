@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Simulated/InputRouter.h"
 
 #include <QSizeF>
 #include <QUrl>
@@ -251,6 +252,43 @@ TEST_F(SimulatedAccessibilityTest, InjectedErrorsAndUntrustedProcessReachTheCall
     EXPECT_EQ(desktop->callCount("AXUIElementCopyAttributeValue:AXTitle"), 3);
 }
 
+TEST_F(SimulatedAccessibilityTest, MessagingTimeoutBelongsToEachElementWithTheSystemWideOneAsDefault)
+{
+    const AXUIElement systemWide = ax().createSystemWide();
+    const AXUIElement app = ax().createApplication(alphaPid);
+    const AXUIElement window = desktop->windowElement(alphaFront);
+    desktop->injectDelay({}, {}, 3); // every call takes three seconds
+    const auto answer = [&](const AXUIElement& element) {
+        AXError error = AXError::Success;
+        attribute(element, ax::Role, &error);
+        return error;
+    };
+    EXPECT_EQ(answer(window), AXError::Success); // within the six seconds of the default
+
+    const struct {
+        AXUIElement element;
+        float seconds;
+        AXError system, application, window;
+    } steps[] = {
+        { app, 1, AXError::Success, AXError::CannotComplete, AXError::Success },
+        { systemWide, 2, AXError::CannotComplete, AXError::CannotComplete, AXError::CannotComplete },
+        // An application's own value leaves the system-wide one as it was.
+        { app, 10, AXError::CannotComplete, AXError::Success, AXError::CannotComplete },
+        { window, 5, AXError::CannotComplete, AXError::Success, AXError::Success },
+        { systemWide, 0, AXError::Success, AXError::Success, AXError::Success }, // 0: back to the default
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.element.debugDescription().toStdString() + " " + std::to_string(step.seconds));
+        EXPECT_EQ(ax().setMessagingTimeout(step.element, step.seconds), AXError::Success);
+        EXPECT_EQ(answer(systemWide), step.system);
+        EXPECT_EQ(answer(app), step.application);
+        EXPECT_EQ(answer(window), step.window);
+    }
+    EXPECT_EQ(ax().setMessagingTimeout(window, -1), AXError::IllegalArgument);
+    EXPECT_EQ(ax().setMessagingTimeout(AXUIElement(), 1), AXError::IllegalArgument);
+    desktop->clearInjections();
+}
+
 TEST_F(SimulatedAccessibilityTest, ApplicationEventsFollowActivationAndHiding)
 {
     QStringList heard;
@@ -285,7 +323,7 @@ TEST_F(SimulatedAccessibilityTest, ClickingTheDockItemOfAStoppedApplicationLaunc
     EXPECT_EQ(attribute(desktop->dockItemElement(int(desktop->scene().dock.items.size()) - 1), ax::Title).toString(),
         "Sketch");
 
-    desktop->clickTopLeft(item.frame.center());
+    desktop->input().clickTopLeft(item.frame.center());
     const platform::sim::SceneApplication* launched = desktop->applicationByBundleIdentifier(sketch.bundleIdentifier);
     ASSERT_TRUE(launched->running);
     EXPECT_FALSE(desktop->runningApplication(launched->pid)->isFinishedLaunching());

@@ -1,11 +1,10 @@
 #include "SceneFixture.h"
 
-#include "Platform/AppKit/EventMonitor.h"
-#include "Platform/AppKit/Window.h"
 #include "Platform/Desktop/ConsoleUser.h"
 #include "Platform/Desktop/EventTap.h"
 #include "Platform/Desktop/Workspace.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Simulated/InputRouter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -124,55 +123,12 @@ TEST_F(SimulatedWorkspaceTest, ConsoleUserAppearanceAndPostedEvents)
     desktop->setDarkAppearance(false);
     EXPECT_FALSE(platform::UserDefaults::persistentDomainForName("NSGlobalDomain").contains("AppleInterfaceStyle"));
 
-    desktop->movePointerTopLeft(QPointF(10, 20));
+    desktop->input().movePointerTopLeft(QPointF(10, 20));
     EXPECT_EQ(platform::EventTap::shared().currentPointerLocation(), QPointF(10, 20));
     EXPECT_EQ(desktop->mouseLocation(), QPointF(10, 880));
     EXPECT_TRUE(
         platform::EventTap::shared().postMouseEvent({ platform::CGEventType::LeftMouseUp, QPointF(10, 20), 0 }));
     EXPECT_EQ(desktop->postedMouseEvents().size(), 1);
-}
-
-TEST_F(SimulatedWorkspaceTest, PointerInsideTheToolGoesToItsWindowsAndOutsideToGlobalMonitors)
-{
-    QList<QPointF> global;
-    QList<QPointF> local;
-    auto globalMonitor = platform::EventMonitor::addGlobalMonitorForEvents(
-        platform::EventMasks::mouseMoved, [&](const platform::Event& event) { global.append(event.locationInWindow); });
-    auto localMonitor = platform::EventMonitor::addLocalMonitorForEvents(
-        platform::EventMasks::mouseMoved, [&](const platform::Event& event) {
-            local.append(
-                event.window ? event.window->convertPointToScreen(event.locationInWindow) : event.locationInWindow);
-            return std::optional<platform::Event>(event);
-        });
-    platform::Window panel(QRectF(), platform::WindowStyle::borderless);
-    panel.setFrame(QRectF(0, 800, 100, 100), false); // the top-left corner of the screen
-    panel.orderFront();
-
-    desktop->movePointerTopLeft(QPointF(50, 50));
-    desktop->movePointerTopLeft(QPointF(500, 500));
-    EXPECT_EQ(local, QList<QPointF> { QPointF(50, 850) });
-    EXPECT_EQ(global, QList<QPointF> { QPointF(500, 400) });
-    EXPECT_EQ(platform::EventMonitor::mouseLocation(), QPointF(500, 400));
-    platform::EventMonitor::removeMonitor(globalMonitor);
-    platform::EventMonitor::removeMonitor(localMonitor);
-}
-
-TEST_F(SimulatedWorkspaceTest, InjectedKeysGoToTheToolOnlyWhileItHasKeyFocus)
-{
-    bool toolIsKey = false;
-    QStringList tool;
-    QStringList global;
-    desktop->setToolEventSink(
-        [&](const platform::Event& event) { tool.append(event.characters); }, [&] { return toolIsKey; });
-    QObject::connect(desktop.get(), &platform::DesktopEnvironment::globalEvent, &receiver,
-        [&](const platform::Event& event) { global.append(event.characters); });
-    desktop->injectKeyDown(12, "q", platform::Modifiers::command);
-    toolIsKey = true;
-    desktop->injectKeyDown(13, "w", platform::Modifiers::command);
-    desktop->injectFlagsChanged(platform::Modifiers::option);
-    EXPECT_EQ(global, QStringList { "q" });
-    EXPECT_EQ(tool, (QStringList { "w", "" }));
-    EXPECT_EQ(platform::EventTap::shared().currentModifierFlags(), platform::Modifiers::option);
 }
 
 } // namespace

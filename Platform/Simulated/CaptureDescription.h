@@ -1,0 +1,49 @@
+#pragma once
+
+// What one picture of the simulated screen shows, as plain values taken on the main thread: the windows back to
+// front, each as a description of its content (an application's window, the Dock, the wallpaper) or as a
+// picture already made (the tool's own windows, which only the main thread can draw). Drawing it needs nothing
+// else, so a capture worker draws, crops and scales it without the main thread.
+
+#include "Platform/Simulated/Scene.h"
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QRectF>
+
+namespace platform::sim {
+
+// The Dock's band and icons.
+struct DockPicture {
+    struct Item {
+        QRectF frame; // top-left-origin points
+        DockItemKind kind = DockItemKind::Application;
+        QString title;
+        QImage icon; // null: drawn from the title
+        bool running = false;
+    };
+    QRectF band; // top-left-origin points
+    double iconSize = 56;
+    QList<Item> items;
+};
+
+struct CaptureLayer {
+    enum class Kind { ApplicationWindow, Dock, Wallpaper, Picture };
+    Kind kind = Kind::ApplicationWindow;
+    QRectF bounds; // top-left-origin points
+    double alpha = 1.0; // applied when drawn; a picture carries its own
+    SceneWindow window; // ApplicationWindow
+    DockPicture dock; // Dock
+    bool dark = false; // Wallpaper
+    QImage picture; // Picture, at the capture's scale
+};
+
+struct CaptureDescription {
+    QRectF rect; // top-left-origin points
+    double scale = 1.0;
+    bool opaque = false; // black behind everything; transparent otherwise
+    QList<CaptureLayer> backToFront;
+};
+
+} // namespace platform::sim

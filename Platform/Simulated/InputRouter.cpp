@@ -1,0 +1,106 @@
+#include "Platform/Simulated/InputRouter.h"
+
+#include "Platform/AppKit/Application.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Simulated/SimulatedAccessibility.h"
+#include "Platform/Simulated/SimulatedDesktop.h"
+
+namespace platform::sim {
+
+QPointF InputRouter::topLeft(const QPointF& screenPoint) const
+{
+    return QPointF(screenPoint.x(), desktop_.primaryScreenFrameTopLeft().height() - screenPoint.y());
+}
+
+Event InputRouter::pointerEvent(EventType type) const
+{
+    Event event;
+    event.type = type;
+    event.locationInWindow = desktop_.mouseLocation();
+    event.modifierFlags = modifiers_;
+    event.timestamp = RunLoop::main().now();
+    return event;
+}
+
+void InputRouter::movePointerTopLeft(const QPointF& point)
+{
+    movePointer(QPointF(point.x(), desktop_.primaryScreenFrameTopLeft().height() - point.y()));
+}
+
+void InputRouter::movePointer(const QPointF& screenPoint)
+{
+    const QPointF previous = desktop_.mouseLocation();
+    desktop_.setMouseLocation(screenPoint);
+    Event event = pointerEvent(buttonDown_ ? EventType::LeftMouseDragged : EventType::MouseMoved);
+    event.deltaX = screenPoint.x() - previous.x();
+    event.deltaY = previous.y() - screenPoint.y();
+    Application::shared().routeDesktopEvent(event);
+}
+
+void InputRouter::pressTopLeft(const QPointF& point)
+{
+    if (buttonDown_) {
+        release();
+    }
+    movePointerTopLeft(point);
+    buttonDown_ = true;
+    Event event = pointerEvent(EventType::LeftMouseDown);
+    event.clickCount = 1;
+    pressOutside_ = !Application::shared().routeDesktopEvent(event);
+    pressed_ = {};
+    if (pressOutside_) {
+        SimulatedAccessibility& accessibility = desktop_.accessibilityService();
+        pressed_ = accessibility.elementAtPoint(topLeft(desktop_.mouseLocation()));
+        accessibility.userPressed(pressed_);
+    }
+}
+
+void InputRouter::release()
+{
+    if (!buttonDown_) {
+        return;
+    }
+    buttonDown_ = false;
+    Event event = pointerEvent(EventType::LeftMouseUp);
+    event.clickCount = 1;
+    Application::shared().routeDesktopEvent(event);
+    if (std::exchange(pressOutside_, false)) {
+        SimulatedAccessibility& accessibility = desktop_.accessibilityService();
+        const AXUIElement released = accessibility.elementAtPoint(topLeft(desktop_.mouseLocation()));
+        if (!released.isNull() && released == std::exchange(pressed_, {})) {
+            accessibility.userReleased(released);
+        }
+    }
+}
+
+void InputRouter::clickTopLeft(const QPointF& point)
+{
+    pressTopLeft(point);
+    release();
+}
+
+void InputRouter::keyDown(quint16 keyCode, const QString& characters, ModifierFlags modifiers)
+{
+    Event event;
+    event.type = EventType::KeyDown;
+    event.keyCode = keyCode;
+    event.characters = characters;
+    event.charactersIgnoringModifiers = characters;
+    event.modifierFlags = modifiers;
+    event.locationInWindow = desktop_.mouseLocation();
+    event.timestamp = RunLoop::main().now();
+    Application::shared().routeDesktopEvent(event);
+}
+
+void InputRouter::flagsChanged(ModifierFlags modifiers)
+{
+    modifiers_ = modifiers;
+    Event event;
+    event.type = EventType::FlagsChanged;
+    event.modifierFlags = modifiers;
+    event.locationInWindow = desktop_.mouseLocation();
+    event.timestamp = RunLoop::main().now();
+    Application::shared().routeDesktopEvent(event);
+}
+
+} // namespace platform::sim
