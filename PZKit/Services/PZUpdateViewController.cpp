@@ -1,12 +1,12 @@
 #include "PZKit/Services/PZUpdateViewController.h"
 
 #include "PZKit/Foundation/PZUserDefaults.h"
+#include "PZKit/Foundation/StringFunctions.h"
 #include "PZKit/Services/PZUpdateManager.h"
 #include "Platform/AppKit/Button.h"
 #include "Platform/AppKit/Color.h"
 #include "Platform/AppKit/EdgeInsets.h"
 #include "Platform/AppKit/Font.h"
-#include "Platform/AppKit/PlainTextLayout.h"
 #include "Platform/AppKit/ScrollView.h"
 #include "Platform/AppKit/TextView.h"
 #include "Platform/AppKit/View.h"
@@ -18,7 +18,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <limits>
 
 namespace pz {
 
@@ -155,12 +154,7 @@ void PZUpdateViewController::reloadInfo()
 {
     platform::TextView* notes = infoView();
     notes->setString(info_.value_or(QString()));
-    platform::PlainTextLayout::Options measuring;
-    measuring.font = notes->font().qFont();
-    measuring.wraps = true;
-    measuring.lineBreakMode = platform::LineBreakMode::ByWordWrapping;
-    measuring.width = notesWidth;
-    const double height = platform::PlainTextLayout::size(notes->string(), measuring).height();
+    const double height = textSize(notes->string(), notes->font(), notesWidth).height();
     if (platform::Window* window = this->window()) {
         window->setFrame(QRectF(0, 0, windowWidth, std::min(height + extraHeight(), highestWindow)), true);
         window->center();
