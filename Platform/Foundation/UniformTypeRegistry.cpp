@@ -173,18 +173,18 @@ std::optional<UniformTypeRegistry::Declaration> UniformTypeRegistry::declaration
     if (!bytes) {
         return std::nullopt;
     }
-    const QString spec = QString::fromUtf8(*bytes);
-    if (!spec.startsWith(QStringLiteral("c="))) {
+    const QString declaration = QString::fromUtf8(*bytes);
+    if (!declaration.startsWith(QStringLiteral("c="))) {
         return std::nullopt;
     }
-    const qsizetype split = spec.indexOf(QStringLiteral(":e="));
+    const qsizetype split = declaration.indexOf(QStringLiteral(":e="));
     if (split < 0) {
         return std::nullopt;
     }
     Declaration d;
     d.identifier = identifier.toLower();
-    d.conformsTo = QStringList { spec.mid(2, split - 2) };
-    d.filenameExtensions = QStringList { spec.mid(split + 3) };
+    d.conformsTo = QStringList { declaration.mid(2, split - 2) };
+    d.filenameExtensions = QStringList { declaration.mid(split + 3) };
     return d;
 }
 
