@@ -3,6 +3,8 @@
 
 #include "App/AppManager.h"
 #include "App/NotificationNames.h"
+#include "Main/DisplayManager/DisplayManager.h"
+#include "PZKit/Views/PZPermissionManager.h"
 
 #include "ManualClock.h"
 #include "PZKit/Foundation/PZCFNotificationCenter.h"
@@ -65,6 +67,8 @@ protected:
     void TearDown() override
     {
         pz::PZCFNotificationCenter::shared().removeObserver(&AppManager::shared());
+        DisplayManager::setShared(nullptr);
+        pz::PZPermissionManager::setShared(nullptr);
         platform::Application::setTerminateHook({});
         standin_.reset();
         desktop_.reset();
