@@ -275,25 +275,22 @@ void PZHud::replaceCustomView(platform::View* view)
 
 void PZHud::changeToText(const QString& text, std::optional<double> delay, Completion completion)
 {
-    replaceCustomView(nullptr);
-    textLabel_->setStringValue(text);
-    completionHandler_ = std::move(completion);
-    layoutContent();
-    scheduleHide(delay);
+    changeContent(nullptr, text, delay, std::move(completion));
 }
 
 void PZHud::changeToSuccess(const QString& text, std::optional<double> delay, Completion completion)
 {
-    replaceCustomView(makeStatusImageView(successTag, style_));
-    textLabel_->setStringValue(text);
-    completionHandler_ = std::move(completion);
-    layoutContent();
-    scheduleHide(delay);
+    changeContent(makeStatusImageView(successTag, style_), text, delay, std::move(completion));
 }
 
 void PZHud::changeToError(const QString& text, std::optional<double> delay, Completion completion)
 {
-    replaceCustomView(makeStatusImageView(errorTag, style_));
+    changeContent(makeStatusImageView(errorTag, style_), text, delay, std::move(completion));
+}
+
+void PZHud::changeContent(platform::View* view, const QString& text, std::optional<double> delay, Completion completion)
+{
+    replaceCustomView(view);
     textLabel_->setStringValue(text);
     completionHandler_ = std::move(completion);
     layoutContent();

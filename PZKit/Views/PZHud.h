@@ -114,6 +114,9 @@ private:
     static void hideAll(platform::Window* window, int depth);
     void applyStyle();
     void replaceCustomView(platform::View* view);
+    // The view (none: text only) in place of the custom view, the text, the completion, the layout and the
+    // delayed hide.
+    void changeContent(platform::View* view, const QString& text, std::optional<double> delay, Completion completion);
     void scheduleHide(std::optional<double> delay);
     void hideNow();
     // The label text for an optional text and the progress view's own.

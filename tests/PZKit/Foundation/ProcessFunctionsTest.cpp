@@ -10,13 +10,12 @@
 #include "Platform/Foundation/ToolPaths.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "FileAppears.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -69,17 +68,6 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         return file.fileName();
     }
-    // Waits a bounded time for another process to write the file.
-    static bool appears(const QString& path)
-    {
-        QDeadlineTimer deadline(20000);
-        while (QFileInfo(path).size() == 0 && !deadline.hasExpired()) {
-            QThread::yieldCurrentThread();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return QFileInfo(path).size() > 0;
-    }
-
     QTemporaryDir dir;
     QString root;
     std::vector<QString> logs;
@@ -228,7 +216,7 @@ TEST_F(ProcessFunctionsTest, RelaunchStartsANewInstanceAndTerminates)
     pz::relaunchApp();
     EXPECT_EQ(terminations, 1) << "without waiting for the new instance";
     EXPECT_TRUE(logs.empty());
-    EXPECT_TRUE(appears(marker));
+    EXPECT_TRUE(testsupport::fileAppears(marker));
 
     // Without the open program: logged, and the application keeps running.
     platform::ToolPaths::shared().setOverride("/usr/bin/open", root + "/no-open");
