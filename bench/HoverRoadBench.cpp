@@ -13,6 +13,7 @@
 
 #include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
 #include <benchmark/benchmark.h>
@@ -142,7 +143,7 @@ void BM_MoveOffDock(benchmark::State& state)
     int step = 0;
     measure(state, [&] {
         const QPointF point(600 + (step++ % 2) * 40, 300);
-        return sample(bench, [&] { bench.desktop->movePointerTopLeft(point); });
+        return sample(bench, [&] { bench.desktop->input().movePointerTopLeft(point); });
     });
     loop().runUntilIdle();
 }
@@ -150,14 +151,14 @@ void BM_MoveOffDock(benchmark::State& state)
 void BM_MoveWithinIcon(benchmark::State& state)
 {
     Bench bench(int(state.range(0)));
-    bench.desktop->movePointerTopLeft(bench.icon.center());
+    bench.desktop->input().movePointerTopLeft(bench.icon.center());
     finishWorkers();
     if (!bench.panelFront())
         state.SkipWithError("the panel did not show");
     int step = 0;
     measure(state, [&] {
         const QPointF point = bench.icon.center() + QPointF((step++ % 2) ? 4 : -4, 0);
-        return sample(bench, [&] { bench.desktop->movePointerTopLeft(point); });
+        return sample(bench, [&] { bench.desktop->input().movePointerTopLeft(point); });
     });
 }
 
@@ -168,10 +169,10 @@ void BM_ArrivalToPanelFront(benchmark::State& state)
     measure(state, [&] {
         // Off the Dock first, outside the measured part: the panel hides after 0.1
         // s.
-        bench.desktop->movePointerTopLeft(QPointF(700, 300));
+        bench.desktop->input().movePointerTopLeft(QPointF(700, 300));
         loop().advance(0.2);
         finishWorkers();
-        const Sample s = sample(bench, [&] { bench.desktop->movePointerTopLeft(bench.icon.center()); });
+        const Sample s = sample(bench, [&] { bench.desktop->input().movePointerTopLeft(bench.icon.center()); });
         shown = shown && bench.panelFront();
         // The screenshots come later and are not part of the arrival.
         finishWorkers();

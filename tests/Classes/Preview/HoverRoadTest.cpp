@@ -176,7 +176,7 @@ TEST_F(HoverRoadTest, ShowsAboutOneSecondAfterTheApplicationUnderThePointerLaunc
     start();
     hover(QStringLiteral("Editor"));
     EXPECT_FALSE(panelShown());
-    desktop->clickTopLeft(dockItem(QStringLiteral("Editor")).center());
+    desktop->input().clickTopLeft(dockItem(QStringLiteral("Editor")).center());
     loop().runUntilIdle();
     advance(0.45);
     EXPECT_FALSE(panelShown());

@@ -16,6 +16,7 @@
 #include "PZKit/Views/PZPermissionManager.h"
 #include "Platform/AppKit/CollectionView.h"
 #include "Platform/AppKit/Window.h"
+#include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
 #include <QDeadlineTimer>
@@ -134,7 +135,7 @@ protected:
     // Moves the pointer to a top-left-origin point and lets what it started run.
     void moveTo(const QPointF& topLeft)
     {
-        desktop->movePointerTopLeft(topLeft);
+        desktop->input().movePointerTopLeft(topLeft);
         loop().runUntilIdle();
     }
     void hover(const QString& title) { moveTo(dockItem(title).center()); }

@@ -177,7 +177,7 @@ TEST_F(PreviewItemTest, ClickingAPreviewRaisesActivatesAndHides)
     finishWorkers();
     ASSERT_EQ(items().size(), 3);
     const quint32 third = items()[2]->windowModel()->windowID();
-    desktop->clickTopLeft(previewCentre(items()[2]));
+    desktop->input().clickTopLeft(previewCentre(items()[2]));
     loop().runUntilIdle();
     EXPECT_EQ(desktop->windowOrder().first(), third);
     EXPECT_TRUE(desktop->application(pid)->active);
@@ -206,7 +206,7 @@ TEST_P(PreviewButtonActionTest, ClickActsOnTheWindow)
             button = candidate;
     }
     ASSERT_TRUE(button && !button->isHidden());
-    desktop->clickTopLeft(buttonCentre(button));
+    desktop->input().clickTopLeft(buttonCentre(button));
     loop().runUntilIdle();
     switch (GetParam().type) {
     case OperateButtonType::quit:
@@ -241,10 +241,10 @@ TEST_F(PreviewItemTest, MinimiseButtonTogglesBack)
     DisplayItem* item = enterFirstPreview(QStringLiteral("Editor"));
     ASSERT_TRUE(item);
     const quint32 id = item->windowModel()->windowID();
-    desktop->clickTopLeft(buttonCentre(item->miniBtn()));
+    desktop->input().clickTopLeft(buttonCentre(item->miniBtn()));
     loop().runUntilIdle();
     ASSERT_TRUE(desktop->window(id)->minimized);
-    desktop->clickTopLeft(buttonCentre(item->miniBtn()));
+    desktop->input().clickTopLeft(buttonCentre(item->miniBtn()));
     loop().runUntilIdle();
     EXPECT_FALSE(desktop->window(id)->minimized);
 }
