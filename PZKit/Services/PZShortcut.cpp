@@ -1,5 +1,6 @@
 #include "PZKit/Services/PZShortcut.h"
 
+#include "Platform/AppKit/KeyEventFlags.h"
 #include "Platform/Desktop/KeyboardLayouts.h"
 #include "Platform/Foundation/CharacterSet.h"
 #include "Platform/Foundation/KeyedArchiver.h"
@@ -15,15 +16,6 @@ using platform::ModifierFlags;
 namespace Modifiers = platform::Modifiers;
 
 namespace {
-
-bool isKeypadKey(quint16 keyCode)
-{
-    switch (keyCode) {
-    case 65: case 67: case 69: case 71: case 75: case 76: case 78: case 81: case 82: case 83: case 84: case 85:
-    case 86: case 87: case 88: case 89: case 91: case 92: return true;
-    default: return false;
-    }
-}
 
 // An NSNumber's unsigned value when it has one that fits exactly.
 std::optional<quint64> unsignedValue(const QVariant& value, quint64 maximum)
@@ -184,7 +176,7 @@ QString PZShortcut::modifierFlagsString() const
 
 QString PZShortcut::keyEquivalentString() const
 {
-    if (!isKeypadKey(keyCode())) {
+    if (!platform::KeyEventFlags::isKeypadKey(keyCode())) {
         if (const auto name = fixedKeyName(keyCode()))
             return *name;
     }

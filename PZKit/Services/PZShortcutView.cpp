@@ -2,9 +2,12 @@
 
 #include "PZKit/Services/PZShortcutManager.h"
 #include "PZKit/Views/KitResourceBundle.h"
+#include "PZKit/Views/PZHud.h"
+#include "PZKit/Views/PZHudConfig.h"
 
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/Color.h"
+#include "Platform/AppKit/ImageView.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/Desktop/AudioServices.h"
 #include "Platform/Foundation/ProcessInfo.h"
@@ -299,8 +302,10 @@ std::optional<platform::Event> PZShortcutView::handleKeyEvent(const platform::Ev
 
 void PZShortcutView::showHudMessage(const QString& message)
 {
-    // The kit's HUD is not part of this build yet: the message has nowhere to show.
-    Q_UNUSED(message);
+    auto* image = new platform::ImageView(QRectF(0, 0, 40, 40));
+    image->setTag(PZHud::errorTag);
+    PZHud::updateStatusImage(image, PZHudConfig::shared().style);
+    PZHud::showCustomView(image, message, window(), 1.0, {});
 }
 
 } // namespace pz

@@ -81,6 +81,14 @@ void DesktopViewer::mouseReleaseEvent(QMouseEvent* event)
     update();
 }
 
+namespace {
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+        || key == Qt::Key_CapsLock;
+}
+} // namespace
+
 void DesktopViewer::keyPressEvent(QKeyEvent* event)
 {
     if (!desktop_)
@@ -88,8 +96,7 @@ void DesktopViewer::keyPressEvent(QKeyEvent* event)
     // Keys typed here are typed on the simulated desktop: they take the system's key path.
     const ModifierFlags flags = QtInputBridge::modifierFlags(event->modifiers()) & ~Modifiers::numericPad;
     const int key = event->key();
-    if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
-        || key == Qt::Key_CapsLock) {
+    if (isModifierKey(key)) {
         desktop_->input().flagsChanged(flags);
         return;
     }
@@ -100,10 +107,7 @@ void DesktopViewer::keyPressEvent(QKeyEvent* event)
 
 void DesktopViewer::keyReleaseEvent(QKeyEvent* event)
 {
-    const int key = event->key();
-    if (desktop_
-        && (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
-            || key == Qt::Key_CapsLock))
+    if (desktop_ && isModifierKey(event->key()))
         desktop_->input().flagsChanged(QtInputBridge::modifierFlags(event->modifiers()) & ~Modifiers::numericPad);
 }
 

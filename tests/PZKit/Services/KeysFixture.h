@@ -22,12 +22,14 @@ protected:
         ServiceFixture::SetUp();
         QFile::copy(QStringLiteral(VELMO_SOURCE_DIR "/Resources/en.lproj/PZShortcutManager.strings"),
             bundlePath + QStringLiteral("/Contents/Resources/en.lproj/PZShortcutManager.strings"));
-        // The recorder's images, as the build drew them.
-        const QString images = QStringLiteral("/Contents/Resources/PZShortcutManager.bundle");
-        QDir().mkpath(bundlePath + images);
-        const QDir drawn(QStringLiteral(VELMO_BUNDLE_DIR) + images);
-        for (const QString& name : drawn.entryList(QDir::Files))
-            QFile::copy(drawn.filePath(name), bundlePath + images + u'/' + name);
+        // The recorder's and the HUD's images, as the build drew them.
+        for (const char* component : { "PZShortcutManager", "PZHud" }) {
+            const QString images = QStringLiteral("/Contents/Resources/%1.bundle").arg(QLatin1String(component));
+            QDir().mkpath(bundlePath + images);
+            const QDir drawn(QStringLiteral(VELMO_BUNDLE_DIR) + images);
+            for (const QString& name : drawn.entryList(QDir::Files))
+                QFile::copy(drawn.filePath(name), bundlePath + images + u'/' + name);
+        }
         presenter = &platform::ScriptedModalPresenter::install();
         presenter->answerAlertsWithButton(1);
     }

@@ -5,7 +5,9 @@
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/Color.h"
 #include "Platform/AppKit/EventMonitor.h"
+#include "Platform/AppKit/ImageView.h"
 #include "Platform/AppKit/Window.h"
+#include "PZKit/Views/PZHud.h"
 #include "Platform/Simulated/InputRouter.h"
 
 #include "KeysFixture.h"
@@ -143,6 +145,25 @@ TEST_F(PZShortcutViewTest, RefusedCombinations)
     EXPECT_EQ(view->messages, QStringList({ PZShortcutManager::localizedText("Control keys are unavailable") }));
     EXPECT_EQ(volume().beepCount(), 1);
     EXPECT_EQ(reachedApplication, QList<quint16>({ 0 }));
+    // The HUD shows over the view's window for a second, with the error image.
+    ASSERT_FALSE(window->childWindows().isEmpty());
+    EXPECT_TRUE(window->childWindows().last()->isVisible());
+    std::function<platform::ImageView*(platform::Window*)> find = [&](platform::Window* host) -> platform::ImageView* {
+        for (platform::Window* child : host->childWindows()) {
+            if (auto* found = qobject_cast<platform::ImageView*>(child->contentView()->viewWithTag(pz::PZHud::errorTag)))
+                return found;
+            if (auto* deeper = find(child))
+                return deeper;
+        }
+        return nullptr;
+    };
+    auto* image = find(window.get());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->frame().size(), QSizeF(40, 40));
+    EXPECT_FALSE(image->image().isNull());
+    advance(1.5);
+    for (const auto* child : window->childWindows())
+        EXPECT_FALSE(child->isVisible());
 
     type(49, command);
     EXPECT_TRUE(view->recording());
