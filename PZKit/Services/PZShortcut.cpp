@@ -21,7 +21,8 @@ namespace {
 std::optional<quint64> unsignedValue(const QVariant& value, quint64 maximum)
 {
     switch (value.typeId()) {
-    case QMetaType::Bool: return value.toBool() ? 1 : 0;
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
     case QMetaType::Int:
     case QMetaType::Long:
     case QMetaType::LongLong:
@@ -50,7 +51,8 @@ std::optional<quint64> unsignedValue(const QVariant& value, quint64 maximum)
             return std::nullopt;
         return quint64(number);
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -78,8 +80,8 @@ std::shared_ptr<PZShortcut> PZShortcut::fromDictionary(const std::optional<QVari
     if (!dictionary)
         return nullptr;
     const auto keyCode = unsignedValue(dictionary->value(QStringLiteral("keyCode")), 0xFFFF);
-    const auto flags = unsignedValue(
-        dictionary->value(QStringLiteral("modifierFlags")), std::numeric_limits<quint64>::max());
+    const auto flags
+        = unsignedValue(dictionary->value(QStringLiteral("modifierFlags")), std::numeric_limits<quint64>::max());
     if (!keyCode || !flags)
         return nullptr;
     return std::make_shared<PZShortcut>(quint16(*keyCode), *flags);
@@ -111,18 +113,34 @@ std::optional<QString> PZShortcut::fixedKeyName(quint16 keyCode)
 {
     static const QHash<quint16, QString> names = [] {
         QHash<quint16, QString> table {
-            { 36, QStringLiteral("\u21A9\uFE0E") }, { 48, QStringLiteral("\u21E5") }, { 49, QStringLiteral("Space") },
-            { 51, QStringLiteral("\u232B") }, { 53, QStringLiteral("\u238B") }, { 117, QStringLiteral("\u2326") },
-            { 114, QStringLiteral("Help") }, { 115, QStringLiteral("Home") }, { 119, QStringLiteral("End") },
-            { 116, QStringLiteral("PageUp") }, { 121, QStringLiteral("PageDown") },
-            { 123, QStringLiteral("\u2190") }, { 124, QStringLiteral("\u2192") }, { 125, QStringLiteral("\u2193") },
+            { 36, QStringLiteral("\u21A9\uFE0E") },
+            { 48, QStringLiteral("\u21E5") },
+            { 49, QStringLiteral("Space") },
+            { 51, QStringLiteral("\u232B") },
+            { 53, QStringLiteral("\u238B") },
+            { 117, QStringLiteral("\u2326") },
+            { 114, QStringLiteral("Help") },
+            { 115, QStringLiteral("Home") },
+            { 119, QStringLiteral("End") },
+            { 116, QStringLiteral("PageUp") },
+            { 121, QStringLiteral("PageDown") },
+            { 123, QStringLiteral("\u2190") },
+            { 124, QStringLiteral("\u2192") },
+            { 125, QStringLiteral("\u2193") },
             { 126, QStringLiteral("\u2191") },
-            { 65, QStringLiteral(".") }, { 67, QStringLiteral("*") }, { 69, QStringLiteral("+") },
-            { 75, QStringLiteral("/") }, { 78, QStringLiteral("-") }, { 81, QStringLiteral("=") },
-            { 71, QStringLiteral("\u2327") }, { 76, QStringLiteral("\u23CE") },
-            { 91, QStringLiteral("8") }, { 92, QStringLiteral("9") },
+            { 65, QStringLiteral(".") },
+            { 67, QStringLiteral("*") },
+            { 69, QStringLiteral("+") },
+            { 75, QStringLiteral("/") },
+            { 78, QStringLiteral("-") },
+            { 81, QStringLiteral("=") },
+            { 71, QStringLiteral("\u2327") },
+            { 76, QStringLiteral("\u23CE") },
+            { 91, QStringLiteral("8") },
+            { 92, QStringLiteral("9") },
         };
-        const quint16 functionKeys[] = { 122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113, 106, 64, 79, 80 };
+        const quint16 functionKeys[]
+            = { 122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113, 106, 64, 79, 80 };
         for (int i = 0; i < 19; ++i)
             table.insert(functionKeys[i], QStringLiteral("F%1").arg(i + 1));
         for (quint16 code = 82; code <= 89; ++code)
@@ -214,7 +232,10 @@ QVariantMap PZShortcut::dictionaryValue() const
     };
 }
 
-std::shared_ptr<PZShortcut> PZShortcut::copy() const { return std::make_shared<PZShortcut>(keyCode(), modifierFlags()); }
+std::shared_ptr<PZShortcut> PZShortcut::copy() const
+{
+    return std::make_shared<PZShortcut>(keyCode(), modifierFlags());
+}
 
 bool PZShortcut::isEqual(const QObject* other) const
 {
@@ -222,6 +243,9 @@ bool PZShortcut::isEqual(const QObject* other) const
     return shortcut && shortcut->keyCode() == keyCode() && shortcut->modifierFlags() == modifierFlags();
 }
 
-size_t PZShortcut::hash() const { return size_t(qHash(quint64(modifierFlags()))) + size_t(keyCode()); }
+size_t PZShortcut::hash() const
+{
+    return size_t(qHash(quint64(modifierFlags()))) + size_t(keyCode());
+}
 
 } // namespace pz

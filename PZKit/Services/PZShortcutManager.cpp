@@ -42,9 +42,29 @@ constexpr ModifierFlags eventModifiers = Modifiers::shift | Modifiers::control |
 bool isFunctionKey(quint16 keyCode)
 {
     switch (keyCode) {
-    case 122: case 120: case 99: case 118: case 96: case 97: case 98: case 100: case 101: case 109: case 103:
-    case 111: case 105: case 107: case 113: case 106: case 64: case 79: case 80: case 90: return true;
-    default: return false;
+    case 122:
+    case 120:
+    case 99:
+    case 118:
+    case 96:
+    case 97:
+    case 98:
+    case 100:
+    case 101:
+    case 109:
+    case 103:
+    case 111:
+    case 105:
+    case 107:
+    case 113:
+    case 106:
+    case 64:
+    case 79:
+    case 80:
+    case 90:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -73,23 +93,21 @@ PZShortcutManager::PZShortcutManager(platform::DistributedCenter& center)
 {
     platform::EventHandlerRef handler = 0;
     const platform::OSStatus status = platform::HotKeys::shared().installEventHandler(
-        { { platform::CarbonEvents::kEventClassKeyboard, platform::CarbonEvents::kEventHotKeyPressed } },
-        carbonHandler, this, &handler);
+        { { platform::CarbonEvents::kEventClassKeyboard, platform::CarbonEvents::kEventHotKeyPressed } }, carbonHandler,
+        this, &handler);
     if (status == platform::CarbonStatus::noErr)
         eventHandler_ = handler;
     else
         printConsoleLine(QStringLiteral("InstallEventHandler Error"));
     if (needsOptionKeyWorkaround()) {
         startTapMonitor();
-        beepObserver_ = center_.addObserver(
-            QStringLiteral("com.apple.systemBeep"), [this](const platform::DistributedNotification&) {
-                systemBeepNotification();
-            });
+        beepObserver_ = center_.addObserver(QStringLiteral("com.apple.systemBeep"),
+            [this](const platform::DistributedNotification&) { systemBeepNotification(); });
     }
     // Alerts must not stay silent after the application: put a held volume back as it ends.
-    terminateObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        platform::ApplicationNotifications::willTerminate, nullptr,
-        [this](const platform::Notification&) { restoreMutedVolume(); });
+    terminateObserver_
+        = platform::NotificationCenter::defaultCenter().addObserver(platform::ApplicationNotifications::willTerminate,
+            nullptr, [this](const platform::Notification&) { restoreMutedVolume(); });
 }
 
 PZShortcutManager::~PZShortcutManager()
@@ -108,9 +126,15 @@ PZShortcutManager::~PZShortcutManager()
     hotKeys_.clear();
 }
 
-quint32 PZShortcutManager::lastHotKeyID() { return hotKeyIDCounter(); }
+quint32 PZShortcutManager::lastHotKeyID()
+{
+    return hotKeyIDCounter();
+}
 
-std::shared_ptr<PZHotKey> PZShortcutManager::makeHotKey() { return std::make_shared<PZHotKey>(++hotKeyIDCounter()); }
+std::shared_ptr<PZHotKey> PZShortcutManager::makeHotKey()
+{
+    return std::make_shared<PZHotKey>(++hotKeyIDCounter());
+}
 
 bool PZShortcutManager::isOptionOnly(ModifierFlags flags)
 {
@@ -135,8 +159,8 @@ bool PZShortcutManager::registerShortcut(const std::shared_ptr<PZShortcut>& shor
         return false;
     auto hotKey = makeHotKey();
     platform::EventHotKeyRef ref = 0;
-    const platform::OSStatus status = platform::HotKeys::shared().registerEventHotKey(shortcut->carbonKeyCode(),
-        shortcut->carbonModifiers(), { hotKeySignature(), hotKey->carbonID }, 0, &ref);
+    const platform::OSStatus status = platform::HotKeys::shared().registerEventHotKey(
+        shortcut->carbonKeyCode(), shortcut->carbonModifiers(), { hotKeySignature(), hotKey->carbonID }, 0, &ref);
     if (status == platform::CarbonStatus::noErr) {
         hotKey->hotKeyRef = ref;
         hotKey->action = std::move(action);
@@ -237,7 +261,10 @@ void PZShortcutManager::unignoreShortcuts(const QList<std::shared_ptr<PZShortcut
     }
 }
 
-void PZShortcutManager::unignoreAllShortcuts() { ignoreHotKeys_.clear(); }
+void PZShortcutManager::unignoreAllShortcuts()
+{
+    ignoreHotKeys_.clear();
+}
 
 bool PZShortcutManager::isIgnored(const PZShortcut& shortcut) const
 {
@@ -267,8 +294,9 @@ bool PZShortcutManager::isUsedInMenu(const PZShortcut& shortcut, const std::shar
         const QString itemKey = item->keyEquivalent();
         if (itemKey.toLower() != key)
             continue;
-        const ModifierFlags itemFlags = itemKey == key ? item->keyEquivalentModifierMask() & 0x9E0000
-                                                       : (item->keyEquivalentModifierMask() & 0x9C0000) | Modifiers::shift;
+        const ModifierFlags itemFlags = itemKey == key
+            ? item->keyEquivalentModifierMask() & 0x9E0000
+            : (item->keyEquivalentModifierMask() & 0x9C0000) | Modifiers::shift;
         if (itemFlags == flags)
             return true;
     }
@@ -281,10 +309,20 @@ bool PZShortcutManager::isSystemShortcut(const PZShortcut& shortcut) const
     if (platform::HotKeys::shared().copySymbolicHotKeys(&symbolic) == platform::CarbonStatus::noErr) {
         auto isNumber = [](const QVariant& value) {
             switch (value.typeId()) {
-            case QMetaType::Bool: case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong:
-            case QMetaType::ULongLong: case QMetaType::Double: case QMetaType::Float: case QMetaType::Long:
-            case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort: return true;
-            default: return false;
+            case QMetaType::Bool:
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Double:
+            case QMetaType::Float:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                return true;
+            default:
+                return false;
             }
         };
         for (const QVariant& item : symbolic) {
@@ -342,7 +380,10 @@ void PZShortcutManager::showOptionModifierTips(std::function<void()> handler)
     }
 }
 
-bool PZShortcutManager::accessibilityIsTrusted() const { return platform::Accessibility::shared().isProcessTrusted(); }
+bool PZShortcutManager::accessibilityIsTrusted() const
+{
+    return platform::Accessibility::shared().isProcessTrusted();
+}
 
 void PZShortcutManager::startTapMonitor()
 {
@@ -435,7 +476,10 @@ bool PZShortcutManager::handleTapKeyDown(ModifierFlags flags, quint16 keyCode)
     return scheduled;
 }
 
-void PZShortcutManager::systemBeepNotification() { restoreMutedVolume(); }
+void PZShortcutManager::systemBeepNotification()
+{
+    restoreMutedVolume();
+}
 
 void PZShortcutManager::restoreMutedVolume()
 {
@@ -450,8 +494,8 @@ bool PZShortcutManager::handleHotKeyEvent(const platform::CarbonEvent& event)
     if (event.eventClass != platform::CarbonEvents::kEventClassKeyboard)
         return false;
     platform::EventHotKeyID id;
-    if (event.getParameter(platform::CarbonEvents::kEventParamDirectObject, platform::CarbonEvents::typeEventHotKeyID,
-            &id, sizeof id)
+    if (event.getParameter(
+            platform::CarbonEvents::kEventParamDirectObject, platform::CarbonEvents::typeEventHotKeyID, &id, sizeof id)
         != platform::CarbonStatus::noErr)
         return false;
     if (id.signature != hotKeySignature())

@@ -23,9 +23,15 @@ namespace {
 
 const QString component = QStringLiteral("PZShortcutManager");
 
-platform::Image bundleImage(const QString& fileName) { return KitResourceBundle::image(component, fileName); }
+platform::Image bundleImage(const QString& fileName)
+{
+    return KitResourceBundle::image(component, fileName);
+}
 
-QString text(const QString& key) { return PZShortcutManager::localizedText(key); }
+QString text(const QString& key)
+{
+    return PZShortcutManager::localizedText(key);
+}
 
 } // namespace
 
@@ -38,7 +44,10 @@ PZShortcutView::PZShortcutView(const QRectF& frame)
     addSubview(clearBtn());
 }
 
-PZShortcutView::~PZShortcutView() { stopMonitoring(); }
+PZShortcutView::~PZShortcutView()
+{
+    stopMonitoring();
+}
 
 platform::Button* PZShortcutView::shortcutBtn()
 {
@@ -116,8 +125,12 @@ void PZShortcutView::updateButtonImages()
 {
     bool white = false;
     switch (effectiveConfig()->style) {
-    case PZShortcutStyle::whiteIcons: white = true; break;
-    case PZShortcutStyle::blackIcons: white = false; break;
+    case PZShortcutStyle::whiteIcons:
+        white = true;
+        break;
+    case PZShortcutStyle::blackIcons:
+        white = false;
+        break;
     case PZShortcutStyle::followAppearance:
         white = platform::Application::shared().effectiveAppearance().bestMatch(
                     { platform::AppearanceNames::darkAqua, platform::AppearanceNames::aqua })
@@ -132,8 +145,7 @@ void PZShortcutView::updateButtonImages()
 void PZShortcutView::updateTitle()
 {
     const auto config = effectiveConfig();
-    const QString shortcutText
-        = shortcut_ ? shortcut_->modifierFlagsString() + shortcut_->keyCodeString() : QString();
+    const QString shortcutText = shortcut_ ? shortcut_->modifierFlagsString() + shortcut_->keyCodeString() : QString();
     if (recording_) {
         const QString title = shortcut_ ? shortcutText : config->titleForEmptyAndEditing;
         setTitle(title, title);
@@ -180,9 +192,15 @@ void PZShortcutView::updateEditingState()
     }
 }
 
-void PZShortcutView::beginEdit(QObject*) { setRecording(!recording_); }
+void PZShortcutView::beginEdit(QObject*)
+{
+    setRecording(!recording_);
+}
 
-void PZShortcutView::recoverShortcut() { setRecording(false); }
+void PZShortcutView::recoverShortcut()
+{
+    setRecording(false);
+}
 
 void PZShortcutView::clearShortcut()
 {
@@ -199,13 +217,13 @@ void PZShortcutView::startMonitoring()
 {
     using platform::EventMonitor;
     QPointer<PZShortcutView> self(this);
-    monitorArr_.append(EventMonitor::addLocalMonitorForEvents(
-        platform::EventMasks::keyDown | platform::EventMasks::flagsChanged,
-        [self](const platform::Event& event) -> std::optional<platform::Event> {
-            if (!self)
-                return event;
-            return self->handleKeyEvent(event);
-        }));
+    monitorArr_.append(
+        EventMonitor::addLocalMonitorForEvents(platform::EventMasks::keyDown | platform::EventMasks::flagsChanged,
+            [self](const platform::Event& event) -> std::optional<platform::Event> {
+                if (!self)
+                    return event;
+                return self->handleKeyEvent(event);
+            }));
     monitorArr_.append(EventMonitor::addLocalMonitorForEvents(
         platform::EventMasks::leftMouseDown, [self](const platform::Event& event) -> std::optional<platform::Event> {
             if (self) {
@@ -215,8 +233,8 @@ void PZShortcutView::startMonitoring()
             }
             return event;
         }));
-    monitorArr_.append(EventMonitor::addGlobalMonitorForEvents(platform::EventMasks::leftMouseDown,
-        [self](const platform::Event&) {
+    monitorArr_.append(
+        EventMonitor::addGlobalMonitorForEvents(platform::EventMasks::leftMouseDown, [self](const platform::Event&) {
             if (self)
                 self->setRecording(false);
         }));

@@ -15,7 +15,10 @@ namespace pz {
 
 namespace {
 
-QString trimmedText(const QByteArray& bytes) { return platform::StrictUTF8::decode(bytes).value_or(QString()).trimmed(); }
+QString trimmedText(const QByteArray& bytes)
+{
+    return platform::StrictUTF8::decode(bytes).value_or(QString()).trimmed();
+}
 
 // A complete decimal number and nothing else: no "nan", "inf" or hexadecimal forms.
 std::optional<float> decimalNumber(const QString& text)
@@ -58,13 +61,25 @@ PZSystemBeep::~PZSystemBeep()
     center.removeObserver(volumeObserver_);
 }
 
-void PZSystemBeep::muteAlertVolume() { setAlertVolume(0.001f); }
+void PZSystemBeep::muteAlertVolume()
+{
+    setAlertVolume(0.001f);
+}
 
-void PZSystemBeep::restoreAlertVolume() { setAlertVolume(beepVolumeValue); }
+void PZSystemBeep::restoreAlertVolume()
+{
+    setAlertVolume(beepVolumeValue);
+}
 
-float PZSystemBeep::currentAlertVolume() { return readAlertVolume(); }
+float PZSystemBeep::currentAlertVolume()
+{
+    return readAlertVolume();
+}
 
-void PZSystemBeep::setAlertVolume(float volume) { writeAlertVolume(volume); }
+void PZSystemBeep::setAlertVolume(float volume)
+{
+    writeAlertVolume(volume);
+}
 
 void PZSystemBeep::systemBeepNotification()
 {

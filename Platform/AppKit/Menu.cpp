@@ -17,8 +17,14 @@ std::shared_ptr<MenuItem> Menu::addItem(const QString& title, const QString& key
     return item;
 }
 
-std::shared_ptr<Menu> Menu::mainMenu() { return mainMenuSlot(); }
+std::shared_ptr<Menu> Menu::mainMenu()
+{
+    return mainMenuSlot();
+}
 
-void Menu::setMainMenu(std::shared_ptr<Menu> menu) { mainMenuSlot() = std::move(menu); }
+void Menu::setMainMenu(std::shared_ptr<Menu> menu)
+{
+    mainMenuSlot() = std::move(menu);
+}
 
 } // namespace platform

@@ -27,6 +27,9 @@ AudioServices& AudioServices::shared()
     return fallback;
 }
 
-void AudioServices::install(AudioServices* services) { ServiceSlot<AudioServices>::set(services); }
+void AudioServices::install(AudioServices* services)
+{
+    ServiceSlot<AudioServices>::set(services);
+}
 
 } // namespace platform

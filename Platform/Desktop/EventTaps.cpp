@@ -53,6 +53,9 @@ EventTaps& EventTaps::shared()
     return fallback;
 }
 
-void EventTaps::install(EventTaps* taps) { ServiceSlot<EventTaps>::set(taps); }
+void EventTaps::install(EventTaps* taps)
+{
+    ServiceSlot<EventTaps>::set(taps);
+}
 
 } // namespace platform

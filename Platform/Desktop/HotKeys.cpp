@@ -54,6 +54,9 @@ HotKeys& HotKeys::shared()
     return fallback;
 }
 
-void HotKeys::install(HotKeys* hotKeys) { ServiceSlot<HotKeys>::set(hotKeys); }
+void HotKeys::install(HotKeys* hotKeys)
+{
+    ServiceSlot<HotKeys>::set(hotKeys);
+}
 
 } // namespace platform

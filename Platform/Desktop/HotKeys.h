@@ -74,11 +74,13 @@ public:
 
     // InstallEventHandler(GetEventDispatcherTarget(), ...).
     virtual OSStatus installEventHandler(
-        const QList<EventTypeSpec>& types, EventHandlerProc handler, void* userData, EventHandlerRef* out) = 0;
+        const QList<EventTypeSpec>& types, EventHandlerProc handler, void* userData, EventHandlerRef* out)
+        = 0;
     virtual OSStatus removeEventHandler(EventHandlerRef handler) = 0;
     // RegisterEventHotKey(..., GetEventDispatcherTarget(), options, out).
     virtual OSStatus registerEventHotKey(
-        quint32 keyCode, quint32 modifiers, EventHotKeyID id, quint32 options, EventHotKeyRef* out) = 0;
+        quint32 keyCode, quint32 modifiers, EventHotKeyID id, quint32 options, EventHotKeyRef* out)
+        = 0;
     virtual OSStatus unregisterEventHotKey(EventHotKeyRef hotKey) = 0;
     // CopySymbolicHotKeys: dictionaries with "kHISymbolicHotKeyCode", "kHISymbolicHotKeyModifiers" and
     // "kHISymbolicHotKeyEnabled".

@@ -19,6 +19,9 @@ KeyPath& KeyPath::shared()
     return fallback;
 }
 
-void KeyPath::install(KeyPath* path) { ServiceSlot<KeyPath>::set(path); }
+void KeyPath::install(KeyPath* path)
+{
+    ServiceSlot<KeyPath>::set(path);
+}
 
 } // namespace platform

@@ -20,6 +20,9 @@ KeyboardLayouts& KeyboardLayouts::shared()
     return fallback;
 }
 
-void KeyboardLayouts::install(KeyboardLayouts* layouts) { ServiceSlot<KeyboardLayouts>::set(layouts); }
+void KeyboardLayouts::install(KeyboardLayouts* layouts)
+{
+    ServiceSlot<KeyboardLayouts>::set(layouts);
+}
 
 } // namespace platform

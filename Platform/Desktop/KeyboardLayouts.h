@@ -28,8 +28,7 @@ public:
     // UCKeyTranslate: modifierKeyState holds the Carbon modifiers shifted right by 8; at most maxLength
     // UTF-16 units go to out. With dead keys enabled a dead key yields nothing and sets deadKeyState.
     virtual OSStatus translate(quint16 keyCode, quint16 action, quint32 modifierKeyState, quint32 keyboardType,
-        quint32 options, quint32* deadKeyState, int maxLength, QString* out) const
-        = 0;
+        quint32 options, quint32* deadKeyState, int maxLength, QString* out) const = 0;
 };
 
 class KeyboardLayouts {

@@ -25,8 +25,8 @@ public:
     // The Linux (evdev) key code for a virtual key code; none when the key has no counterpart.
     static std::optional<quint32> linuxKeyCode(quint16 virtualKeyCode);
 
-    OSStatus translate(quint16 keyCode, quint16 action, quint32 modifierKeyState, quint32 keyboardType,
-        quint32 options, quint32* deadKeyState, int maxLength, QString* out) const override;
+    OSStatus translate(quint16 keyCode, quint16 action, quint32 modifierKeyState, quint32 keyboardType, quint32 options,
+        quint32* deadKeyState, int maxLength, QString* out) const override;
 
 private:
     explicit XkbKeyLayout(xkb_keymap* keymap)

@@ -16,16 +16,21 @@ using Plist = std::unique_ptr<void, PlistDeleter>;
 plist_t valueNode(const QVariant& value)
 {
     switch (value.typeId()) {
-    case QMetaType::Bool: return plist_new_bool(value.toBool() ? 1 : 0);
+    case QMetaType::Bool:
+        return plist_new_bool(value.toBool() ? 1 : 0);
     case QMetaType::Double:
-    case QMetaType::Float: return plist_new_real(value.toDouble());
-    case QMetaType::QString: return plist_new_string(value.toString().toUtf8().constData());
+    case QMetaType::Float:
+        return plist_new_real(value.toDouble());
+    case QMetaType::QString:
+        return plist_new_string(value.toString().toUtf8().constData());
     case QMetaType::ULongLong:
     case QMetaType::ULong:
     case QMetaType::UInt:
     case QMetaType::UShort:
-    case QMetaType::UChar: return plist_new_uint(value.toULongLong());
-    default: return plist_new_uint(quint64(value.toLongLong()));
+    case QMetaType::UChar:
+        return plist_new_uint(value.toULongLong());
+    default:
+        return plist_new_uint(quint64(value.toLongLong()));
     }
 }
 
@@ -54,7 +59,8 @@ QVariant nodeValue(plist_t node)
         free(text);
         return string;
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -159,8 +165,9 @@ std::optional<KeyedUnarchiver> KeyedUnarchiver::forRootOfClass(
     if (!root || plist_get_node_type(root) != PLIST_DICT)
         return fail(QStringLiteral("no root object"));
     plist_t classInfo = referenced(objects, plist_dict_get_item(root, "$class"));
-    const QString className
-        = classInfo && plist_get_node_type(classInfo) == PLIST_DICT ? stringOf(plist_dict_get_item(classInfo, "$classname")) : QString();
+    const QString className = classInfo && plist_get_node_type(classInfo) == PLIST_DICT
+        ? stringOf(plist_dict_get_item(classInfo, "$classname"))
+        : QString();
     // Secure coding: only the class asked for may come out.
     if (className.isEmpty() || className != allowedClass)
         return fail(QStringLiteral("value for key 'root' was of unexpected class '%1'").arg(className));
@@ -190,13 +197,16 @@ qint64 KeyedUnarchiver::decodeInt64ForKey(const QString& key) const
 {
     const QVariant value = values_.value(key);
     switch (value.typeId()) {
-    case QMetaType::LongLong: return value.toLongLong();
-    case QMetaType::Bool: return value.toBool() ? 1 : 0;
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
     case QMetaType::Double: {
         const double real = value.toDouble();
         return real > -9.2e18 && real < 9.2e18 ? qint64(real) : 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

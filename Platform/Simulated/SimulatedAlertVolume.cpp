@@ -65,6 +65,9 @@ void SimulatedAlertVolume::userSetsAlertVolume(float volume)
     announce(QStringLiteral("com.apple.sound.alertVolumeChanged"));
 }
 
-void SimulatedAlertVolume::systemSoundsAlert() { announce(QStringLiteral("com.apple.systemBeep")); }
+void SimulatedAlertVolume::systemSoundsAlert()
+{
+    announce(QStringLiteral("com.apple.systemBeep"));
+}
 
 } // namespace platform::sim

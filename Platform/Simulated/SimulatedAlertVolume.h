@@ -13,10 +13,10 @@ namespace platform::sim {
 
 class SimulatedAlertVolume final : public AudioServices {
 public:
-    OSStatus getPropertyData(quint32 propertyID, quint32 specifierSize, const void* specifier, quint32* ioDataSize,
-        void* outData) override;
-    OSStatus setPropertyData(quint32 propertyID, quint32 specifierSize, const void* specifier, quint32 dataSize,
-        const void* data) override;
+    OSStatus getPropertyData(
+        quint32 propertyID, quint32 specifierSize, const void* specifier, quint32* ioDataSize, void* outData) override;
+    OSStatus setPropertyData(
+        quint32 propertyID, quint32 specifierSize, const void* specifier, quint32 dataSize, const void* data) override;
     void beep() override;
 
     // --- test controls ---

@@ -57,7 +57,8 @@ void SimulatedEventTaps::timeOutTaps()
         if (!port->isListening())
             continue;
         port->setEnabled(false);
-        port->call(CGEventTaps::kCGEventTapDisabledByTimeout, QuartzEvent { CGEventTaps::kCGEventTapDisabledByTimeout });
+        port->call(
+            CGEventTaps::kCGEventTapDisabledByTimeout, QuartzEvent { CGEventTaps::kCGEventTapDisabledByTimeout });
     }
 }
 

@@ -14,8 +14,8 @@ namespace platform::sim {
 
 class SimulatedEventTaps final : public EventTaps {
 public:
-    std::shared_ptr<EventTapPort> createTap(int location, int placement, int options, EventMask mask,
-        CGEventTapCallBack callback, void* userInfo) override;
+    std::shared_ptr<EventTapPort> createTap(
+        int location, int placement, int options, EventMask mask, CGEventTapCallBack callback, void* userInfo) override;
 
     // Hands a key event to every listening tap whose mask has its type; false when one swallowed it.
     bool passKeyEvent(Event& event);

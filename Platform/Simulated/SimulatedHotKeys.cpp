@@ -39,8 +39,9 @@ OSStatus SimulatedHotKeys::registerEventHotKey(
     if (isRegistered(keyCode, modifiers))
         return CarbonStatus::eventHotKeyExistsErr;
     const ProcessInfo& info = ProcessInfo::shared();
-    const quint32 keyModifiers = modifiers & (CarbonModifiers::cmdKey | CarbonModifiers::shiftKey
-                                     | CarbonModifiers::optionKey | CarbonModifiers::controlKey);
+    const quint32 keyModifiers = modifiers
+        & (CarbonModifiers::cmdKey | CarbonModifiers::shiftKey | CarbonModifiers::optionKey
+            | CarbonModifiers::controlKey);
     const bool optionAlone = keyModifiers == CarbonModifiers::optionKey
         || keyModifiers == (CarbonModifiers::optionKey | CarbonModifiers::shiftKey);
     if (optionAlone && info.isOperatingSystemAtLeast({ 15, 0, 0 }) && !info.isOperatingSystemAtLeast({ 15, 3, 0 }))

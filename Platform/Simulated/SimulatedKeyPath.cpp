@@ -7,8 +7,8 @@ namespace platform::sim {
 
 bool SimulatedKeyPath::filterKeyEvent(Event& event)
 {
-    const bool key = event.type == EventType::KeyDown || event.type == EventType::KeyUp
-        || event.type == EventType::FlagsChanged;
+    const bool key
+        = event.type == EventType::KeyDown || event.type == EventType::KeyUp || event.type == EventType::FlagsChanged;
     if (!key)
         return false;
     if (!taps_.passKeyEvent(event))

@@ -39,13 +39,19 @@ QString describe(const QVariant& value, int level, bool nested)
 {
     const QString indent(level * 4, u' ');
     switch (value.typeId()) {
-    case QMetaType::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::Double: return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Double:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     case QMetaType::LongLong:
-    case QMetaType::Int: return QString::number(value.toLongLong());
-    case QMetaType::QString: return nested ? quoted(value.toString()) : value.toString();
-    case QMetaType::QByteArray: return u'{' + QStringLiteral("length = %1").arg(value.toByteArray().size()) + u'}';
-    case QMetaType::QDateTime: return value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+    case QMetaType::Int:
+        return QString::number(value.toLongLong());
+    case QMetaType::QString:
+        return nested ? quoted(value.toString()) : value.toString();
+    case QMetaType::QByteArray:
+        return u'{' + QStringLiteral("length = %1").arg(value.toByteArray().size()) + u'}';
+    case QMetaType::QDateTime:
+        return value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
     case QMetaType::QVariantList: {
         QStringList items;
         for (const QVariant& item : value.toList())
@@ -60,7 +66,8 @@ QString describe(const QVariant& value, int level, bool nested)
                 + describe(it.value(), level + 1, true) + QStringLiteral(";\n");
         return out + indent + u'}';
     }
-    default: return value.toString();
+    default:
+        return value.toString();
     }
 }
 

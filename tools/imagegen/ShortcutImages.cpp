@@ -15,8 +15,8 @@ void recover(QPainter& p, const QSizeF& size, const QColor& colour)
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(ring);
     const QPointF c = ring.center();
-    p.drawPolyline(QList<QPointF> { c + QPointF(-2.4 * u, 0.1 * u), c + QPointF(-0.6 * u, 1.9 * u),
-        c + QPointF(2.5 * u, -1.8 * u) });
+    p.drawPolyline(QList<QPointF> {
+        c + QPointF(-2.4 * u, 0.1 * u), c + QPointF(-0.6 * u, 1.9 * u), c + QPointF(2.5 * u, -1.8 * u) });
 }
 
 // A filled disc with a cross cut out of it.

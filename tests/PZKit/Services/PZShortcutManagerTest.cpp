@@ -1,5 +1,5 @@
-#include "PZKit/Services/FourCharCode.h"
 #include "PZKit/Services/PZShortcutManager.h"
+#include "PZKit/Services/FourCharCode.h"
 
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/EventMonitor.h"
@@ -74,10 +74,7 @@ protected:
     }
 
     // The hot key a key-down with these flags fires, through the desktop's key path.
-    void press(quint16 keyCode, platform::ModifierFlags flags)
-    {
-        desktop->input().keyDown(keyCode, QString(), flags);
-    }
+    void press(quint16 keyCode, platform::ModifierFlags flags) { desktop->input().keyDown(keyCode, QString(), flags); }
 
     std::unique_ptr<PZShortcutManager> manager;
     int terminations = 0;
@@ -87,15 +84,15 @@ TEST_F(PZShortcutManagerTest, IdsStartAtOneAndAFailureUsesOneUp)
 {
     PZShortcutManager& m = make(14, 9);
     const quint32 before = PZShortcutManager::lastHotKeyID();
-    ASSERT_TRUE(m.registerShortcut(shortcut(40, command), [] { }));
+    ASSERT_TRUE(m.registerShortcut(shortcut(40, command), [] {}));
     // In a process of its own the counter starts at 0, so the first id is 1.
     EXPECT_EQ(PZShortcutManager::lastHotKeyID(), before + 1);
     EXPECT_EQ(m.hotKeys().value(0).second->carbonID, before + 1);
     hotKeys().setRegistrationFailure(platform::CarbonStatus::eventInternalErr);
-    EXPECT_FALSE(m.registerShortcut(shortcut(41, command), [] { }));
+    EXPECT_FALSE(m.registerShortcut(shortcut(41, command), [] {}));
     EXPECT_EQ(m.hotKeys().size(), 1);
     hotKeys().setRegistrationFailure(std::nullopt);
-    ASSERT_TRUE(m.registerShortcut(shortcut(42, command), [] { }));
+    ASSERT_TRUE(m.registerShortcut(shortcut(42, command), [] {}));
     EXPECT_EQ(m.hotKeys().value(1).second->carbonID, before + 3);
 }
 
@@ -183,7 +180,7 @@ TEST_F(PZShortcutManagerTest, IgnoreListSilencesHotKeysAndEditsOnlyItself)
     EXPECT_EQ(m.ignoreHotKeys().size(), 1);
     m.unignoreAllShortcuts();
     EXPECT_TRUE(m.ignoreHotKeys().isEmpty());
-    ASSERT_TRUE(m.registerShortcut(shortcut(3, command), [] { }));
+    ASSERT_TRUE(m.registerShortcut(shortcut(3, command), [] {}));
     m.ignoreShortcut(shortcut(9, command));
     m.unregisterAll();
     EXPECT_TRUE(m.hotKeys().isEmpty());
@@ -237,8 +234,16 @@ TEST_F(PZShortcutManagerTest, ValidShortcuts)
         platform::ModifierFlags flags;
         bool valid;
     } cases[] = {
-        { 105, 0, true }, { 90, 0, true }, { 122, shift, true }, { 0, shift, false }, { 0, control, true },
-        { 0, option, true }, { 0, command, true }, { 0, function, false }, { 0, 0, false }, { 49, shift, false },
+        { 105, 0, true },
+        { 90, 0, true },
+        { 122, shift, true },
+        { 0, shift, false },
+        { 0, control, true },
+        { 0, option, true },
+        { 0, command, true },
+        { 0, function, false },
+        { 0, 0, false },
+        { 49, shift, false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(m.isValidShortcut(PZShortcut(c.keyCode, c.flags)), c.valid) << c.keyCode << " " << c.flags;
@@ -259,7 +264,10 @@ TEST_F(PZShortcutManagerTest, MenuUse)
         bool used;
     } cases[] = {
         { 1, command | shift, true }, // "S" with command
-        { 1, command, false }, { 31, command | option, true }, { 31, command, false }, { 12, command, true },
+        { 1, command, false },
+        { 31, command | option, true },
+        { 31, command, false },
+        { 12, command, true },
         { 12, command | shift, false },
     };
     for (const Case& c : cases)
@@ -290,7 +298,10 @@ TEST_F(PZShortcutManagerTest, SystemShortcuts)
         platform::ModifierFlags flags;
         bool system;
     } cases[] = {
-        { 49, command, true }, { 49, command | option, false }, { 48, command, false }, { 12, command, true },
+        { 49, command, true },
+        { 49, command | option, false },
+        { 48, command, false },
+        { 12, command, true },
         { 12, option, false },
     };
     for (const Case& c : cases)
@@ -344,7 +355,8 @@ TEST_F(PZShortcutManagerTest, TrustedFallbackServesFromTheTapAndMutesAlerts)
     EXPECT_EQ(taps().createdCount(), 1);
 
     bool delivered = false;
-    auto monitor = platform::EventMonitor::addGlobalMonitorForEvents(platform::EventMasks::keyDown, [&](const platform::Event&) { delivered = true; });
+    auto monitor = platform::EventMonitor::addGlobalMonitorForEvents(
+        platform::EventMasks::keyDown, [&](const platform::Event&) { delivered = true; });
     press(40, option);
     EXPECT_TRUE(ran.isEmpty());
     loop().runUntilIdle();
@@ -404,7 +416,7 @@ TEST_F(PZShortcutManagerTest, NoMuteAtZeroOrOnAFailedRead)
 TEST_F(PZShortcutManagerTest, HeldVolumeIsRestoredAtTermination)
 {
     PZShortcutManager& m = make(15, 1);
-    ASSERT_TRUE(m.registerShortcut(shortcut(40, option), [] { }));
+    ASSERT_TRUE(m.registerShortcut(shortcut(40, option), [] {}));
     volume().userSetsAlertVolume(0.8f);
     press(40, option);
     loop().runUntilIdle();
@@ -422,7 +434,7 @@ TEST_F(PZShortcutManagerTest, UntrustedFallbackAsksForAccessibility)
     int mouseUpsAtURL = -1;
     QObject::connect(desktop.get(), &platform::sim::SimulatedDesktop::settingsPageOpened, desktop.get(),
         [&] { mouseUpsAtURL = int(desktop->postedMouseEvents().size()); });
-    EXPECT_FALSE(m.registerShortcut(shortcut(40, option), [] { }));
+    EXPECT_FALSE(m.registerShortcut(shortcut(40, option), [] {}));
     EXPECT_TRUE(m.hotKeys().isEmpty());
     EXPECT_FALSE(m.tap());
     ASSERT_EQ(presenter->alerts().size(), 1u);
@@ -441,11 +453,11 @@ TEST_F(PZShortcutManagerTest, UntrustedFallbackAsksForAccessibility)
 
     // Cancel opens nothing.
     presenter->answerAlertsWithButton(1);
-    EXPECT_FALSE(m.registerShortcut(shortcut(41, option), [] { }));
+    EXPECT_FALSE(m.registerShortcut(shortcut(41, option), [] {}));
     EXPECT_EQ(desktop->postedMouseEvents().size(), 1);
     // Not option-only: refused without asking.
     hotKeys().setRegistrationFailure(-1);
-    EXPECT_FALSE(m.registerShortcut(shortcut(42, option | command), [] { }));
+    EXPECT_FALSE(m.registerShortcut(shortcut(42, option | command), [] {}));
     EXPECT_EQ(presenter->alerts().size(), 2u);
 }
 
@@ -482,7 +494,7 @@ TEST_F(PZShortcutManagerTest, TapCreationFailureRefusesTheShortcut)
     settle();
     m.stopEventTap();
     taps().setCreationRefused(true);
-    EXPECT_FALSE(m.registerShortcut(shortcut(40, option), [] { }));
+    EXPECT_FALSE(m.registerShortcut(shortcut(40, option), [] {}));
     EXPECT_TRUE(m.hotKeys().isEmpty());
 }
 
@@ -519,7 +531,7 @@ TEST_F(PZShortcutManagerBusTest, BeepFromAnotherProcessRestoresTheVolume)
     auto center = platform::DistributedCenter::makeForBus(bus.address);
     setSystemVersion(15, 1, 0);
     manager = std::make_unique<PZShortcutManager>(*center);
-    ASSERT_TRUE(manager->registerShortcut(shortcut(40, option), [] { }));
+    ASSERT_TRUE(manager->registerShortcut(shortcut(40, option), [] {}));
     volume().userSetsAlertVolume(0.5f);
     press(40, option);
     loop().runUntilIdle();

@@ -1,5 +1,5 @@
-#include "PZKit/Services/FourCharCode.h"
 #include "PZKit/Services/PZShortcut.h"
+#include "PZKit/Services/FourCharCode.h"
 
 #include "Platform/Foundation/KeyedArchiver.h"
 
@@ -29,13 +29,30 @@ struct NameCase {
 TEST_F(PZShortcutTest, FixedNamesAndEquivalents)
 {
     const NameCase cases[] = {
-        { 36, "\u21A9\uFE0E", "\u21A9\uFE0E" }, { 48, "\u21E5", "\u21E5" }, { 49, "Space", "Space" },
-        { 51, "\u232B", "\u232B" }, { 53, "\u238B", "\u238B" }, { 117, "\u2326", "\u2326" },
-        { 114, "Help", "Help" }, { 115, "Home", "Home" }, { 119, "End", "End" }, { 116, "PageUp", "PageUp" },
-        { 121, "PageDown", "PageDown" }, { 123, "\u2190", "\u2190" }, { 126, "\u2191", "\u2191" },
-        { 122, "F1", "F1" }, { 96, "F5", "F5" }, { 105, "F13", "F13" }, { 80, "F19", "F19" },
-        { 87, "5", "5" }, { 82, "0", "0" }, { 92, "9", "9" }, { 71, "\u2327", "\u2327" }, { 76, "\u23CE", "\u23CE" },
-        { 67, "*", "*" }, { 81, "=", "=" },
+        { 36, "\u21A9\uFE0E", "\u21A9\uFE0E" },
+        { 48, "\u21E5", "\u21E5" },
+        { 49, "Space", "Space" },
+        { 51, "\u232B", "\u232B" },
+        { 53, "\u238B", "\u238B" },
+        { 117, "\u2326", "\u2326" },
+        { 114, "Help", "Help" },
+        { 115, "Home", "Home" },
+        { 119, "End", "End" },
+        { 116, "PageUp", "PageUp" },
+        { 121, "PageDown", "PageDown" },
+        { 123, "\u2190", "\u2190" },
+        { 126, "\u2191", "\u2191" },
+        { 122, "F1", "F1" },
+        { 96, "F5", "F5" },
+        { 105, "F13", "F13" },
+        { 80, "F19", "F19" },
+        { 87, "5", "5" },
+        { 82, "0", "0" },
+        { 92, "9", "9" },
+        { 71, "\u2327", "\u2327" },
+        { 76, "\u23CE", "\u23CE" },
+        { 67, "*", "*" },
+        { 81, "=", "=" },
     };
     for (const NameCase& c : cases) {
         const PZShortcut shortcut(c.keyCode, command);
@@ -53,11 +70,18 @@ struct LayoutCase {
 TEST_F(PZShortcutTest, NamesFromRealKeymaps)
 {
     const LayoutCase cases[] = {
-        { "us", 0, "A" }, { "us", 6, "Z" }, { "de", 6, "Y" }, { "de", 16, "Z" },
+        { "us", 0, "A" },
+        { "us", 6, "Z" },
+        { "de", 6, "Y" },
+        { "de", 16, "Z" },
         // A dead key gives its spacing character, a symbol.
-        { "de", 24, "\u00B4" }, { "us", 50, "`" }, { "us", 27, "-" },
+        { "de", 24, "\u00B4" },
+        { "us", 50, "`" },
+        { "us", 27, "-" },
         // F20 has no fixed name and no character; a modifier key gives nothing.
-        { "us", 90, "" }, { "us", 56, "" }, { "us", 55, "" },
+        { "us", 90, "" },
+        { "us", 56, "" },
+        { "us", 55, "" },
         // No layout at all.
         { "", 0, "" },
     };
@@ -99,8 +123,11 @@ TEST_F(PZShortcutTest, ModifierSymbolsInOrder)
         platform::ModifierFlags flags;
         const char* symbols;
     } cases[] = {
-        { 0, "" }, { command, "\u2318" }, { shift | command, "\u21E7\u2318" },
-        { command | option | control | shift, "\u2303\u2325\u21E7\u2318" }, { function, "" },
+        { 0, "" },
+        { command, "\u2318" },
+        { shift | command, "\u21E7\u2318" },
+        { command | option | control | shift, "\u2303\u2325\u21E7\u2318" },
+        { function, "" },
         { option | control, "\u2303\u2325" },
     };
     for (const Case& c : cases)
@@ -216,7 +243,8 @@ TEST_F(PZShortcutTest, DictionaryBothWays)
         { { { "keyCode", 12.0 }, { "modifierFlags", QVariant::fromValue(quint64(capsLock | option)) } }, true },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(bool(PZShortcut::fromDictionary(c.dictionary)), c.made) << QVariant(c.dictionary).toString().toStdString();
+        EXPECT_EQ(bool(PZShortcut::fromDictionary(c.dictionary)), c.made)
+            << QVariant(c.dictionary).toString().toStdString();
     EXPECT_FALSE(PZShortcut::fromDictionary(std::nullopt));
     EXPECT_EQ(PZShortcut::fromDictionary(cases[7].dictionary)->modifierFlags(), option);
 }

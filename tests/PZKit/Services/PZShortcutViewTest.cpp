@@ -1,13 +1,13 @@
-#include "PZKit/Services/PZShortcutManager.h"
 #include "PZKit/Services/PZShortcutView.h"
+#include "PZKit/Services/PZShortcutManager.h"
 
+#include "PZKit/Views/PZHud.h"
 #include "Platform/AppKit/Appearance.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/Color.h"
 #include "Platform/AppKit/EventMonitor.h"
 #include "Platform/AppKit/ImageView.h"
 #include "Platform/AppKit/Window.h"
-#include "PZKit/Views/PZHud.h"
 #include "Platform/Simulated/InputRouter.h"
 
 #include "KeysFixture.h"
@@ -124,7 +124,7 @@ TEST_F(PZShortcutViewTest, ReplacingUnregistersTheOldShortcut)
 {
     PZShortcutManager& manager = PZShortcutManager::shared();
     const auto old = std::make_shared<PZShortcut>(1, command | option);
-    ASSERT_TRUE(manager.registerShortcut(old, [] { }));
+    ASSERT_TRUE(manager.registerShortcut(old, [] {}));
     view->setShortcut(old);
     record();
     EXPECT_EQ(manager.ignoreHotKeys().size(), 1);
@@ -150,7 +150,8 @@ TEST_F(PZShortcutViewTest, RefusedCombinations)
     EXPECT_TRUE(window->childWindows().last()->isVisible());
     std::function<platform::ImageView*(platform::Window*)> find = [&](platform::Window* host) -> platform::ImageView* {
         for (platform::Window* child : host->childWindows()) {
-            if (auto* found = qobject_cast<platform::ImageView*>(child->contentView()->viewWithTag(pz::PZHud::errorTag)))
+            if (auto* found
+                = qobject_cast<platform::ImageView*>(child->contentView()->viewWithTag(pz::PZHud::errorTag)))
                 return found;
             if (auto* deeper = find(child))
                 return deeper;
@@ -182,12 +183,10 @@ TEST_F(PZShortcutViewTest, KeysThatEndOrPass)
         bool passes;
     } cases[] = {
         { 12, command, false, true }, // command-Q still reaches the application
-        { 13, command, false, true },
-        { 12, command | shift, false, false }, // an ordinary shortcut
+        { 13, command, false, true }, { 12, command | shift, false, false }, // an ordinary shortcut
         { 53, command, false, false }, // escape with a modifier ends
         { 53, 0, true, true }, // without a modifier only the title is refreshed
-        { 51, 0, true, true },
-        { 56, shift, true, true }, // a modifier key alone names nothing
+        { 51, 0, true, true }, { 56, shift, true, true }, // a modifier key alone names nothing
     };
     for (const Case& c : cases) {
         view->setShortcut(nullptr);
@@ -205,7 +204,7 @@ TEST_F(PZShortcutViewTest, DeleteWithAModifierClears)
 {
     PZShortcutManager& manager = PZShortcutManager::shared();
     const auto current = std::make_shared<PZShortcut>(3, command);
-    ASSERT_TRUE(manager.registerShortcut(current, [] { }));
+    ASSERT_TRUE(manager.registerShortcut(current, [] {}));
     view->setShortcut(current);
     record();
     type(117, command);
@@ -254,11 +253,13 @@ TEST_F(PZShortcutViewTest, TitlesAndToolTips)
     view->updateTitle();
     EXPECT_EQ(title(), "Nothing");
     EXPECT_EQ(toolTip(), PZShortcutManager::localizedText("Click to edit"));
-    EXPECT_EQ(view->shortcutBtn()->titleColor().resolved(platform::Appearance::aqua()), platform::Color::labelColor().resolved(platform::Appearance::aqua()));
+    EXPECT_EQ(view->shortcutBtn()->titleColor().resolved(platform::Appearance::aqua()),
+        platform::Color::labelColor().resolved(platform::Appearance::aqua()));
     record();
     EXPECT_EQ(title(), "Press keys");
     EXPECT_EQ(toolTip(), "Press keys");
-    EXPECT_EQ(view->shortcutBtn()->titleColor().resolved(platform::Appearance::aqua()), platform::Color::placeholderTextColor().resolved(platform::Appearance::aqua()));
+    EXPECT_EQ(view->shortcutBtn()->titleColor().resolved(platform::Appearance::aqua()),
+        platform::Color::placeholderTextColor().resolved(platform::Appearance::aqua()));
     EXPECT_EQ(view->shortcutBtn()->state(), platform::ControlState::on);
     EXPECT_FALSE(view->clearBtn()->isHidden());
     EXPECT_FALSE(view->recoverBtn()->isHidden());
@@ -280,7 +281,7 @@ TEST_F(PZShortcutViewTest, ClearButtonAndTheWholeIgnoreList)
 {
     PZShortcutManager& manager = PZShortcutManager::shared();
     const auto current = std::make_shared<PZShortcut>(4, command);
-    ASSERT_TRUE(manager.registerShortcut(current, [] { }));
+    ASSERT_TRUE(manager.registerShortcut(current, [] {}));
     manager.ignoreShortcut(std::make_shared<PZShortcut>(9, control));
     view->setShortcut(current);
     record();

@@ -9,8 +9,8 @@
 #include "Platform/Desktop/XkbKeyLayout.h"
 #include "Platform/Foundation/DistributedCenter.h"
 #include "Platform/Foundation/ProcessInfo.h"
-#include "Platform/Foundation/ToolPaths.h"
 #include "Platform/Foundation/Task.h"
+#include "Platform/Foundation/ToolPaths.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/SimulatedAlertVolume.h"
@@ -42,8 +42,8 @@ protected:
     std::shared_ptr<EventTapPort> tap(const QString& name, int placement, std::optional<quint16> swallow = {},
         int options = CGEventTaps::kCGEventTapOptionDefault)
     {
-        auto port = EventTaps::shared().createTap(CGEventTaps::kCGHIDEventTap, placement, options,
-            EventMasks::keyDown,
+        auto port = EventTaps::shared().createTap(
+            CGEventTaps::kCGHIDEventTap, placement, options, EventMasks::keyDown,
             [this, name, swallow](quint32, const QuartzEvent& event, void*) -> std::optional<QuartzEvent> {
                 seen << name;
                 if (swallow && event.keycode == *swallow)
@@ -80,13 +80,15 @@ TEST_F(KeyPathTest, TapsInOrderThenHotKeysThenDelivery)
 
     // A registered hot key takes the key after the taps; its handler runs a turn later.
     int handled = 0;
-    HotKeys::shared().installEventHandler({ { CarbonEvents::kEventClassKeyboard, CarbonEvents::kEventHotKeyPressed } },
+    HotKeys::shared().installEventHandler(
+        { { CarbonEvents::kEventClassKeyboard, CarbonEvents::kEventHotKeyPressed } },
         [&](const CarbonEvent*, void*) {
             ++handled;
             return CarbonStatus::noErr;
         },
         nullptr, nullptr);
-    ASSERT_EQ(HotKeys::shared().registerEventHotKey(1, CarbonModifiers::cmdKey, { 1, 7 }, 0, nullptr), CarbonStatus::noErr);
+    ASSERT_EQ(
+        HotKeys::shared().registerEventHotKey(1, CarbonModifiers::cmdKey, { 1, 7 }, 0, nullptr), CarbonStatus::noErr);
     seen.clear();
     desktop->input().keyDown(1, "s", Modifiers::command);
     EXPECT_EQ(seen.size(), 3);
@@ -110,8 +112,9 @@ TEST_F(KeyPathTest, TapsNeedTrustAndTimeOut)
     EXPECT_FALSE(tap("none", CGEventTaps::kCGHeadInsertEventTap));
     desktop->setAccessibilityTrusted(true);
     QList<quint32> types;
-    auto port = EventTaps::shared().createTap(CGEventTaps::kCGHIDEventTap, CGEventTaps::kCGHeadInsertEventTap,
-        CGEventTaps::kCGEventTapOptionDefault, EventMasks::keyDown,
+    auto port = EventTaps::shared().createTap(
+        CGEventTaps::kCGHIDEventTap, CGEventTaps::kCGHeadInsertEventTap, CGEventTaps::kCGEventTapOptionDefault,
+        EventMasks::keyDown,
         [&](quint32 type, const QuartzEvent& event, void*) -> std::optional<QuartzEvent> {
             types << type;
             return event;
@@ -135,10 +138,17 @@ TEST_F(KeyPathTest, KeysCarryThePlatformsFlagsAndCodes)
         quint16 keyCode;
         ModifierFlags flags;
     } cases[] = {
-        { 122, Modifiers::function }, { 105, Modifiers::function }, { 90, Modifiers::function },
-        { 114, Modifiers::function }, { 115, Modifiers::function }, { 117, Modifiers::function },
-        { 123, Modifiers::function | Modifiers::numericPad }, { 87, Modifiers::numericPad },
-        { 76, Modifiers::numericPad }, { 0, 0 }, { 49, 0 },
+        { 122, Modifiers::function },
+        { 105, Modifiers::function },
+        { 90, Modifiers::function },
+        { 114, Modifiers::function },
+        { 115, Modifiers::function },
+        { 117, Modifiers::function },
+        { 123, Modifiers::function | Modifiers::numericPad },
+        { 87, Modifiers::numericPad },
+        { 76, Modifiers::numericPad },
+        { 0, 0 },
+        { 49, 0 },
     };
     for (const Case& c : cases) {
         delivered.clear();
@@ -222,14 +232,15 @@ TEST_F(KeyPathTest, AlertVolumeAndBeep)
     const float half = 0.5f;
     ASSERT_EQ(audio.setPropertyData(kAudioServicesPropertySystemAlertVolume, 0, nullptr, sizeof half, &half), 0);
     EXPECT_FLOAT_EQ(desktop->alertVolume().volume(), 0.5f);
-    EXPECT_EQ(audio.getPropertyData(fourCC("abcd"), 0, nullptr, &size, &value),
-        AudioServicesStatus::unsupportedProperty);
+    EXPECT_EQ(
+        audio.getPropertyData(fourCC("abcd"), 0, nullptr, &size, &value), AudioServicesStatus::unsupportedProperty);
     desktop->alertVolume().setReadFailure(-9);
     EXPECT_EQ(audio.getPropertyData(kAudioServicesPropertySystemAlertVolume, 0, nullptr, &size, &value), -9);
 
     QStringList heard;
     auto& center = DistributedCenter::shared();
-    const auto beep = center.addObserver("com.apple.systemBeep", [&](const DistributedNotification& n) { heard << n.name; });
+    const auto beep
+        = center.addObserver("com.apple.systemBeep", [&](const DistributedNotification& n) { heard << n.name; });
     const auto changed = center.addObserver(
         "com.apple.sound.alertVolumeChanged", [&](const DistributedNotification& n) { heard << n.name; });
     // Our own set announces nothing; the user's change does, and writes the preference.
@@ -260,7 +271,8 @@ TEST_F(KeyPathTest, DefaultsToolReadsAsThePlatformsDoes)
     } cases[] = {
         { { "read", "-g", "com.apple.sound.beep.volume" }, "0.7558\n", "", 0 },
         { { "read", "-g", "com.example.missing.key" }, "",
-            "\nThe domain/default pair of (kCFPreferencesAnyApplication, com.example.missing.key) does not exist\n", 1 },
+            "\nThe domain/default pair of (kCFPreferencesAnyApplication, com.example.missing.key) does not exist\n",
+            1 },
         { { "read", "com.example.no.such.domain" }, "", "\nDomain com.example.no.such.domain does not exist\n", 1 },
         { { "write" }, "", "usage: defaults read [-g | <domain>] [<key>]\n", 255 },
     };
@@ -299,8 +311,7 @@ TEST(XkbKeyLayoutTest, TranslatesWithThePlatformsOptions)
         bool dead;
     } cases[] = {
         { 0, 0, UCKey::kUCKeyTranslateNoDeadKeysMask, "a", false },
-        { 0, 0x02, UCKey::kUCKeyTranslateNoDeadKeysMask, "A", false },
-        { 29, 0, 0, "0", false },
+        { 0, 0x02, UCKey::kUCKeyTranslateNoDeadKeysMask, "A", false }, { 29, 0, 0, "0", false },
         { 56, 0, 0, "", false }, // shift gives nothing
         { 36, 0, 0, "", false }, // a control character is no text
         { 200, 0, 0, "", false }, // no such key
