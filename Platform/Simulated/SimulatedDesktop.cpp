@@ -917,6 +917,17 @@ AXError SimulatedDesktop::faultFor(const AXUIElement& element, const QString& at
 
 // --- notifications -------------------------------------------------------------------------------------
 
+QList<AXObserverRef> SimulatedDesktop::liveObservers() const
+{
+    QList<AXObserverRef> live;
+    for (const auto& weak : observers_) {
+        if (auto observer = weak.lock()) {
+            live.append(observer);
+        }
+    }
+    return live;
+}
+
 void SimulatedDesktop::registerObserver(const AXObserverRef& observer)
 {
     observers_.erase(

@@ -125,6 +125,8 @@ public:
     // Calls per operation, by platform function name (for example "AXUIElementCopyAttributeValue",
     // "AXUIElementCopyAttributeValue:AXWindows", "CGWindowListCopyWindowInfo", "CGWindowListCreateImageFromArray").
     int callCount(const QString& operation) const { return counters_.value(operation); }
+    // The Accessibility observers that still exist.
+    QList<AXObserverRef> liveObservers() const;
     void resetCounters() { counters_.clear(); }
 
     // What the tool asked of the outside world.
