@@ -7,6 +7,7 @@
 
 #include "Platform/AppKit/Alert.h"
 #include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/KeyEventFlags.h"
 #include "Platform/AppKit/Menu.h"
 #include "Platform/Desktop/Accessibility.h"
 #include "Platform/Desktop/EventTap.h"
@@ -38,35 +39,6 @@ quint32 hotKeySignature()
 }
 
 constexpr ModifierFlags eventModifiers = Modifiers::shift | Modifiers::control | Modifiers::option | Modifiers::command;
-
-bool isFunctionKey(quint16 keyCode)
-{
-    switch (keyCode) {
-    case 122:
-    case 120:
-    case 99:
-    case 118:
-    case 96:
-    case 97:
-    case 98:
-    case 100:
-    case 101:
-    case 109:
-    case 103:
-    case 111:
-    case 105:
-    case 107:
-    case 113:
-    case 106:
-    case 64:
-    case 79:
-    case 80:
-    case 90:
-        return true;
-    default:
-        return false;
-    }
-}
 
 platform::OSStatus carbonHandler(const platform::CarbonEvent* event, void* userData)
 {
@@ -277,7 +249,7 @@ bool PZShortcutManager::isIgnored(const PZShortcut& shortcut) const
 
 bool PZShortcutManager::isValidShortcut(const PZShortcut& shortcut) const
 {
-    if (isFunctionKey(shortcut.keyCode()))
+    if (platform::KeyEventFlags::isFunctionKey(shortcut.keyCode()))
         return true;
     return shortcut.modifierFlags() & (Modifiers::command | Modifiers::option | Modifiers::control);
 }

@@ -1,5 +1,8 @@
 #include "Platform/AppKit/KeyEventFlags.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace platform {
 
 bool KeyEventFlags::isKeypadKey(quint16 keyCode)
@@ -29,6 +32,14 @@ bool KeyEventFlags::isKeypadKey(quint16 keyCode)
     }
 }
 
+bool KeyEventFlags::isFunctionKey(quint16 keyCode)
+{
+    // F1 to F20.
+    static const quint16 keys[]
+        = { 122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113, 106, 64, 79, 80, 90 };
+    return std::find(std::begin(keys), std::end(keys), keyCode) != std::end(keys);
+}
+
 ModifierFlags KeyEventFlags::flagsForKey(quint16 keyCode)
 {
     switch (keyCode) {
@@ -38,27 +49,7 @@ ModifierFlags KeyEventFlags::flagsForKey(quint16 keyCode)
     case 125:
     case 126:
         return Modifiers::numericPad | Modifiers::function;
-    // F1 to F20, help, home, end, page up and down, forward delete.
-    case 122:
-    case 120:
-    case 99:
-    case 118:
-    case 96:
-    case 97:
-    case 98:
-    case 100:
-    case 101:
-    case 109:
-    case 103:
-    case 111:
-    case 105:
-    case 107:
-    case 113:
-    case 106:
-    case 64:
-    case 79:
-    case 80:
-    case 90:
+    // Help, home, end, page up and down, forward delete.
     case 114:
     case 115:
     case 119:
@@ -67,6 +58,8 @@ ModifierFlags KeyEventFlags::flagsForKey(quint16 keyCode)
     case 117:
         return Modifiers::function;
     default:
+        if (isFunctionKey(keyCode))
+            return Modifiers::function;
         return isKeypadKey(keyCode) ? Modifiers::numericPad : 0;
     }
 }

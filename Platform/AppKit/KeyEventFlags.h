@@ -17,6 +17,8 @@ public:
     // The key whose press or release turned `before` into `after`; 0 when no modifier bit changed.
     static quint16 modifierKeyCode(ModifierFlags before, ModifierFlags after);
     static bool isKeypadKey(quint16 keyCode);
+    // F1 to F20.
+    static bool isFunctionKey(quint16 keyCode);
 };
 
 } // namespace platform
