@@ -23,6 +23,11 @@
 #include "Platform/Simulated/SimulatedConsoleUser.h"
 #include "Platform/Simulated/SimulatedDock.h"
 #include "Platform/Simulated/SimulatedStoreReview.h"
+#include "Platform/Simulated/SimulatedAlertVolume.h"
+#include "Platform/Simulated/SimulatedEventTaps.h"
+#include "Platform/Simulated/SimulatedHotKeys.h"
+#include "Platform/Simulated/SimulatedKeyPath.h"
+#include "Platform/Simulated/SimulatedKeyboardLayouts.h"
 #include "Platform/Simulated/SimulatedEventTap.h"
 #include "Platform/Simulated/SimulatedRunningApplication.h"
 #include "Platform/Simulated/SimulatedWindowServer.h"
@@ -93,6 +98,11 @@ SimulatedDesktop::SimulatedDesktop(const Scene& scene, QObject* parent)
     eventTap_ = std::make_unique<SimulatedEventTap>(*this);
     consoleUser_ = std::make_unique<SimulatedConsoleUser>(*this);
     storeReview_ = std::make_unique<SimulatedStoreReview>(*this);
+    hotKeys_ = std::make_unique<SimulatedHotKeys>();
+    eventTaps_ = std::make_unique<SimulatedEventTaps>();
+    keyPath_ = std::make_unique<SimulatedKeyPath>(*eventTaps_, *hotKeys_);
+    alertVolume_ = std::make_unique<SimulatedAlertVolume>();
+    keyboardLayouts_ = std::make_unique<SimulatedKeyboardLayouts>();
     workspace_ = std::make_unique<SimulatedWorkspace>(*this);
     input_ = std::make_unique<InputRouter>(*this);
 
@@ -132,6 +142,16 @@ SimulatedDesktop::~SimulatedDesktop()
             Dock::install(nullptr);
         if (ServiceSlot<StoreReview>::get() == storeReview_.get())
             StoreReview::install(nullptr);
+        if (ServiceSlot<HotKeys>::get() == hotKeys_.get())
+            HotKeys::install(nullptr);
+        if (ServiceSlot<EventTaps>::get() == eventTaps_.get())
+            EventTaps::install(nullptr);
+        if (ServiceSlot<KeyPath>::get() == keyPath_.get())
+            KeyPath::install(nullptr);
+        if (ServiceSlot<AudioServices>::get() == alertVolume_.get())
+            AudioServices::install(nullptr);
+        if (ServiceSlot<KeyboardLayouts>::get() == keyboardLayouts_.get())
+            KeyboardLayouts::install(nullptr);
         if (ServiceSlot<EventTap>::get() == eventTap_.get())
             EventTap::install(nullptr);
         if (ServiceSlot<ConsoleUser>::get() == consoleUser_.get())
@@ -157,6 +177,11 @@ void SimulatedDesktop::install()
     EventTap::install(eventTap_.get());
     ConsoleUser::install(consoleUser_.get());
     StoreReview::install(storeReview_.get());
+    HotKeys::install(hotKeys_.get());
+    EventTaps::install(eventTaps_.get());
+    KeyPath::install(keyPath_.get());
+    AudioServices::install(alertVolume_.get());
+    KeyboardLayouts::install(keyboardLayouts_.get());
     Workspace::install(workspace_.get());
     DesktopEnvironment::install(this);
     installedDesktop() = this;

@@ -39,6 +39,11 @@ class SimulatedConsoleUser;
 class SimulatedRunningApplication;
 class InputRouter;
 class SimulatedStoreReview;
+class SimulatedHotKeys;
+class SimulatedEventTaps;
+class SimulatedKeyPath;
+class SimulatedAlertVolume;
+class SimulatedKeyboardLayouts;
 
 class SimulatedDesktop : public DesktopEnvironment {
     Q_OBJECT
@@ -162,6 +167,10 @@ public:
     AXUIElement dockItemElement(int index) const;
     SimulatedAccessibility& accessibilityService() { return *accessibility_; }
     SimulatedWindowServer& windowServerService() { return *windowServer_; }
+    SimulatedHotKeys& hotKeys() { return *hotKeys_; }
+    SimulatedEventTaps& eventTaps() { return *eventTaps_; }
+    SimulatedAlertVolume& alertVolume() { return *alertVolume_; }
+    SimulatedKeyboardLayouts& keyboardLayouts() { return *keyboardLayouts_; }
 
     // DesktopEnvironment
     QList<ScreenDescription> screens() const override { return scene_.screens; }
@@ -257,6 +266,11 @@ private:
     std::unique_ptr<SimulatedConsoleUser> consoleUser_;
     std::unique_ptr<InputRouter> input_;
     std::unique_ptr<SimulatedStoreReview> storeReview_;
+    std::unique_ptr<SimulatedHotKeys> hotKeys_;
+    std::unique_ptr<SimulatedEventTaps> eventTaps_;
+    std::unique_ptr<SimulatedKeyPath> keyPath_;
+    std::unique_ptr<SimulatedAlertVolume> alertVolume_;
+    std::unique_ptr<SimulatedKeyboardLayouts> keyboardLayouts_;
     bool installed_ = false;
     bool building_ = true; // the initial scene is no change of the running applications
 };
