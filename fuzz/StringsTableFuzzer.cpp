@@ -22,13 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QMap<QString, QString> table = Bundle::parseStringsTable(bytes);
     (void)table;
 
-    // The same text in UTF-8 with a mark and in UTF-16 of either order with a mark.
-    if (bytes.startsWith("bplist") || bytes.contains("<plist")) {
-        return 0;
-    }
+    // The same text in UTF-8 with a mark and in UTF-16 of either order with a mark (compiled tables, which
+    // are UTF-8 or binary property lists, aside).
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = decoder.decode(bytes);
-    if (decoder.hasError() || text.startsWith(QChar(0xFEFF))) {
+    if (decoder.hasError() || bytes.startsWith("bplist") || text.startsWith(QChar(0xFEFF))
+        || text.trimmed().startsWith(u'<')) {
         return 0;
     }
     const QMap<QString, QString> utf8 = Bundle::parseStringsTable("\xEF\xBB\xBF" + text.toUtf8());
