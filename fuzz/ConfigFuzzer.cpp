@@ -18,12 +18,6 @@ void checkRecord(const std::shared_ptr<const Config>& config)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    fuzz::FuzzEnvironment::prepare(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QVariant suite = platform::PropertyList::parse(fuzz::FuzzEnvironment::bytes(data, size));

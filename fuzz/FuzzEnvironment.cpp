@@ -103,3 +103,12 @@ void checkFailed(const char* condition, const char* file, int line)
 }
 
 } // namespace fuzz
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzz::FuzzEnvironment::prepare(argc, argv);
+    if (fuzz::setUp) {
+        fuzz::setUp();
+    }
+    return 0;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
-// What every fuzz target sets up once, from LLVMFuzzerInitialize: a private folder (home, temporary and
+// What every fuzz target sets up once, before the first input (LLVMFuzzerInitialize is defined here for all of
+// them; a target with more to prepare defines fuzz::setUp(), which runs after): a private folder (home, temporary and
 // runtime folders all inside it, removed at exit), the offscreen platform, bus addresses that lead nowhere so
 // that nothing reaches a real session or system bus, the main run loop on the manual clock, and one
 // QCoreApplication for the whole run.
@@ -37,4 +38,6 @@ public:
 
 namespace fuzz {
 [[noreturn]] void checkFailed(const char* condition, const char* file, int line);
-}
+// A target's own setup, when it has one.
+[[gnu::weak]] void setUp();
+} // namespace fuzz

@@ -11,11 +11,9 @@ namespace {
 QString tourPath;
 }
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+void fuzz::setUp()
 {
-    fuzz::FuzzEnvironment::prepare(argc, argv);
     tourPath = fuzz::FuzzEnvironment::folder() + QStringLiteral("/tmp/tour.json");
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

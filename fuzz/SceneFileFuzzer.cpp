@@ -9,12 +9,6 @@
 
 using platform::sim::SceneFile;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    fuzz::FuzzEnvironment::prepare(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // What load() does once it has read the file (its 4 MiB read buffer would make every run slow under the

@@ -8,12 +8,6 @@
 
 using pz::PZUpdateManager;
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    fuzz::FuzzEnvironment::prepare(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (qint64(size) > PZUpdateManager::maximumReplyBytes) {

@@ -31,9 +31,8 @@ QByteArray sealed(const QByteArray& payload)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+void fuzz::setUp()
 {
-    fuzz::FuzzEnvironment::prepare(argc, argv);
     // A genuine bookmark first, so that this run's key exists in the private home.
     const QString item = fuzz::FuzzEnvironment::folder() + QStringLiteral("/tmp/Document.txt");
     fuzz::FuzzEnvironment::writeFile(item, "text");
@@ -45,7 +44,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
         fuzz::checkFailed("the key of the private home", __FILE__, __LINE__);
     }
     sealKey = key.readAll();
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -20,12 +20,6 @@ int sign(int value)
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
-{
-    fuzz::FuzzEnvironment::prepare(argc, argv);
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     QStringList versions = QString::fromUtf8(fuzz::FuzzEnvironment::bytes(data, size)).split(u'\n');
