@@ -106,7 +106,8 @@ Color Colors::dynamicColor(const Color& light, const std::optional<Color>& dark)
 std::optional<Color> Colors::colorFromHex(const QString& text)
 {
     QString digits = text.startsWith(QLatin1Char('#')) ? text.mid(1) : text;
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-fA-F]{3,8}$"));
+    // \z rather than $, which also matches before a final line break.
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-fA-F]{3,8}\\z"));
     if (digits.isEmpty() || !pattern.match(digits).hasMatch())
         return std::nullopt;
     if (digits.size() == 3 || digits.size() == 4) {

@@ -84,9 +84,6 @@ QString filled(const QString& format, const QString& argument)
     return format;
 }
 
-// What a lookup reply says, once read.
-enum class Lookup { Unreadable, NotNewer, Newer };
-
 } // namespace
 
 PZUpdateManager& PZUpdateManager::shared()
@@ -146,63 +143,19 @@ void PZUpdateManager::handleLookupReply(
     if (!data || failed) {
         return;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(*data, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        const QByteArray line = "JSON parsing error: " + parseError.errorString().toUtf8() + '\n';
-        std::fputs(line.constData(), stdout);
-        std::fflush(stdout);
-        return;
-    }
-    if (!document.isObject()) {
-        return;
-    }
-    const QJsonObject reply = document.object();
-    const std::optional<QString> running = runningVersion();
-    QString store;
-    QString notes;
-    const Lookup outcome = [&] {
-        const std::optional<qint64> count = integerValue(reply.value(QLatin1String("resultCount")));
-        if (!count) {
-            return Lookup::Unreadable;
-        }
-        if (*count <= 0) {
-            return Lookup::NotNewer;
-        }
-        const QJsonValue results = reply.value(QLatin1String("results"));
-        if (!results.isArray()) {
-            return Lookup::Unreadable;
-        }
-        const QJsonArray list = results.toArray();
-        for (const QJsonValue& entry : list) {
-            if (!entry.isObject()) {
-                return Lookup::Unreadable;
-            }
-        }
-        if (list.isEmpty()) {
-            return Lookup::NotNewer;
-        }
-        const QJsonObject first = list.first().toObject();
-        const QJsonValue version = first.value(QLatin1String("version"));
-        const QJsonValue releaseNotes = first.value(QLatin1String("releaseNotes"));
-        if (!version.isString() || !releaseNotes.isString()) {
-            return Lookup::Unreadable;
-        }
-        store = version.toString();
-        notes = releaseNotes.toString();
-        return running && VersionOrder::compare(store, *running) > 0 ? Lookup::Newer : Lookup::NotNewer;
-    }();
-
+    const LookupReply reply = readLookupReply(*data);
     // A reply of the wrong shape ends the check: no store version was read, so none is called the latest.
-    if (outcome == Lookup::Unreadable) {
+    if (!reply.readable) {
         return;
     }
-    if (outcome == Lookup::Newer) {
-        platform::RunLoop::main().post([manager, running = *running, store, notes, automatic] {
-            if (const auto self = manager.lock()) {
-                self->fetchUpdatePolicy(running, store, notes, automatic);
-            }
-        });
+    const std::optional<QString> running = runningVersion();
+    if (reply.version && running && VersionOrder::compare(*reply.version, *running) > 0) {
+        platform::RunLoop::main().post(
+            [manager, running = *running, store = *reply.version, notes = reply.notes, automatic] {
+                if (const auto self = manager.lock()) {
+                    self->fetchUpdatePolicy(running, store, notes, automatic);
+                }
+            });
         return;
     }
     if (!automatic) {
@@ -212,6 +165,49 @@ void PZUpdateManager::handleLookupReply(
             }
         });
     }
+}
+
+PZUpdateManager::LookupReply PZUpdateManager::readLookupReply(const QByteArray& data)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        const QByteArray line = "JSON parsing error: " + parseError.errorString().toUtf8() + '\n';
+        std::fputs(line.constData(), stdout);
+        std::fflush(stdout);
+        return {};
+    }
+    if (!document.isObject()) {
+        return {};
+    }
+    const QJsonObject reply = document.object();
+    const std::optional<qint64> count = integerValue(reply.value(QLatin1String("resultCount")));
+    if (!count) {
+        return {};
+    }
+    if (*count <= 0) {
+        return { true, std::nullopt, {} };
+    }
+    const QJsonValue results = reply.value(QLatin1String("results"));
+    if (!results.isArray()) {
+        return {};
+    }
+    const QJsonArray list = results.toArray();
+    for (const QJsonValue& entry : list) {
+        if (!entry.isObject()) {
+            return {};
+        }
+    }
+    if (list.isEmpty()) {
+        return { true, std::nullopt, {} };
+    }
+    const QJsonObject first = list.first().toObject();
+    const QJsonValue version = first.value(QLatin1String("version"));
+    const QJsonValue releaseNotes = first.value(QLatin1String("releaseNotes"));
+    if (!version.isString() || !releaseNotes.isString()) {
+        return {};
+    }
+    return { true, version.toString(), releaseNotes.toString() };
 }
 
 void PZUpdateManager::fetchUpdatePolicy(

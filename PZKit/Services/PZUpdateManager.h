@@ -59,6 +59,15 @@ public:
     // A text of the "PZUpdateManager" table; the key itself when the table lacks it.
     static QString updateLocalizedString(const QString& key);
 
+    // What the store's lookup reply says: whether it could be read (JSON of the lookup's shape), and the first
+    // result's version and release notes when it lists one.
+    struct LookupReply {
+        bool readable = false;
+        std::optional<QString> version;
+        QString notes;
+    };
+    static LookupReply readLookupReply(const QByteArray& data);
+
 private:
     PZUpdateManager() = default;
 

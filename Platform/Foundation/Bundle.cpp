@@ -556,8 +556,13 @@ QString Bundle::localizedString(const QString& key, const QString& value, const 
 
 QMap<QString, QString> Bundle::parseStringsTable(const QByteArray& bytes)
 {
-    // Compiled tables are property lists.
-    if (bytes.startsWith("bplist") || bytes.contains("<plist")) {
+    // Compiled tables are property lists: binary, or XML, whose first character "<" never opens a table of
+    // text. A table that merely mentions "<plist" (in its text, or by chance in its UTF-16 bytes) is text.
+    QByteArrayView start(bytes);
+    if (start.startsWith("\xEF\xBB\xBF")) {
+        start = start.sliced(3);
+    }
+    if (bytes.startsWith("bplist") || start.trimmed().startsWith('<')) {
         QMap<QString, QString> table;
         const QVariantMap map = PropertyList::parse(bytes).toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {

@@ -608,12 +608,26 @@ private:
 
 // --- XML --------------------------------------------------------------------------------------------------
 
-QString escaped(const QString& text)
+// XML 1.0 cannot carry most control characters, U+FFFE, U+FFFF or a lone surrogate, not even as references.
+bool isXmlCharacter(char32_t c)
 {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        switch (c.unicode()) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Appends the text with the markup characters escaped; false when it holds a character XML cannot carry.
+bool appendEscaped(QString& out, const QString& text)
+{
+    out.reserve(out.size() + text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        char32_t code = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(c, text[i + 1]);
+        } else if (c.isSurrogate() || !isXmlCharacter(code)) {
+            return false;
+        }
+        switch (code) {
         case u'&':
             out += QLatin1String("&amp;");
             break;
@@ -623,11 +637,17 @@ QString escaped(const QString& text)
         case u'>':
             out += QLatin1String("&gt;");
             break;
+        case u'\r':
+            out += QLatin1String("&#13;"); // a reader turns a bare carriage return into a line feed
+            break;
         default:
             out += c;
+            if (code > 0xFFFF) {
+                out += text[++i];
+            }
         }
     }
-    return out;
+    return true;
 }
 
 QString realText(double value)
@@ -654,7 +674,8 @@ QString dateText(const QDateTime& date)
     return yearText + whole.toString(QStringLiteral("-MM-ddTHH:mm:ssZ"));
 }
 
-void writeXmlValue(QString& out, const QVariant& value, int level)
+// False when a text of the value cannot be written in XML.
+bool writeXmlValue(QString& out, const QVariant& value, int level)
 {
     const QString indent(level, u'\t');
     switch (value.metaType().id()) {
@@ -662,53 +683,65 @@ void writeXmlValue(QString& out, const QVariant& value, int level)
         const QVariantMap map = value.toMap();
         if (map.isEmpty()) {
             out += indent + QLatin1String("<dict/>\n");
-            return;
+            return true;
         }
         out += indent + QLatin1String("<dict>\n");
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
-            out += indent + QLatin1String("\t<key>") + escaped(it.key()) + QLatin1String("</key>\n");
-            writeXmlValue(out, it.value(), level + 1);
+            out += indent + QLatin1String("\t<key>");
+            if (!appendEscaped(out, it.key())) {
+                return false;
+            }
+            out += QLatin1String("</key>\n");
+            if (!writeXmlValue(out, it.value(), level + 1)) {
+                return false;
+            }
         }
         out += indent + QLatin1String("</dict>\n");
-        return;
+        return true;
     }
     case QMetaType::QVariantList: {
         const QVariantList list = value.toList();
         if (list.isEmpty()) {
             out += indent + QLatin1String("<array/>\n");
-            return;
+            return true;
         }
         out += indent + QLatin1String("<array>\n");
         for (const QVariant& item : list) {
-            writeXmlValue(out, item, level + 1);
+            if (!writeXmlValue(out, item, level + 1)) {
+                return false;
+            }
         }
         out += indent + QLatin1String("</array>\n");
-        return;
+        return true;
     }
     case QMetaType::Bool:
         out += indent + (value.toBool() ? QLatin1String("<true/>\n") : QLatin1String("<false/>\n"));
-        return;
+        return true;
     case QMetaType::LongLong:
         out += indent + QLatin1String("<integer>") + QString::number(value.toLongLong())
             + QLatin1String("</integer>\n");
-        return;
+        return true;
     case QMetaType::ULongLong:
         out += indent + QLatin1String("<integer>") + QString::number(value.toULongLong())
             + QLatin1String("</integer>\n");
-        return;
+        return true;
     case QMetaType::Double:
         out += indent + QLatin1String("<real>") + realText(value.toDouble()) + QLatin1String("</real>\n");
-        return;
+        return true;
     case QMetaType::QDateTime:
         out += indent + QLatin1String("<date>") + dateText(value.toDateTime()) + QLatin1String("</date>\n");
-        return;
+        return true;
     case QMetaType::QByteArray:
         out += indent + QLatin1String("<data>") + QString::fromLatin1(value.toByteArray().toBase64())
             + QLatin1String("</data>\n");
-        return;
+        return true;
     default:
-        out += indent + QLatin1String("<string>") + escaped(value.toString()) + QLatin1String("</string>\n");
-        return;
+        out += indent + QLatin1String("<string>");
+        if (!appendEscaped(out, value.toString())) {
+            return false;
+        }
+        out += QLatin1String("</string>\n");
+        return true;
     }
 }
 
@@ -718,7 +751,9 @@ QByteArray serializeXml(const QVariant& root)
                                  "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
                                  "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
                                  "<plist version=\"1.0\">\n");
-    writeXmlValue(out, root, 0);
+    if (!writeXmlValue(out, root, 0)) {
+        return {};
+    }
     out += QLatin1String("</plist>\n");
     return out.toUtf8();
 }

@@ -21,6 +21,8 @@ public:
     // hashes as QVariantMap); an invalid QVariant when it cannot be stored in a property list.
     static QVariant normalize(const QVariant& value);
     static QVariant parse(const QByteArray& bytes);
+    // Empty when the value cannot be stored; in XML also when a text holds a character XML 1.0 cannot carry
+    // (a control character other than tab, line feed and carriage return, U+FFFE, U+FFFF, a lone surrogate).
     static QByteArray serialize(const QVariant& value, Format format = Format::Binary);
     // Atomic write: a temporary file beside the target, then a rename. Mode 0600 when privateToUser.
     static bool write(const QString& path, const QVariant& value, Format format = Format::Binary,

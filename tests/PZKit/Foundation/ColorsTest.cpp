@@ -36,6 +36,10 @@ TEST(ColorsTest, HexTextsParse)
         { "##FFF", std::nullopt }, // only one "#" is taken off
         { " FFF", std::nullopt },
         { "FF", std::nullopt },
+        // A line break after the digits is not a digit: the text is refused, not read with a component lost.
+        { "FCCCC\n", std::nullopt },
+        { "#FFF\n", std::nullopt },
+        { "#3478f6\n", std::nullopt },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

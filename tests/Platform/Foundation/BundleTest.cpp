@@ -185,6 +185,13 @@ INSTANTIATE_TEST_SUITE_P(Tables, StringsTableTest,
             { { "Title", "T" }, { "Same", "Same" }, { "single", "quoted" } } },
         TableCase {
             "CompiledPlist", PropertyList::serialize(QVariantMap { { "a", "b" }, { "n", 1 } }), { { "a", "b" } } },
+        TableCase { "CompiledXmlPlist",
+            PropertyList::serialize(QVariantMap { { "a", "b" } }, PropertyList::Format::Xml), { { "a", "b" } } },
+        // Tables that mention a plist element are still tables, whether in the text or in its UTF-16 bytes
+        // (U+703C U+696C U+7473 are the bytes "<plist" in little-endian order).
+        TableCase { "MentionsPlist", "\"Hint\" = \"Edit <plist> files\";", { { "Hint", "Edit <plist> files" } } },
+        TableCase { "Utf16BytesSpellPlist", utf16("\"k\" = \"\u703C\u696C\u7473\";", QStringConverter::Utf16LE),
+            { { "k", QString::fromUtf16(u"\u703C\u696C\u7473") } } },
         TableCase { "MissingSemicolon", "\"a\" = \"b\"", {} },
         TableCase { "UnterminatedComment", "\"a\" = \"b\"; /* open", {} },
         TableCase { "UnterminatedString", "\"a\" = \"b;", {} },

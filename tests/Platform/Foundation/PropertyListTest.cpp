@@ -231,6 +231,33 @@ TEST(PropertyListTest, ModerateNestingStillReads)
     EXPECT_TRUE(PropertyList::parse(nestedBinary(12, 2)).isValid());
 }
 
+TEST(PropertyListTest, XmlKeepsCarriageReturnsAndRefusesTextsItCannotCarry)
+{
+    // A carriage return read bare comes back as a line feed; written as a reference it survives.
+    const QVariantMap lines { { QStringLiteral("a\rb"), QStringLiteral("one\r\ntwo\rthree\tfour") } };
+    EXPECT_EQ(PropertyList::parse(PropertyList::serialize(lines, PropertyList::Format::Xml)), lines);
+
+    // Characters XML has no way to write: the XML form is refused rather than written unreadable; the binary
+    // form keeps them.
+    const QString unwritable[] = { QStringLiteral("Bundle\x16Name"), QString(QChar(0xFFFE)), QString(QChar(0xD800)),
+        QStringLiteral("tail") + QChar(0xDC00) };
+    for (const QString& text : unwritable) {
+        for (const QVariant& tree : { QVariant(text), QVariant(QVariantMap { { text, 1 } }),
+                 QVariant(QVariantList { QVariantMap { { "k", text } } }) }) {
+            EXPECT_TRUE(PropertyList::serialize(tree, PropertyList::Format::Xml).isEmpty()) << text.toUtf8().toHex().constData();
+            EXPECT_EQ(PropertyList::parse(PropertyList::serialize(tree)), PropertyList::normalize(tree));
+        }
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Info.plist");
+    ASSERT_TRUE(PropertyList::write(path, QVariantMap { { "CFBundleName", "Atlas" } }, PropertyList::Format::Xml));
+    EXPECT_FALSE(PropertyList::write(path, QVariantMap { { "CFBundleName", unwritable[0] } }, PropertyList::Format::Xml));
+    EXPECT_EQ(PropertyList::read(path).toMap().value("CFBundleName"), QStringLiteral("Atlas"));
+    // A pair of surrogates is one character, written as it is.
+    const QVariant emoji(QStringLiteral("🙂"));
+    EXPECT_EQ(PropertyList::parse(PropertyList::serialize(emoji, PropertyList::Format::Xml)), emoji);
+}
+
 TEST(PropertyListWriteTest, ReplacesTheFileAtomicallyAndPrivately)
 {
     QTemporaryDir dir;

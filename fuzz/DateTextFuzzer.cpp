@@ -1,0 +1,64 @@
+// Date texts and their patterns, as the update feed's expiry day and the kit's callers give them: the first
+// byte picks the time zone, the first line is the pattern, the rest the text. Reading never crashes; a date
+// read goes through the calendar functions, and in the feed's own pattern writes back as the same day.
+
+#include "FuzzEnvironment.h"
+
+#include "PZKit/Services/DateFunctions.h"
+
+#include <cstring>
+
+using pz::DateFunctions;
+
+namespace {
+
+void exerciseCalendar(const QDateTime& date)
+{
+    (void)DateFunctions::dateComponents(date);
+    (void)DateFunctions::weekOfYear(date);
+    (void)DateFunctions::weekday(date);
+    (void)DateFunctions::daysInMonth(date);
+    (void)DateFunctions::daysInYear(date);
+    (void)DateFunctions::weekDates(date);
+    (void)DateFunctions::startOfMonth(date);
+    (void)DateFunctions::endOfMonth(date);
+    (void)DateFunctions::nextMonth(date);
+    (void)DateFunctions::previousMonth(date);
+    (void)DateFunctions::isSameWeek(date, DateFunctions::yesterday(date));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1) {
+        return 0;
+    }
+    const bool inShanghaiTime = (data[0] & 1) != 0;
+    const QString input = QString::fromUtf8(fuzz::FuzzEnvironment::bytes(data + 1, size - 1));
+    const qsizetype newline = input.indexOf(u'\n');
+    const QString format = newline < 0 ? QStringLiteral("yyyy-MM-dd") : input.left(newline);
+    const QString text = newline < 0 ? input : input.mid(newline + 1);
+
+    if (const auto date = DateFunctions::date(text, format, inShanghaiTime)) {
+        FUZZ_CHECK(date->isValid());
+        (void)DateFunctions::string(*date, format);
+        exerciseCalendar(*date);
+    }
+    // The feed's day, in the current time zone: what reads as a day writes as one that reads the same.
+    const QString day = QStringLiteral("yyyy-MM-dd");
+    // Years outside 1 to 9999 have no place in a four-digit year without an era.
+    if (const auto date = DateFunctions::date(text, day, false);
+        date && date->date().year() >= 1 && date->date().year() <= 9999) {
+        const QString written = DateFunctions::string(*date, day);
+        const auto again = DateFunctions::date(written, day, false);
+        FUZZ_CHECK(again && *again == *date);
+    }
+    // Seconds since 1970 from the text's first eight bytes.
+    if (size >= 9) {
+        double seconds = 0;
+        std::memcpy(&seconds, data + 1, sizeof seconds);
+        (void)DateFunctions::string(seconds, format);
+    }
+    return 0;
+}

@@ -1,0 +1,135 @@
+// Writes the seeds that the project's own code makes: binary property lists (preference files, compiled
+// string tables, bookmark records) and UTF-16 string tables. Usage: VelmoFuzzSeeds <fuzz/corpus folder>.
+
+#include "Platform/Foundation/PropertyList.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <cstdio>
+
+using platform::PropertyList;
+
+namespace {
+
+QString root;
+
+void write(const QString& target, const QString& name, const QByteArray& bytes)
+{
+    const QString folder = root + u'/' + target;
+    QDir().mkpath(folder);
+    QFile file(folder + u'/' + name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+        std::exit(1);
+    }
+}
+
+QVariantMap infoDictionary()
+{
+    return {
+        { QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.example.atlas") },
+        { QStringLiteral("CFBundleName"), QStringLiteral("Atlas") },
+        { QStringLiteral("CFBundleShortVersionString"), QStringLiteral("2.1.3") },
+        { QStringLiteral("CFBundleVersion"), QStringLiteral("213") },
+        { QStringLiteral("LSUIElement"), true },
+        { QStringLiteral("LSMinimumSystemVersion"), QStringLiteral("11.0") },
+        { QStringLiteral("CFBundleDocumentTypes"),
+            QVariantList { QVariantMap { { QStringLiteral("CFBundleTypeExtensions"),
+                                             QVariantList { QStringLiteral("atlas"), QStringLiteral("map") } },
+                { QStringLiteral("CFBundleTypeRole"), QStringLiteral("Editor") } } } },
+    };
+}
+
+QVariantMap preferences()
+{
+    return {
+        { QStringLiteral("config"),
+            QVariantMap {
+                { QStringLiteral("autoBoot"), true },
+                { QStringLiteral("showStatusItem"), false },
+                { QStringLiteral("windowSizeScale"), 1.25 },
+                { QStringLiteral("windowDisplayMode"), qint64(1) },
+                { QStringLiteral("languageType"), qint64(2) },
+            } },
+        { QStringLiteral("NSWindow Frame Preferences"), QStringLiteral("120 80 900 600 0 0 1440 875 ") },
+        { QStringLiteral("PZUpdateSkipVersion"), QStringLiteral("2.0") },
+        { QStringLiteral("LastLaunch"), QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53), Qt::UTC) },
+        { QStringLiteral("Token"), QByteArray::fromHex("00ff10e2a7") },
+        { QStringLiteral("Counts"), QVariantList { qint64(-1), qint64(70000), quint64(18446744073709551615ull), 0.5 } },
+    };
+}
+
+QByteArray utf16(const QString& text, QStringConverter::Encoding encoding)
+{
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
+QByteArray bookmarkRecord(const QString& path, bool scoped)
+{
+    // The record a bookmark seals (see URLBookmarks), made by this run's fuzzer process.
+    return PropertyList::serialize(QVariantMap {
+        { QStringLiteral("version"), qint64(1) },
+        { QStringLiteral("bundleIdentifier"), QStringLiteral("URLBookmarksFuzzer") },
+        { QStringLiteral("path"), path },
+        { QStringLiteral("device"), qint64(64769) },
+        { QStringLiteral("inode"), qint64(1311) },
+        { QStringLiteral("securityScope"), scoped },
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    root = QString::fromLocal8Bit(argv[1]);
+
+    write(QStringLiteral("PropertyListFuzzer"), QStringLiteral("Info.binary.plist"),
+        PropertyList::serialize(infoDictionary()));
+    write(QStringLiteral("PropertyListFuzzer"), QStringLiteral("preferences.binary.plist"),
+        PropertyList::serialize(preferences()));
+    write(QStringLiteral("PropertyListFuzzer"), QStringLiteral("preferences.xml.plist"),
+        PropertyList::serialize(preferences(), PropertyList::Format::Xml));
+
+    write(QStringLiteral("ConfigFuzzer"), QStringLiteral("group.binary.plist"), PropertyList::serialize(preferences()));
+    write(QStringLiteral("ConfigFuzzer"), QStringLiteral("group.xml.plist"),
+        PropertyList::serialize(preferences(), PropertyList::Format::Xml));
+    write(QStringLiteral("ConfigFuzzer"), QStringLiteral("texts.binary.plist"),
+        PropertyList::serialize(QVariantMap { { QStringLiteral("config"),
+            QVariantMap { { QStringLiteral("autoBoot"), QStringLiteral("YES") },
+                { QStringLiteral("windowSizeScale"), QStringLiteral("1.5") },
+                { QStringLiteral("windowDisplayMode"), QStringLiteral("9223372036854775807") },
+                { QStringLiteral("languageType"), 3.0 } } } }));
+
+    const QString table = QStringLiteral("/* The preview's buttons. */\n"
+                                         "\"Close\" = \"Schlie\u00DFen\";\n"
+                                         "\"Minimize\" = \"Im Dock ablegen\";\n"
+                                         "// Shown when nothing can be captured.\n"
+                                         "\"No Preview\" = \"Keine Vorschau \\U2014 \\\"%@\\\"\\n\";\n"
+                                         "Quit = Beenden;\n");
+    write(QStringLiteral("StringsTableFuzzer"), QStringLiteral("Localizable.utf16le.strings"),
+        utf16(table, QStringConverter::Utf16LE));
+    write(QStringLiteral("StringsTableFuzzer"), QStringLiteral("Localizable.utf16be.strings"),
+        utf16(table, QStringConverter::Utf16BE));
+    write(QStringLiteral("StringsTableFuzzer"), QStringLiteral("InfoPlist.compiled.strings"),
+        PropertyList::serialize(QVariantMap { { QStringLiteral("CFBundleDisplayName"), QStringLiteral("Atlas") },
+            { QStringLiteral("NSHumanReadableCopyright"), QStringLiteral("\u00A9 2026 Example") } }));
+
+    write(QStringLiteral("URLBookmarksFuzzer"), QStringLiteral("sealed-scoped"),
+        QByteArray(1, '\x01') + bookmarkRecord(QStringLiteral("/tmp/Document.txt"), true));
+    write(QStringLiteral("URLBookmarksFuzzer"), QStringLiteral("sealed"),
+        QByteArray(1, '\x00') + bookmarkRecord(QStringLiteral("/tmp"), false));
+    write(QStringLiteral("URLBookmarksFuzzer"), QStringLiteral("unsealed"),
+        QByteArray(1, '\x02') + bookmarkRecord(QStringLiteral("/tmp"), true) + QByteArray(32, '\x5a'));
+    return 0;
+}
