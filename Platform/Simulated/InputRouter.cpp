@@ -3,20 +3,20 @@
 #include "Platform/AppKit/Application.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Simulated/SimulatedAccessibility.h"
-#include "Platform/Simulated/SimulatedDesktop.h"
+#include "Platform/Simulated/SceneModel.h"
 
 namespace platform::sim {
 
 QPointF InputRouter::topLeft(const QPointF& screenPoint) const
 {
-    return QPointF(screenPoint.x(), desktop_.primaryScreenFrameTopLeft().height() - screenPoint.y());
+    return QPointF(screenPoint.x(), scene_.primaryScreenFrameTopLeft().height() - screenPoint.y());
 }
 
 Event InputRouter::pointerEvent(EventType type) const
 {
     Event event;
     event.type = type;
-    event.locationInWindow = desktop_.mouseLocation();
+    event.locationInWindow = scene_.scene().mouseLocation;
     event.modifierFlags = modifiers_;
     event.timestamp = RunLoop::main().now();
     return event;
@@ -24,13 +24,13 @@ Event InputRouter::pointerEvent(EventType type) const
 
 void InputRouter::movePointerTopLeft(const QPointF& point)
 {
-    movePointer(QPointF(point.x(), desktop_.primaryScreenFrameTopLeft().height() - point.y()));
+    movePointer(QPointF(point.x(), scene_.primaryScreenFrameTopLeft().height() - point.y()));
 }
 
 void InputRouter::movePointer(const QPointF& screenPoint)
 {
-    const QPointF previous = desktop_.mouseLocation();
-    desktop_.setMouseLocation(screenPoint);
+    const QPointF previous = scene_.scene().mouseLocation;
+    scene_.setMouseLocation(screenPoint);
     Event event = pointerEvent(buttonDown_ ? EventType::LeftMouseDragged : EventType::MouseMoved);
     event.deltaX = screenPoint.x() - previous.x();
     event.deltaY = previous.y() - screenPoint.y();
@@ -49,8 +49,8 @@ void InputRouter::pressTopLeft(const QPointF& point)
     pressOutside_ = !Application::shared().routeDesktopEvent(event);
     pressed_ = {};
     if (pressOutside_) {
-        SimulatedAccessibility& accessibility = desktop_.accessibilityService();
-        pressed_ = accessibility.elementAtPoint(topLeft(desktop_.mouseLocation()));
+        SimulatedAccessibility& accessibility = accessibility_;
+        pressed_ = accessibility.elementAtPoint(topLeft(scene_.scene().mouseLocation));
         accessibility.userPressed(pressed_);
     }
 }
@@ -65,8 +65,8 @@ void InputRouter::release()
     event.clickCount = 1;
     Application::shared().routeDesktopEvent(event);
     if (std::exchange(pressOutside_, false)) {
-        SimulatedAccessibility& accessibility = desktop_.accessibilityService();
-        const AXUIElement released = accessibility.elementAtPoint(topLeft(desktop_.mouseLocation()));
+        SimulatedAccessibility& accessibility = accessibility_;
+        const AXUIElement released = accessibility.elementAtPoint(topLeft(scene_.scene().mouseLocation));
         if (!released.isNull() && released == std::exchange(pressed_, {})) {
             accessibility.userReleased(released);
         }
@@ -87,7 +87,7 @@ void InputRouter::keyDown(quint16 keyCode, const QString& characters, ModifierFl
     event.characters = characters;
     event.charactersIgnoringModifiers = characters;
     event.modifierFlags = modifiers;
-    event.locationInWindow = desktop_.mouseLocation();
+    event.locationInWindow = scene_.scene().mouseLocation;
     event.timestamp = RunLoop::main().now();
     Application::shared().routeDesktopEvent(event);
 }
@@ -98,7 +98,7 @@ void InputRouter::flagsChanged(ModifierFlags modifiers)
     Event event;
     event.type = EventType::FlagsChanged;
     event.modifierFlags = modifiers;
-    event.locationInWindow = desktop_.mouseLocation();
+    event.locationInWindow = scene_.scene().mouseLocation;
     event.timestamp = RunLoop::main().now();
     Application::shared().routeDesktopEvent(event);
 }

@@ -14,12 +14,14 @@
 
 namespace platform::sim {
 
-class SimulatedDesktop;
+class FaultInjector;
+class SceneModel;
 
 class SimulatedWindowServer final : public WindowServer {
 public:
-    explicit SimulatedWindowServer(SimulatedDesktop& desktop)
-        : desktop_(desktop)
+    SimulatedWindowServer(const SceneModel& scene, FaultInjector& faults)
+        : scene_(scene)
+        , faults_(faults)
     {
     }
 
@@ -81,7 +83,8 @@ private:
     DockPicture dockPicture() const;
     // The picture of the tool's window, from the cache while its content version holds.
     QImage toolPicture(const QList<ToolWindow>& tools, quint32 number, double scale);
-    SimulatedDesktop& desktop_;
+    const SceneModel& scene_;
+    FaultInjector& faults_;
     QHash<quint32, CachedPicture> pictures_;
     int toolPicturesDrawn_ = 0;
 };

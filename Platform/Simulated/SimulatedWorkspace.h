@@ -14,15 +14,23 @@ class SessionBusApplications;
 
 namespace platform::sim {
 
-class SimulatedDesktop;
+class FaultInjector;
+class OutsideWorld;
+class SceneModel;
+struct SceneChange;
 
 class SimulatedWorkspace final : public Workspace {
     Q_OBJECT
 public:
-    explicit SimulatedWorkspace(SimulatedDesktop& desktop);
+    SimulatedWorkspace(SceneModel& scene, FaultInjector& faults, OutsideWorld& outside);
     ~SimulatedWorkspace() override;
 
+    // Session-bus applications join the list (on unless switched off, when a session bus exists).
     void setSessionBusEnabled(bool enabled);
+    // Applications launched and quit in the scene reach the workspace's observers on the main queue.
+    void sceneChanged(const SceneChange& change);
+    // Posts NSWorkspaceActiveSpaceDidChangeNotification on the workspace's center, on the main queue.
+    void switchSpace();
     // Hands a change of the list to the main queue.
     void deliverChange(const QList<RunningApplicationRef>& inserted, const QList<RunningApplicationRef>& removed);
 
@@ -43,7 +51,9 @@ private:
     // Launches the scene's application (finishing its launch half a second later); its pid or 0.
     qint64 launch(const QString& bundleIdentifier, bool activate);
     SessionBusApplications* bus() const;
-    SimulatedDesktop& desktop_;
+    SceneModel& scene_;
+    FaultInjector& faults_;
+    OutsideWorld& outside_;
     bool busEnabled_ = true;
     std::unique_ptr<SessionBusApplications> bus_;
 };
