@@ -8,7 +8,7 @@
 #include "PZKit/Foundation/PZCFNotificationCenter.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/Desktop/Workspace.h"
-#include "Platform/Foundation/PeerProcess.h"
+#include "PeerProcess.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
