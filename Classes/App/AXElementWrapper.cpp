@@ -113,6 +113,12 @@ std::optional<QList<AXUIElement>> AXElementWrapper::elements(const QString& attr
     return elementList(copyValue(element.value_or(element_), attribute));
 }
 
+bool AXElementWrapper::hasValue(const QString& attribute, const std::optional<AXUIElement>& element) const
+{
+    const AXUIElement& subject = element.value_or(element_);
+    return !subject.isNull() && copyValue(subject, attribute).isValid();
+}
+
 std::optional<AXUIElement> AXElementWrapper::menuItem(qint64 modifiers, const QString& cmdChar) const
 {
     const QVariant menuBar = copyValue(element_, QString::fromLatin1(platform::ax::MenuBar));

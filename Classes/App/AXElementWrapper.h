@@ -37,6 +37,8 @@ public:
                    const std::optional<platform::AXUIElement>& element = std::nullopt) const;
     std::optional<QList<platform::AXUIElement>> elements(
         const QString& attribute, const std::optional<platform::AXUIElement>& element = std::nullopt) const;
+    // Whether the attribute can be read and holds a value of any kind.
+    bool hasValue(const QString& attribute, const std::optional<platform::AXUIElement>& element = std::nullopt) const;
 
     // The first enabled item of the application's top-level menus whose shortcut has exactly these
     // modifiers (the "AXMenuItemCmdModifiers" encoding, 0 for the command key alone) and this character

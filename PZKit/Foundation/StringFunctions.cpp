@@ -3,9 +3,10 @@
 #include "Platform/AppKit/Font.h"
 #include "Platform/AppKit/StringDrawing.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FileURL.h"
 #include "Platform/Foundation/PathUtilities.h"
 #include "Platform/Foundation/Predicate.h"
-#include "Platform/Foundation/StringEncoding.h"
+#include "Platform/Foundation/StrictUTF8.h"
 #include "Platform/Foundation/Task.h"
 
 #include <cstdio>
@@ -173,7 +174,7 @@ QStringList parseFilePaths(const QString& text)
     const QByteArray output = task.readStandardOutput();
     if (!task.succeeded())
         return {};
-    const QString decoded = platform::StringEncoding::decodeUTF8(output).value_or(QString());
+    const QString decoded = platform::StrictUTF8::decode(output).value_or(QString());
     return decoded.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -219,7 +220,7 @@ std::optional<QString> appendingPathExtension(const QString& path, const QString
 
 QUrl asFileURL(const QString& path)
 {
-    return platform::PathUtilities::fileURLWithPath(path);
+    return platform::FileURL::fileURLWithPath(path);
 }
 
 std::optional<QUrl> asURL(const QString& text)

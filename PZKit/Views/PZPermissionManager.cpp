@@ -221,8 +221,8 @@ bool PZPermissionManager::fullDiskAccessIsAuthorized()
     QString home;
     if (info.isSandboxed()) {
         // The container is no proof; the real user's own folder is.
-        const auto accountHome = platform::UserAccounts::homeDirectoryForUserID(quint32(::getuid()));
-        if (!accountHome)
+        const auto accountHome = platform::UserAccounts::realUserHomeDirectory();
+        if (!accountHome || accountHome->isEmpty())
             return false;
         home = *accountHome;
     } else {

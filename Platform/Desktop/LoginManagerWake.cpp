@@ -36,8 +36,8 @@ LoginManagerWake::LoginManagerWake(const QString& busAddress, QObject* parent)
         return;
     }
     // Naming the service makes the bus deliver only what its owner sends: nobody else can announce a wake.
-    connected_ = connection.connect(
-        loginService, loginPath, loginInterface, QStringLiteral("PrepareForSleep"), this, SLOT(onPrepareForSleep(bool)));
+    connected_ = connection.connect(loginService, loginPath, loginInterface, QStringLiteral("PrepareForSleep"), this,
+        SLOT(onPrepareForSleep(bool)));
 }
 
 LoginManagerWake::~LoginManagerWake()

@@ -331,6 +331,11 @@ QUrl Bundle::bundleURL() const
     return QUrl::fromLocalFile(path_ + u'/');
 }
 
+QUrl Bundle::appStoreReceiptURL() const
+{
+    return QUrl::fromLocalFile(path_ + QStringLiteral("/Contents/_MASReceipt/receipt"));
+}
+
 QString Bundle::resourcePath() const
 {
     // An application or a nested bundle keeps Contents/Resources; a framework Resources; a flat bundle its root.

@@ -31,6 +31,8 @@ public:
     QUrl bundleURL() const;
     QString resourcePath() const;           // Contents/Resources
     QString executablePath() const;
+    // Where the App Store puts the purchase receipt: Contents/_MASReceipt/receipt, whether or not it exists.
+    QUrl appStoreReceiptURL() const;
 
     QVariantMap infoDictionary() const;
     // The Info.plist entries overlaid with InfoPlist.strings of the preferred localisation.

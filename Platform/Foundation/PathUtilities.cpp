@@ -2,8 +2,7 @@
 
 #include "Platform/Foundation/SearchPaths.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -182,21 +181,6 @@ QString PathUtilities::stringByResolvingSymlinksInPath(const QString& path)
             result = withoutPrefix;
     }
     return result;
-}
-
-QUrl PathUtilities::fileURLWithPath(const QString& path)
-{
-    QString absolute = stringByExpandingTildeInPath(path);
-    const bool trailingSeparator = absolute.endsWith(separator);
-    if (!absolute.startsWith(separator)) {
-        // Resolved against the current folder as a relative reference is: dot segments go.
-        absolute = QDir::cleanPath(QDir::currentPath() + separator + absolute);
-    }
-    const bool folder = trailingSeparator || QFileInfo(absolute).isDir();
-    absolute = fixSlashes(absolute);
-    if (folder && !absolute.endsWith(separator))
-        absolute += separator;
-    return QUrl::fromLocalFile(absolute);
 }
 
 } // namespace platform

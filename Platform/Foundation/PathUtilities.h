@@ -1,12 +1,11 @@
 #pragma once
 
-// The platform's path operations on texts (NSString's path methods, NSURL's fileURLWithPath:), with their
+// The platform's path operations on texts (NSString's path methods; FileURL has those on file URLs), with their
 // documented results: "/" separates components, repeated separators count as one, a trailing separator is
 // dropped (the root stays "/"), and a leading dot does not start an extension.
 
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
 #include <optional>
 
@@ -38,9 +37,6 @@ public:
     // an existing file. A relative path only has its separators tidied. On an error (a loop of links) the path
     // comes back unchanged.
     static QString stringByResolvingSymlinksInPath(const QString& path);
-    // A file URL for the path: a relative path is taken from the current folder; an existing folder gets a
-    // trailing separator.
-    static QUrl fileURLWithPath(const QString& path);
 };
 
 } // namespace platform

@@ -190,8 +190,8 @@ std::optional<BinaryLayout> binaryLayout(const QByteArray& bytes)
     layout.count = readBigEndian(trailer + 8, 8);
     layout.top = readBigEndian(trailer + 16, 8);
     layout.table = readBigEndian(trailer + 24, 8);
-    if (layout.offsetSize < 1 || layout.offsetSize > 8 || layout.refSize < 1 || layout.refSize > 8
-        || layout.count == 0 || layout.top >= layout.count || layout.count > layout.size || layout.table < 8
+    if (layout.offsetSize < 1 || layout.offsetSize > 8 || layout.refSize < 1 || layout.refSize > 8 || layout.count == 0
+        || layout.top >= layout.count || layout.count > layout.size || layout.table < 8
         || layout.table > layout.size - 32
         || layout.count * quint64(layout.offsetSize) > layout.size - 32 - layout.table) {
         return std::nullopt;
@@ -648,8 +648,9 @@ QString dateText(const QDateTime& date)
     const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
     const QDateTime whole = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
     const int year = whole.date().year();
-    const QString yearText = QStringLiteral("%1%2").arg(year < 0 ? QStringLiteral("-") : QString()).arg(
-        std::abs(year), 4, 10, QLatin1Char('0'));
+    const QString yearText = QStringLiteral("%1%2")
+                                 .arg(year < 0 ? QStringLiteral("-") : QString())
+                                 .arg(std::abs(year), 4, 10, QLatin1Char('0'));
     return yearText + whole.toString(QStringLiteral("-MM-ddTHH:mm:ssZ"));
 }
 
@@ -688,7 +689,8 @@ void writeXmlValue(QString& out, const QVariant& value, int level)
         out += indent + (value.toBool() ? QLatin1String("<true/>\n") : QLatin1String("<false/>\n"));
         return;
     case QMetaType::LongLong:
-        out += indent + QLatin1String("<integer>") + QString::number(value.toLongLong()) + QLatin1String("</integer>\n");
+        out += indent + QLatin1String("<integer>") + QString::number(value.toLongLong())
+            + QLatin1String("</integer>\n");
         return;
     case QMetaType::ULongLong:
         out += indent + QLatin1String("<integer>") + QString::number(value.toULongLong())
@@ -772,8 +774,8 @@ std::optional<double> realFromText(const QString& raw)
 // "2001-01-01T00:00:00Z", where everything after the year may be left off from the end.
 std::optional<QDateTime> dateFromText(const QString& raw)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^\\s*(-?\\d{4,})(?:-(\\d\\d)(?:-(\\d\\d)(?:T(\\d\\d)(?::(\\d\\d)(?::(\\d\\d))?)?)?)?)?Z\\s*$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(-?\\d{4,})(?:-(\\d\\d)(?:-(\\d\\d)(?:T(\\d\\d)(?::(\\d\\d)(?::(\\d\\d))?)?)?)?)?Z\\s*$"));
     const QRegularExpressionMatch match = pattern.match(raw);
     if (!match.hasMatch()) {
         return std::nullopt;

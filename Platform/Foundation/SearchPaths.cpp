@@ -1,6 +1,10 @@
 #include "Platform/Foundation/SearchPaths.h"
 
+#include "Platform/Foundation/FileURL.h"
 #include "Platform/Foundation/ProcessInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace platform {
 
@@ -17,6 +21,8 @@ QString relativeFolder(SearchPaths::Directory directory)
         return QStringLiteral("Library/Caches");
     case SearchPaths::Directory::ApplicationSupport:
         return QStringLiteral("Library/Application Support");
+    case SearchPaths::Directory::ApplicationScripts:
+        return QStringLiteral("Library/Application Scripts");
     }
     return {};
 }
@@ -25,6 +31,14 @@ QString relativeFolder(SearchPaths::Directory directory)
 
 QStringList SearchPaths::directories(Directory directory, Domain domain, bool expand)
 {
+    if (directory == Directory::ApplicationScripts) {
+        if (domain != Domain::User) {
+            return {};
+        }
+        const ProcessInfo& process = ProcessInfo::shared();
+        return { process.userHomeDirectory() + u'/' + relativeFolder(directory) + u'/'
+            + process.containerIdentifier() };
+    }
     QString path;
     switch (domain) {
     case Domain::User:
@@ -44,6 +58,25 @@ QStringList SearchPaths::directories(Directory directory, Domain domain, bool ex
         break;
     }
     return { expand ? expandTilde(path) : path };
+}
+
+std::optional<QUrl> SearchPaths::urlForDirectory(Directory directory, Domain domain, bool create, Error* error)
+{
+    const QStringList paths = directories(directory, domain, true);
+    if (paths.isEmpty()) {
+        if (error != nullptr) {
+            *error = Error::cocoa(CocoaError::fileNoSuchFile);
+        }
+        return std::nullopt;
+    }
+    const QString& path = paths.first();
+    if (create && !QFileInfo(path).isDir() && !QDir().mkpath(path)) {
+        if (error != nullptr) {
+            *error = Error::cocoa(CocoaError::fileWriteUnknown, path);
+        }
+        return std::nullopt;
+    }
+    return FileURL::fileURLWithPath(path, true);
 }
 
 QString SearchPaths::expandTilde(const QString& path)

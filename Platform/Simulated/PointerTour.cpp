@@ -85,6 +85,7 @@ QList<TourStep> PointerTour::builtIn(const SimulatedDesktop& desktop)
     const QRectF screen = desktop.primaryScreenFrameTopLeft();
     steps.append({ screen.center(), 0, 0.5, true, false, QStringLiteral("desktop") });
     const QRectF band = desktop.dockBandRect();
+    bool intoPanel = false;
     for (const SceneDockItem& item : desktop.scene().dock.items) {
         if (item.kind == DockItemKind::Separator) {
             continue;
@@ -96,6 +97,16 @@ QList<TourStep> PointerTour::builtIn(const SimulatedDesktop& desktop)
             : nullptr;
         const bool launch = application && !application->running;
         steps.append({ item.frame.center(), 0.4, launch ? 2.5 : 1.5, true, launch, item.title });
+        // Once, from the first running application's icon straight up into its previews, where a preview
+        // shows its buttons and title: the preview panel sits 50 points above a bottom Dock's items, 270
+        // high, centred on the icon; 60 points right of the icon's centre is inside a preview for any number
+        // of windows.
+        if (!intoPanel && application && application->running && !application->windows.isEmpty()
+            && desktop.scene().dock.orientation == 2) {
+            intoPanel = true;
+            const QPointF preview(item.frame.center().x() + 60, item.frame.top() - 50 - 135);
+            steps.append({ preview, 0.06, 1.0, true, false, item.title + QStringLiteral(" preview") });
+        }
     }
     if (!band.isNull()) {
         steps.append(

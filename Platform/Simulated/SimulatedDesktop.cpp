@@ -5,6 +5,7 @@
 #include "Platform/Desktop/ConsoleUser.h"
 #include "Platform/Desktop/Dock.h"
 #include "Platform/Desktop/ServiceSlot.h"
+#include "Platform/Desktop/StoreReview.h"
 #include "Platform/Desktop/WindowServer.h"
 #include "Platform/Desktop/Workspace.h"
 #include "Platform/Simulated/InputRouter.h"
@@ -12,6 +13,7 @@
 #include "Platform/Simulated/SimulatedConsoleUser.h"
 #include "Platform/Simulated/SimulatedDock.h"
 #include "Platform/Simulated/SimulatedEventTap.h"
+#include "Platform/Simulated/SimulatedStoreReview.h"
 #include "Platform/Simulated/SimulatedSystem.h"
 #include "Platform/Simulated/SimulatedWindowServer.h"
 #include "Platform/Simulated/SimulatedWorkspace.h"
@@ -45,6 +47,7 @@ SimulatedDesktop::SimulatedDesktop(const Scene& scene, QObject* parent)
     input_ = std::make_unique<InputRouter>(*model_, *accessibility_);
     eventTap_ = std::make_unique<SimulatedEventTap>(*model_, *input_, faults_, outside_);
     consoleUser_ = std::make_unique<SimulatedConsoleUser>(*model_, faults_);
+    storeReview_ = std::make_unique<SimulatedStoreReview>(faults_);
     connect(model_.get(), &SceneModel::changed, this, &SimulatedDesktop::modelChanged);
     connect(&outside_, &OutsideWorld::settingsPageOpened, this, &SimulatedDesktop::settingsPageOpened);
 }
@@ -57,6 +60,7 @@ SimulatedDesktop::~SimulatedDesktop()
         uninstall<Dock>(dock_.get());
         uninstall<EventTap>(eventTap_.get());
         uninstall<ConsoleUser>(consoleUser_.get());
+        uninstall<StoreReview>(storeReview_.get());
         uninstall<Workspace>(workspace_.get());
         if (&DesktopEnvironment::current() == this) {
             DesktopEnvironment::install(nullptr);
@@ -76,6 +80,7 @@ void SimulatedDesktop::install()
     Dock::install(dock_.get());
     EventTap::install(eventTap_.get());
     ConsoleUser::install(consoleUser_.get());
+    StoreReview::install(storeReview_.get());
     Workspace::install(workspace_.get());
     DesktopEnvironment::install(this);
     installedDesktop() = this;
@@ -108,6 +113,11 @@ void SimulatedDesktop::modelChanged(const SceneChange& change)
 void SimulatedDesktop::setSessionBusApplicationsEnabled(bool enabled)
 {
     workspace_->setSessionBusEnabled(enabled);
+}
+
+void SimulatedDesktop::setSessionBusApplicationsEnabledByDefault(bool enabled)
+{
+    SimulatedWorkspace::setSessionBusEnabledByDefault(enabled);
 }
 
 QList<ToolWindow> SimulatedDesktop::toolWindows() const

@@ -13,6 +13,7 @@
 
 #include "Platform/Desktop/DesktopEnvironment.h"
 #include "Platform/Simulated/FaultInjector.h"
+#include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/OutsideWorld.h"
 #include "Platform/Simulated/SceneModel.h"
 #include "Platform/Simulated/ToolWindow.h"
@@ -21,11 +22,11 @@
 
 namespace platform::sim {
 
-class InputRouter;
 class SimulatedAccessibility;
 class SimulatedConsoleUser;
 class SimulatedDock;
 class SimulatedEventTap;
+class SimulatedStoreReview;
 class SimulatedSystem;
 class SimulatedWindowServer;
 class SimulatedWorkspace;
@@ -53,8 +54,10 @@ public:
     SimulatedWindowServer& windowServerService() { return *windowServer_; }
     SimulatedWorkspace& workspaceService() { return *workspace_; }
 
-    // Session-bus applications join the workspace's list (on by default when a session bus exists).
+    // Session-bus applications join the workspace's list (when a session bus exists). Desktops start with the
+    // process-wide default: on, except in test processes, whose neighbours on the shared bus own names too.
     void setSessionBusApplicationsEnabled(bool enabled);
+    static void setSessionBusApplicationsEnabledByDefault(bool enabled);
     // The tool's own windows front to back, as the application layer orders them.
     QList<ToolWindow> toolWindows() const;
 
@@ -169,6 +172,7 @@ private:
     std::unique_ptr<InputRouter> input_;
     std::unique_ptr<SimulatedEventTap> eventTap_;
     std::unique_ptr<SimulatedConsoleUser> consoleUser_;
+    std::unique_ptr<SimulatedStoreReview> storeReview_;
     bool installed_ = false;
 };
 

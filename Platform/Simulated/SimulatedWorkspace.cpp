@@ -12,14 +12,30 @@
 #include <QDir>
 #include <QPointer>
 
+#include <atomic>
+
 namespace platform::sim {
+
+namespace {
+std::atomic<bool> busEnabledByDefault { true };
+} // namespace
+
+void SimulatedWorkspace::setSessionBusEnabledByDefault(bool enabled)
+{
+    busEnabledByDefault = enabled;
+}
+
+bool SimulatedWorkspace::sessionBusEnabledByDefault()
+{
+    return busEnabledByDefault;
+}
 
 SimulatedWorkspace::SimulatedWorkspace(SceneModel& scene, FaultInjector& faults, OutsideWorld& outside)
     : scene_(scene)
     , faults_(faults)
     , outside_(outside)
 {
-    setSessionBusEnabled(true);
+    setSessionBusEnabled(busEnabledByDefault);
 }
 
 SimulatedWorkspace::~SimulatedWorkspace() = default;

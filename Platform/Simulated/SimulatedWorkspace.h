@@ -25,8 +25,11 @@ public:
     SimulatedWorkspace(SceneModel& scene, FaultInjector& faults, OutsideWorld& outside);
     ~SimulatedWorkspace() override;
 
-    // Session-bus applications join the list (on unless switched off, when a session bus exists).
+    // Session-bus applications join the list (when a session bus exists). A new workspace starts with the
+    // process-wide default, on unless a test process switched it off.
     void setSessionBusEnabled(bool enabled);
+    static void setSessionBusEnabledByDefault(bool enabled);
+    static bool sessionBusEnabledByDefault();
     // Applications launched and quit in the scene reach the workspace's observers on the main queue.
     void sceneChanged(const SceneChange& change);
     // Posts NSWorkspaceActiveSpaceDidChangeNotification on the workspace's center, on the main queue.
@@ -54,7 +57,7 @@ private:
     SceneModel& scene_;
     FaultInjector& faults_;
     OutsideWorld& outside_;
-    bool busEnabled_ = true;
+    bool busEnabled_ = false;
     std::unique_ptr<SessionBusApplications> bus_;
 };
 

@@ -77,6 +77,16 @@ QString ApplicationModel::name() const
     return runningApp_ ? runningApp_->localizedName() : QString();
 }
 
+QString ApplicationModel::description() const
+{
+    const auto bundleIdentifier = runningApp_ ? runningApp_->bundleIdentifier() : std::nullopt;
+    const qint64 pid = runningApp_ ? runningApp_->processIdentifier() : 0;
+    // Plain concatenation: names come from other processes and may hold anything.
+    return QStringLiteral("<ApplicationModel: 0x%1>").arg(quintptr(this), 0, 16) + " [name " + name()
+        + "] [bundleIdentifier " + optionalText(bundleIdentifier) + "] [pid " + QString::number(pid) + "] [windows "
+        + QString::number(windows_.size()) + "]";
+}
+
 void ApplicationModel::getWindows()
 {
     log("getWindows()", __LINE__, QStringLiteral("获取所有窗口 -------> ") + name());

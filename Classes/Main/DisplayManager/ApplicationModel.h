@@ -51,6 +51,9 @@ public:
     void addObserver();
     void removeObserver();
 
+    // The model in log lines: its address, the application's name, bundle identifier and process id.
+    QString description() const;
+
 private:
     explicit ApplicationModel(platform::RunningApplicationRef runningApp);
     static void applicationCallback(platform::AXObserver& observer, const platform::AXUIElement& element,

@@ -129,12 +129,7 @@ std::optional<platform::AXUIElement> ApplicationWindowModel::menuItem(qint64 mod
 
 bool ApplicationWindowModel::can(const QString& button, qint64 modifiers, const QString& cmdChar) const
 {
-    QVariant value;
-    if (!element().isNull()
-        && platform::Accessibility::shared().copyAttributeValue(element(), button, &value) == platform::AXError::Success
-        && value.isValid())
-        return true;
-    return menuItem(modifiers, cmdChar).has_value();
+    return elementWrapper_.hasValue(button) || menuItem(modifiers, cmdChar).has_value();
 }
 
 bool ApplicationWindowModel::canFullScreen() const

@@ -51,6 +51,9 @@ public:
 
     // "AXTitle" when not empty, else the application's localised name, else empty.
     QString title() const;
+    // The application's first enabled menu item with that shortcut; nothing without the application or its
+    // element.
+    std::optional<platform::AXUIElement> menuItem(qint64 modifiers, const QString& cmdChar) const;
     // A full-screen button, else an enabled Control-Command-F menu item of the application.
     bool canFullScreen() const;
     // A close button, else an enabled Command-W menu item of the application.
@@ -100,7 +103,6 @@ private:
     static void windowObserverCallback(platform::AXObserver& observer, const platform::AXUIElement& element,
         const QString& notification, void* refcon);
     void toggle(const QString& attribute);
-    std::optional<platform::AXUIElement> menuItem(qint64 modifiers, const QString& cmdChar) const;
     bool can(const QString& button, qint64 modifiers, const QString& cmdChar) const;
     // The backing scale of the screen the window (of that size) is on, else of the main screen.
     double backingScale(const QSizeF& size) const;

@@ -1,6 +1,7 @@
 #include "App/AppManager.h"
 #include "App/NotificationNames.h"
 #include "Main/DisplayManager/DisplayManager.h"
+#include "PZKit/Views/PZPermissionManager.h"
 
 #include "ManualClock.h"
 #include "PZKit/Foundation/PZCFNotificationCenter.h"
@@ -55,7 +56,10 @@ public:
     {
         return inner_.launchAppWithBundleIdentifier(id, options);
     }
-    void activateFileViewerSelectingURLs(const QList<QUrl>& urls) override { inner_.activateFileViewerSelectingURLs(urls); }
+    void activateFileViewerSelectingURLs(const QList<QUrl>& urls) override
+    {
+        inner_.activateFileViewerSelectingURLs(urls);
+    }
     bool selectFile(const QString& path, const QString& root) override { return inner_.selectFile(path, root); }
 
 private:
@@ -83,6 +87,9 @@ protected:
     void TearDown() override
     {
         pz::PZCFNotificationCenter::shared().removeObserver(&AppManager::shared());
+        // The started coordinator and its onboarding go with the test's desktop.
+        DisplayManager::setShared(nullptr);
+        pz::PZPermissionManager::setShared(nullptr);
         platform::Application::setTerminateHook({});
         workspace_.reset();
         desktop_.reset();
@@ -225,7 +232,7 @@ struct LanguageCase {
     QVariant expected;
 };
 
-class AppLanguageTest : public AppManagerTest, public ::testing::WithParamInterface<LanguageCase> {};
+class AppLanguageTest : public AppManagerTest, public ::testing::WithParamInterface<LanguageCase> { };
 
 TEST_P(AppLanguageTest, CopiesTheMainAppsLanguageOrRemovesTheOwnPreference)
 {
@@ -241,8 +248,7 @@ TEST_P(AppLanguageTest, CopiesTheMainAppsLanguageOrRemovesTheOwnPreference)
 
 INSTANTIATE_TEST_SUITE_P(Cases, AppLanguageTest,
     ::testing::Values(LanguageCase { "code", QString("de"), QVariantList { QString("de") } },
-        LanguageCase { "empty", QString(""), QVariant() },
-        LanguageCase { "absent", QVariant(), QVariant() },
+        LanguageCase { "empty", QString(""), QVariant() }, LanguageCase { "absent", QVariant(), QVariant() },
         LanguageCase { "notText", qint64(7), QVariant() }),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -3,6 +3,8 @@
 
 #include "App/AppManager.h"
 #include "App/NotificationNames.h"
+#include "Main/DisplayManager/DisplayManager.h"
+#include "PZKit/Views/PZPermissionManager.h"
 
 #include "ManualClock.h"
 #include "PZKit/Foundation/PZCFNotificationCenter.h"
@@ -45,6 +47,8 @@ protected:
         AppManager::shared().setConfig(std::make_shared<Config>());
 
         desktop_ = std::make_unique<platform::sim::SimulatedDesktop>();
+        // The main application is found on the bus.
+        desktop_->setSessionBusApplicationsEnabled(true);
         desktop_->install();
         platform::Application::setTerminateHook([this] { ++terminations_; });
         standin_ = std::make_unique<PeerProcess>(standinPath);
@@ -65,6 +69,8 @@ protected:
     void TearDown() override
     {
         pz::PZCFNotificationCenter::shared().removeObserver(&AppManager::shared());
+        DisplayManager::setShared(nullptr);
+        pz::PZPermissionManager::setShared(nullptr);
         platform::Application::setTerminateHook({});
         standin_.reset();
         desktop_.reset();

@@ -10,7 +10,20 @@ using Type = ApplicationNotificationType;
 
 namespace {
 
-class ApplicationModelTest : public DesktopModelTest { };
+class ApplicationModelTest : public DesktopModelTest {
+protected:
+    // The model of an application with the windows A and B, both listed, the events of its start gone.
+    std::shared_ptr<ApplicationModel> twoWindowApp()
+    {
+        pid_ = addApp(QStringLiteral("Editor"), { window(QStringLiteral("A")), window(QStringLiteral("B")) });
+        auto app = model(pid_);
+        EXPECT_EQ(app->windows().size(), 2);
+        loop().runUntilIdle();
+        events.clear();
+        return app;
+    }
+    qint64 pid_ = 0;
+};
 
 TEST_F(ApplicationModelTest, ListsOnlyWindowsTallerThanFortyPointsWithAWindowServerId)
 {
@@ -91,12 +104,9 @@ TEST_F(ApplicationModelTest, ACreatedWindowJoinsHalfASecondLater)
 
 TEST_F(ApplicationModelTest, ADestroyedWindowLeavesWithWindowRemovedTwice)
 {
-    const qint64 pid = addApp(QStringLiteral("Editor"), { window(QStringLiteral("A")), window(QStringLiteral("B")) });
-    auto app = model(pid);
+    auto app = twoWindowApp();
     const QList<quint32> both = ids(*app);
     ASSERT_EQ(both.size(), 2);
-    loop().runUntilIdle();
-    events.clear();
 
     desktop->closeWindow(both[0]);
     loop().runUntilIdle();
@@ -142,15 +152,12 @@ TEST_F(ApplicationModelTest, RemovingAWindowNotInTheListReportsNothing)
 
 TEST_F(ApplicationModelTest, HideAndShowAreReportedWithoutChangingTheList)
 {
-    const qint64 pid = addApp(QStringLiteral("Editor"), { window(QStringLiteral("A")), window(QStringLiteral("B")) });
-    auto app = model(pid);
+    auto app = twoWindowApp();
     const QList<quint32> before = ids(*app);
-    loop().runUntilIdle();
-    events.clear();
 
-    desktop->hideApplication(pid);
+    desktop->hideApplication(pid_);
     loop().runUntilIdle();
-    desktop->unhideApplication(pid);
+    desktop->unhideApplication(pid_);
     loop().runUntilIdle();
     EXPECT_THAT(events, ElementsAre(Type::hidden, Type::shown));
     EXPECT_EQ(ids(*app), before);
@@ -170,12 +177,9 @@ TEST_F(ApplicationModelTest, ActivationIsReported)
 
 TEST_F(ApplicationModelTest, RaisingAnotherWindowReportsTheMainAndFocusedWindowChanges)
 {
-    const qint64 pid = addApp(QStringLiteral("Editor"), { window(QStringLiteral("A")), window(QStringLiteral("B")) });
-    auto app = model(pid);
+    auto app = twoWindowApp();
     const QList<quint32> both = ids(*app);
     ASSERT_EQ(both.size(), 2);
-    loop().runUntilIdle();
-    events.clear();
 
     desktop->raiseWindow(both[1]);
     loop().runUntilIdle();

@@ -411,7 +411,9 @@ protected:
     void SetUp() override
     {
         ApplicationWindowModelTest::SetUp();
-        const qint64 pid = addApp(QStringLiteral("Editor"), { window(QStringLiteral("Big"), QRectF(0, 0, 1600, 900)) });
+        // 16:9 as in the geometry cases, at a size whose capture the main thread draws well within the two
+        // seconds a worker waits for it, also on a loaded machine.
+        const qint64 pid = addApp(QStringLiteral("Editor"), { window(QStringLiteral("Wide"), QRectF(0, 0, 800, 450)) });
         window_ = firstWindow(pid);
         ASSERT_TRUE(window_);
     }

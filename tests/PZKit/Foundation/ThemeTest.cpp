@@ -4,6 +4,7 @@
 #include "Platform/AppKit/View.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Simulated/SimulatedDesktop.h"
 
 #include "ManualClock.h"
 
@@ -173,6 +174,93 @@ TEST_F(ThemeTest, HandlerMayClearItself)
     Application::shared().setAppearance(Appearance::darkAqua());
     Application::shared().setAppearance(Appearance::aqua());
     EXPECT_EQ(calls, 1);
+}
+
+// A simulated desktop whose system switches between light and dark; its announcement reaches only this
+// process, on a later turn of the main loop.
+class ThemeSystemTest : public ThemeTest {
+protected:
+    void SetUp() override
+    {
+        ThemeTest::SetUp();
+        desktop = std::make_unique<sim::SimulatedDesktop>();
+        desktop->setSessionBusApplicationsEnabled(false);
+        desktop->install();
+    }
+    void TearDown() override
+    {
+        desktop.reset();
+        ThemeTest::TearDown();
+    }
+    std::unique_ptr<sim::SimulatedDesktop> desktop;
+};
+
+TEST_F(ThemeSystemTest, SystemHandlerFollowsTheSystemsSwitches)
+{
+    View view;
+    std::vector<std::pair<Responder*, bool>> calls;
+    Theme::setSystemThemeChangeHandler(
+        view, [&](Responder& responder, bool dark) { calls.emplace_back(&responder, dark); });
+    const bool steps[] { true, false, true, true };
+    for (const bool dark : steps) {
+        SCOPED_TRACE(dark);
+        calls.clear();
+        desktop->setDarkAppearance(dark);
+        EXPECT_TRUE(calls.empty()); // the notification comes later
+        advance(0);
+        // Every announcement is passed on, also one that changes nothing, with the setting as it is then.
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].first, &view);
+        EXPECT_EQ(calls[0].second, dark);
+    }
+}
+
+TEST_F(ThemeSystemTest, OneObserverPerResponderAndNoneAfterClearing)
+{
+    View view;
+    std::vector<QString> calls;
+    Theme::setSystemThemeChangeHandler(view, [&](Responder&, bool) { calls.push_back("first"); });
+    Theme::setSystemThemeChangeHandler(view, [&](Responder&, bool) { calls.push_back("second"); });
+    desktop->setDarkAppearance(true);
+    advance(0);
+    EXPECT_EQ(calls, std::vector<QString> { "second" });
+
+    // Cleared while the announcement is on its way: nothing arrives.
+    desktop->setDarkAppearance(false);
+    Theme::setSystemThemeChangeHandler(view, nullptr);
+    EXPECT_FALSE(Theme::systemThemeChangeHandler(view));
+    advance(0);
+    EXPECT_EQ(calls.size(), 1u);
+
+    Theme::setSystemThemeChangeHandler(view, [&](Responder&, bool dark) { calls.push_back(dark ? "dark" : "light"); });
+    desktop->setDarkAppearance(true);
+    advance(0);
+    EXPECT_EQ(calls, (std::vector<QString> { "second", "dark" }));
+}
+
+TEST_F(ThemeSystemTest, AppAndSystemHandlersAnswerEachForItsOwn)
+{
+    View view;
+    std::vector<QString> calls;
+    Theme::setSystemThemeChangeHandler(
+        view, [&](Responder&, bool dark) { calls.push_back(dark ? "system dark" : "system light"); });
+    Theme::setAppThemeChangeHandler(
+        view, [&](Responder&, bool dark) { calls.push_back(dark ? "app dark" : "app light"); });
+
+    // An application that follows the system turns dark with it.
+    desktop->setDarkAppearance(true);
+    advance(0);
+    EXPECT_EQ(calls, (std::vector<QString> { "app dark", "system dark" }));
+
+    // One with an appearance of its own stays light while the system goes dark and light again.
+    calls.clear();
+    Application::shared().setAppearance(Appearance::aqua());
+    desktop->setDarkAppearance(false);
+    desktop->setDarkAppearance(true);
+    advance(0);
+    EXPECT_EQ(calls, (std::vector<QString> { "app light", "system dark", "system dark" }));
+    EXPECT_FALSE(Theme::isDarkMode());
+    EXPECT_TRUE(Theme::isSystemDarkMode());
 }
 
 TEST(ThemeProcessTest, DarkModeIsFalseBeforeTheApplicationExists)

@@ -10,10 +10,12 @@
 #include "Platform/Desktop/Workspace.h"
 #include "Platform/Foundation/DistributedCenter.h"
 #include "Platform/Foundation/ProcessInfo.h"
+#include "Platform/Foundation/UserAccounts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -365,6 +367,32 @@ TEST_F(FullDiskAccessTest, AFifoAtAProbePathDoesNotHoldTheMainThread)
     EXPECT_TRUE(manager().fullDiskAccessIsAuthorized()) << "opened without a writer, at once";
 }
 
+// A sandboxed process probes the account's own home folder, never its container.
+TEST_F(FullDiskAccessTest, ASandboxedProcessProbesTheRealUsersHome)
+{
+    QTemporaryDir accountHome;
+    const quint32 uid = platform::UserAccounts::realUserID();
+    platform::UserAccounts::setHomeDirectoryForUserID(uid, accountHome.path());
+    qputenv("APP_SANDBOX_CONTAINER_ID", "cn.zerbast71.Velmo.DockPreview");
+    const QString container = platform::ProcessInfo::shared().homeDirectory();
+    ASSERT_TRUE(container.startsWith(home.path() + "/Library/Containers/"));
+    QDir(container).mkpath("Library/Safari");
+    touch(container + "/Library/Safari/CloudTabs.db");
+    touch(probe("Bookmarks.plist")); // the user's home as the process sees it unsandboxed
+    const bool fromContainer = manager().fullDiskAccessIsAuthorized();
+    QDir(accountHome.path()).mkpath("Library/Safari");
+    touch(accountHome.filePath("Library/Safari/Bookmarks.plist"));
+    const bool fromAccount = manager().fullDiskAccessIsAuthorized();
+    platform::UserAccounts::setHomeDirectoryForUserID(uid, QString());
+    const bool withoutAccountHome = manager().fullDiskAccessIsAuthorized();
+    qunsetenv("APP_SANDBOX_CONTAINER_ID");
+    platform::UserAccounts::setHomeDirectoryForUserID(uid, std::nullopt);
+    EXPECT_FALSE(fromContainer);
+    EXPECT_TRUE(fromAccount);
+    EXPECT_FALSE(withoutAccountHome) << "no home folder to read";
+    EXPECT_TRUE(manager().fullDiskAccessIsAuthorized()) << "unsandboxed again: the user's home";
+}
+
 // Screen Recording against window lists -----------------------------------------------------------------------
 
 // A window server whose window list the test writes.
@@ -511,7 +539,7 @@ TEST(PermissionQuitTest, TheQuitHandlersNotificationLeavesBeforeTheProcessEnds)
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     testsupport::PeerProcess peer(QStringLiteral(VELMO_TEST_HELPER_DIR "/permission-quitter"), { name }, environment);
     ASSERT_TRUE(peer.waitForLine("ready"));
-    // The first arrival makes the bus's answer on who sent it known before the sender is gone.
+    // The first arrival shows that the peer is on the bus and that this process hears it.
     ASSERT_TRUE(testsupport::pumpUntil([&] { return hello; }));
     peer.send("quit");
     ASSERT_TRUE(peer.process.waitForFinished(5000));

@@ -167,15 +167,6 @@ TEST(PathUtilitiesTest, ResolvingSymlinksInPath)
     EXPECT_EQ(PathUtilities::stringByResolvingSymlinksInPath("~"), QDir(home).canonicalPath());
 }
 
-TEST(PathUtilitiesTest, FileURLWithPath)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    EXPECT_EQ(PathUtilities::fileURLWithPath("/tmp/no such file").toString(), "file:///tmp/no such file");
-    EXPECT_EQ(PathUtilities::fileURLWithPath(dir.path()), QUrl::fromLocalFile(dir.path() + "/"));
-    EXPECT_EQ(PathUtilities::fileURLWithPath("./a/../b"), QUrl::fromLocalFile(QDir::currentPath() + "/b"));
-    EXPECT_TRUE(PathUtilities::fileURLWithPath("x").isLocalFile());
-}
 
 TEST(PathUtilitiesTest, AbsolutePaths)
 {

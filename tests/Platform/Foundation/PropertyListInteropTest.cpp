@@ -158,10 +158,10 @@ TEST_F(PropertyListInteropTest, ReadsWhatPythonWrites)
 TEST_F(PropertyListInteropTest, PythonReadsWhatWeWrite)
 {
     for (const InteropCase& c : cases) {
-        ASSERT_TRUE(PropertyList::write(dir.filePath(fileName(c, "xml")), QVariantMap { { "v", c.value } },
-            PropertyList::Format::Xml));
-        ASSERT_TRUE(PropertyList::write(dir.filePath(fileName(c, "binary")), QVariantMap { { "v", c.value } },
-            PropertyList::Format::Binary));
+        ASSERT_TRUE(PropertyList::write(
+            dir.filePath(fileName(c, "xml")), QVariantMap { { "v", c.value } }, PropertyList::Format::Xml));
+        ASSERT_TRUE(PropertyList::write(
+            dir.filePath(fileName(c, "binary")), QVariantMap { { "v", c.value } }, PropertyList::Format::Binary));
     }
     EXPECT_EQ(python("check").join(u'\n').toStdString(), "done");
 }

@@ -78,15 +78,17 @@ TEST_P(PropertyListHostileTest, GivesNothing)
     EXPECT_FALSE(PropertyList::read(path).isValid());
 }
 
+void bigEndian(QByteArray& out, quint64 value, int size)
+{
+    for (int i = size - 1; i >= 0; --i) {
+        out.append(char((value >> (8 * i)) & 0xFF));
+    }
+}
+
 // A binary plist of nested arrays: each level holds `fanOut` references to the next, so that a small file can
 // stand for a very deep or a vastly shared tree.
 QByteArray nestedBinary(quint32 levels, int fanOut)
 {
-    auto bigEndian = [](QByteArray& out, quint64 value, int size) {
-        for (int i = size - 1; i >= 0; --i) {
-            out.append(char((value >> (8 * i)) & 0xFF));
-        }
-    };
     QByteArray out("bplist00");
     std::vector<quint64> offsets;
     for (quint32 i = 0; i < levels; ++i) {
@@ -167,20 +169,15 @@ QByteArray singleObject(const QByteArray& object)
     out.append(char(1));
     out.append(char(1));
     for (quint64 value : { quint64(1), quint64(0), table }) {
-        for (int i = 7; i >= 0; --i) {
-            out.append(char((value >> (8 * i)) & 0xFF));
-        }
+        bigEndian(out, value, 8);
     }
     return out;
 }
 
 QByteArray bigEndianDouble(double value)
 {
-    const quint64 bits = std::bit_cast<quint64>(value);
     QByteArray out;
-    for (int i = 7; i >= 0; --i) {
-        out.append(char((bits >> (8 * i)) & 0xFF));
-    }
+    bigEndian(out, std::bit_cast<quint64>(value), 8);
     return out;
 }
 

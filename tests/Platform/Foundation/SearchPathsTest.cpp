@@ -24,3 +24,30 @@ TEST(SearchPathsTest, UserFoldersLieUnderTheHomeFolder)
     EXPECT_TRUE(SearchPaths::directories(SearchPaths::Directory::Document, SearchPaths::Domain::System, true).isEmpty());
     EXPECT_EQ(SearchPaths::expandTilde("/a/~b"), "/a/~b");
 }
+
+TEST(SearchPathsTest, TheScriptsFolderLiesInTheUsersOwnHomeEvenInTheSandbox)
+{
+    const auto& process = platform::ProcessInfo::shared();
+    const QString expected
+        = process.userHomeDirectory() + "/Library/Application Scripts/" + process.containerIdentifier();
+    EXPECT_EQ(SearchPaths::directories(SearchPaths::Directory::ApplicationScripts, SearchPaths::Domain::User, false),
+        QStringList { expected });
+    qputenv("APP_SANDBOX_CONTAINER_ID", "com.example.Boxed");
+    EXPECT_NE(process.homeDirectory(), process.userHomeDirectory());
+    const QString boxed = process.userHomeDirectory() + "/Library/Application Scripts/" + process.containerIdentifier();
+    EXPECT_EQ(SearchPaths::directories(SearchPaths::Directory::ApplicationScripts, SearchPaths::Domain::User, true),
+        QStringList { boxed });
+    qunsetenv("APP_SANDBOX_CONTAINER_ID");
+    EXPECT_TRUE(SearchPaths::directories(SearchPaths::Directory::ApplicationScripts, SearchPaths::Domain::Local, true)
+                    .isEmpty());
+
+    // Made on request, as a directory URL.
+    const auto url
+        = SearchPaths::urlForDirectory(SearchPaths::Directory::ApplicationScripts, SearchPaths::Domain::User, true);
+    ASSERT_TRUE(url);
+    EXPECT_TRUE(url->path().endsWith('/'));
+    platform::Error error;
+    EXPECT_FALSE(SearchPaths::urlForDirectory(
+        SearchPaths::Directory::ApplicationScripts, SearchPaths::Domain::System, true, &error));
+    EXPECT_EQ(error.code(), platform::CocoaError::fileNoSuchFile);
+}

@@ -1,0 +1,304 @@
+#include "Platform/Desktop/URLBookmarks.h"
+
+#include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/FileURL.h"
+#include "Platform/Foundation/ProcessInfo.h"
+#include "Platform/Foundation/PropertyList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr int keyLength = 32;
+constexpr int macLength = 32;
+
+struct Identity {
+    quint64 device = 0;
+    quint64 inode = 0;
+};
+
+std::optional<Identity> identityAt(const QString& path)
+{
+    struct stat info { };
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return Identity { quint64(info.st_dev), quint64(info.st_ino) };
+}
+
+QByteArray mac(const QByteArray& key, const QByteArray& payload)
+{
+    QByteArray out(macLength, '\0');
+    unsigned int written = 0;
+    if (HMAC(EVP_sha256(), key.constData(), int(key.size()),
+            reinterpret_cast<const unsigned char*>(payload.constData()), size_t(payload.size()),
+            reinterpret_cast<unsigned char*>(out.data()), &written)
+            == nullptr
+        || written != macLength) {
+        return {};
+    }
+    return out;
+}
+
+// Reads a key file that is a regular file of this user holding exactly one key.
+std::optional<QByteArray> readKey(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info { };
+    QByteArray key(keyLength, '\0');
+    const bool valid = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid()
+        && info.st_size == keyLength && ::read(fd, key.data(), keyLength) == keyLength;
+    ::close(fd);
+    if (!valid) {
+        OPENSSL_cleanse(key.data(), size_t(key.size()));
+        return std::nullopt;
+    }
+    return key;
+}
+
+// Writes a fresh key beside the target and links it into place, so that two processes making the key at once
+// end up with the same one.
+std::optional<QByteArray> createKey(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        return std::nullopt;
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    QByteArray key(keyLength, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), keyLength) != 1) {
+        return std::nullopt;
+    }
+    QByteArray temporary = QFile::encodeName(path + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    const bool written
+        = ::fchmod(fd, 0600) == 0 && ::write(fd, key.constData(), keyLength) == keyLength && ::fsync(fd) == 0;
+    ::close(fd);
+    const bool linked = written && ::link(temporary.constData(), QFile::encodeName(path).constData()) == 0;
+    ::unlink(temporary.constData());
+    OPENSSL_cleanse(key.data(), size_t(key.size()));
+    if (!written || (!linked && errno != EEXIST)) {
+        return std::nullopt;
+    }
+    return readKey(path);
+}
+
+QString standardPath(const QUrl& url)
+{
+    return FileURL::path(FileURL::standardized(url));
+}
+
+} // namespace
+
+URLBookmarks& URLBookmarks::shared()
+{
+    static URLBookmarks bookmarks;
+    return bookmarks;
+}
+
+QString URLBookmarks::keyFilePath()
+{
+    return ProcessInfo::shared().userHomeDirectory() + QStringLiteral("/Library/Keychains/ScopedBookmarks.key");
+}
+
+QString URLBookmarks::applicationIdentifier()
+{
+    const auto bundle = Bundle::main();
+    if (bundle) {
+        if (const auto identifier = bundle->bundleIdentifier()) {
+            return *identifier;
+        }
+    }
+    return ProcessInfo::shared().processName();
+}
+
+std::optional<QByteArray> URLBookmarks::key(bool create)
+{
+    const QString path = keyFilePath();
+    if (path == keyPath_ && !key_.isEmpty()) {
+        return key_;
+    }
+    auto found = readKey(path);
+    if (!found && create && !QFileInfo::exists(path)) {
+        found = createKey(path);
+    }
+    if (!found) {
+        return std::nullopt;
+    }
+    OPENSSL_cleanse(key_.data(), size_t(key_.size()));
+    keyPath_ = path;
+    key_ = *found;
+    return key_;
+}
+
+std::optional<QByteArray> URLBookmarks::bookmarkData(const QUrl& url, quint64 options, Error* error)
+{
+    auto fail = [error](qint64 code, const QString& path) -> std::optional<QByteArray> {
+        if (error != nullptr) {
+            *error = Error::cocoa(code, path);
+        }
+        return std::nullopt;
+    };
+    if (!FileURL::isFileURL(url)) {
+        return fail(CocoaError::fileReadCorruptFile, {});
+    }
+    const QString path = standardPath(url);
+    const auto identity = identityAt(path);
+    if (!identity) {
+        return fail(CocoaError::fileReadNoSuchFile, path);
+    }
+    std::lock_guard lock(mutex_);
+    const auto sealKey = key(true);
+    if (!sealKey) {
+        return fail(CocoaError::fileWriteUnknown, keyFilePath());
+    }
+    const QVariantMap record {
+        { QStringLiteral("version"), qint64(formatVersion) },
+        { QStringLiteral("bundleIdentifier"), applicationIdentifier() },
+        { QStringLiteral("path"), path },
+        { QStringLiteral("device"), qint64(identity->device) },
+        { QStringLiteral("inode"), qint64(identity->inode) },
+        { QStringLiteral("securityScope"), (options & BookmarkCreationOption::withSecurityScope) != 0 },
+    };
+    const QByteArray payload = PropertyList::serialize(record, PropertyList::Format::Binary);
+    const QByteArray seal = mac(*sealKey, payload);
+    if (payload.isEmpty() || seal.isEmpty()) {
+        return fail(CocoaError::fileWriteUnknown, path);
+    }
+    if ((options & BookmarkCreationOption::withSecurityScope) != 0) {
+        granted_.insert(path, granted_.value(path, 0));
+    }
+    return payload + seal;
+}
+
+std::optional<QUrl> URLBookmarks::resolve(const QByteArray& data, quint64 options, bool* isStale, Error* error)
+{
+    if (isStale != nullptr) {
+        *isStale = false;
+    }
+    auto fail = [error](qint64 code, const QString& path) -> std::optional<QUrl> {
+        if (error != nullptr) {
+            *error = Error::cocoa(code, path);
+        }
+        return std::nullopt;
+    };
+    std::unique_lock lock(mutex_);
+    const auto sealKey = key(false);
+    if (!sealKey || data.size() <= macLength) {
+        return fail(CocoaError::fileReadCorruptFile, {});
+    }
+    const QByteArray payload = data.first(data.size() - macLength);
+    const QByteArray expected = mac(*sealKey, payload);
+    if (expected.isEmpty() || CRYPTO_memcmp(expected.constData(), data.constData() + payload.size(), macLength) != 0) {
+        return fail(CocoaError::fileReadCorruptFile, {});
+    }
+    const QVariantMap record = PropertyList::parse(payload).toMap();
+    const QString path = record.value(QStringLiteral("path")).toString();
+    if (record.value(QStringLiteral("version")).toLongLong() != formatVersion
+        || record.value(QStringLiteral("bundleIdentifier")).toString() != applicationIdentifier()
+        || !path.startsWith(u'/')) {
+        return fail(CocoaError::fileReadCorruptFile, {});
+    }
+    const Identity stored { quint64(record.value(QStringLiteral("device")).toLongLong()),
+        quint64(record.value(QStringLiteral("inode")).toLongLong()) };
+    const bool scoped = record.value(QStringLiteral("securityScope")).toBool()
+        && (options & BookmarkResolutionOption::withSecurityScope) != 0;
+
+    QString found;
+    bool stale = false;
+    const auto now = identityAt(path);
+    if (now && now->device == stored.device && now->inode == stored.inode) {
+        found = path;
+    } else {
+        // Renamed within its folder: the same item under another name.
+        const QDir folder = QFileInfo(path).dir();
+        for (const QString& name :
+            folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString candidate = folder.absoluteFilePath(name);
+            const auto identity = identityAt(candidate);
+            if (identity && identity->device == stored.device && identity->inode == stored.inode) {
+                found = candidate;
+                break;
+            }
+        }
+        if (found.isEmpty() && now) {
+            // Replaced: another item at the same path.
+            found = path;
+        }
+        stale = true;
+    }
+    if (found.isEmpty()) {
+        return fail(CocoaError::fileNoSuchFile, path);
+    }
+    if (scoped) {
+        granted_.insert(found, granted_.value(found, 0));
+    }
+    lock.unlock();
+    if (isStale != nullptr) {
+        *isStale = stale;
+    }
+    return FileURL::fileURLWithPath(found);
+}
+
+bool URLBookmarks::startAccessingSecurityScopedResource(const QUrl& url)
+{
+    if (!FileURL::isFileURL(url)) {
+        return false;
+    }
+    const QString path = standardPath(url);
+    std::lock_guard lock(mutex_);
+    const auto it = granted_.find(path);
+    if (it == granted_.end()) {
+        return false;
+    }
+    ++it.value();
+    return true;
+}
+
+void URLBookmarks::stopAccessingSecurityScopedResource(const QUrl& url)
+{
+    const QString path = standardPath(url);
+    std::lock_guard lock(mutex_);
+    const auto it = granted_.find(path);
+    if (it != granted_.end() && it.value() > 0) {
+        --it.value();
+    }
+}
+
+int URLBookmarks::accessCount(const QUrl& url) const
+{
+    const QString path = standardPath(url);
+    std::lock_guard lock(mutex_);
+    return granted_.value(path, 0);
+}
+
+void URLBookmarks::reset()
+{
+    std::lock_guard lock(mutex_);
+    granted_.clear();
+    OPENSSL_cleanse(key_.data(), size_t(key_.size()));
+    key_.clear();
+    keyPath_.clear();
+}
+
+} // namespace platform

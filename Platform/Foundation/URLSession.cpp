@@ -1,0 +1,403 @@
+#include "Platform/Foundation/URLSession.h"
+
+#include "Platform/Foundation/RunLoop.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+constexpr int maximumRedirects = 16;
+
+// What one request has seen so far; loader thread only.
+struct Transfer {
+    QByteArray body;
+    bool overLimit = false;
+    bool insecureRedirect = false;
+    bool done = false;
+};
+
+// Qt reports an HTTP error status as an error; the platform hands it over as a response with its body.
+bool isStatusAnswer(QNetworkReply::NetworkError error)
+{
+    using E = QNetworkReply::NetworkError;
+    return error == E::NoError
+        || (error >= E::ContentAccessDenied && error <= E::UnknownContentError && error != E::ContentReSendError)
+        || error == E::ProtocolInvalidOperationError
+        || (error >= E::InternalServerError && error <= E::UnknownServerError);
+}
+
+qint64 platformCode(QNetworkReply::NetworkError error)
+{
+    using E = QNetworkReply::NetworkError;
+    switch (error) {
+    case E::ConnectionRefusedError:
+    case E::ProxyConnectionRefusedError:
+        return URLErrorCode::CannotConnectToHost;
+    case E::RemoteHostClosedError:
+    case E::ProxyConnectionClosedError:
+        return URLErrorCode::NetworkConnectionLost;
+    case E::HostNotFoundError:
+    case E::ProxyNotFoundError:
+        return URLErrorCode::CannotFindHost;
+    case E::TimeoutError:
+    case E::ProxyTimeoutError:
+    case E::OperationCanceledError: // only the transfer timeout cancels a request the caller did not
+        return URLErrorCode::TimedOut;
+    case E::SslHandshakeFailedError:
+        return URLErrorCode::ServerCertificateUntrusted;
+    case E::TemporaryNetworkFailureError:
+    case E::NetworkSessionFailedError:
+        return URLErrorCode::NotConnectedToInternet;
+    case E::TooManyRedirectsError:
+        return URLErrorCode::HTTPTooManyRedirects;
+    case E::InsecureRedirectError:
+        return URLErrorCode::AppTransportSecurityRequiresSecureConnection;
+    case E::ProtocolUnknownError:
+        return URLErrorCode::UnsupportedURL;
+    case E::ProtocolFailure:
+        return URLErrorCode::BadServerResponse;
+    default:
+        return URLErrorCode::Unknown;
+    }
+}
+
+std::mutex& sharedMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Lives for the process; replaced by tests and stopped with the application object.
+URLSession*& sharedSession()
+{
+    static URLSession* session = nullptr;
+    return session;
+}
+
+void stopSharedSession()
+{
+    URLSession* session = nullptr;
+    {
+        std::lock_guard lock(sharedMutex());
+        std::swap(session, sharedSession());
+    }
+    delete session;
+}
+
+} // namespace
+
+struct URLSession::Loader {
+    explicit Loader(const URLSessionConfiguration& settings)
+        : configuration(settings)
+    {
+        RunLoop::main(); // made here, on the caller's thread, before a completion posts to it
+        thread.setObjectName(QStringLiteral("URLSession loader"));
+        context = new QObject;
+        context->moveToThread(&thread);
+        thread.start();
+    }
+
+    // Loader thread.
+    QNetworkAccessManager& network()
+    {
+        if (!manager) {
+            manager = new QNetworkAccessManager(context);
+        }
+        return *manager;
+    }
+
+    void start(const std::shared_ptr<URLSessionDataTask>& task);
+    void complete(const std::shared_ptr<URLSessionDataTask>& task, const std::optional<QByteArray>& data,
+        const std::optional<HTTPURLResponse>& response, const std::optional<URLError>& error);
+    void shutDown();
+    bool isClosing() const
+    {
+        std::lock_guard lock(mutex);
+        return closing;
+    }
+
+    const URLSessionConfiguration configuration;
+    QThread thread;
+    QObject* context = nullptr;
+    QNetworkAccessManager* manager = nullptr;
+
+    mutable std::mutex mutex;
+    mutable std::condition_variable idle;
+    int running = 0;
+    bool closing = false;
+};
+
+void URLSession::Loader::start(const std::shared_ptr<URLSessionDataTask>& task)
+{
+    if (task->cancelled_) {
+        complete(task, std::nullopt, std::nullopt, URLError { URLErrorCode::Cancelled, QStringLiteral("cancelled") });
+        return;
+    }
+    const QUrl url = task->url_;
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && !scheme.isEmpty() && scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        complete(task, std::nullopt, std::nullopt,
+            URLError { URLErrorCode::UnsupportedURL, QStringLiteral("unsupported URL") });
+        return;
+    }
+    if (!url.isValid() || scheme.isEmpty() || url.host().isEmpty()) {
+        complete(task, std::nullopt, std::nullopt, URLError { URLErrorCode::BadURL, QStringLiteral("bad URL") });
+        return;
+    }
+
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(std::clamp(configuration.timeoutIntervalForRequest, 0.001, 2.0e6) * 1000.0));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(maximumRedirects);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!configuration.additionalTrustedCertificates.isEmpty()) {
+        tls.addCaCertificates(configuration.additionalTrustedCertificates);
+    }
+    request.setSslConfiguration(tls);
+
+    QNetworkReply* reply = network().get(request);
+    task->reply_ = reply;
+    auto transfer = std::make_shared<Transfer>();
+    const qint64 limit = task->maximumBytes_;
+
+    const auto failOverLimit = [reply, transfer] {
+        transfer->overLimit = true;
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer, limit, failOverLimit] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (limit > 0 && !transfer->done && length.isValid() && length.toLongLong() > limit) {
+            failOverLimit();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer, limit, failOverLimit] {
+        if (transfer->done || transfer->overLimit || transfer->insecureRedirect || !reply->isOpen()) {
+            return;
+        }
+        transfer->body += reply->readAll();
+        if (limit > 0 && transfer->body.size() > limit) {
+            failOverLimit();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, transfer](const QUrl& target) {
+        if (target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
+            emit reply->redirectAllowed();
+            return;
+        }
+        transfer->insecureRedirect = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, transfer, limit, task] {
+        if (transfer->done) {
+            return;
+        }
+        transfer->done = true;
+        reply->deleteLater();
+        // Replies cut short by the session's end count as cancelled.
+        const bool cancelled = task->cancelled_ || isClosing();
+        if (!transfer->overLimit && !transfer->insecureRedirect && !cancelled && reply->isOpen()) {
+            transfer->body += reply->readAll();
+            transfer->overLimit = limit > 0 && transfer->body.size() > limit;
+        }
+        if (transfer->overLimit) {
+            complete(task, std::nullopt, std::nullopt,
+                URLError { URLErrorCode::DataLengthExceedsMaximum, QStringLiteral("resource exceeds maximum size") });
+            return;
+        }
+        if (transfer->insecureRedirect) {
+            complete(task, std::nullopt, std::nullopt,
+                URLError { URLErrorCode::AppTransportSecurityRequiresSecureConnection,
+                    QStringLiteral("redirect to an insecure address") });
+            return;
+        }
+        if (cancelled) {
+            complete(
+                task, std::nullopt, std::nullopt, URLError { URLErrorCode::Cancelled, QStringLiteral("cancelled") });
+            return;
+        }
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && isStatusAnswer(reply->error())) {
+            HTTPURLResponse response;
+            response.url = reply->url();
+            response.statusCode = status.toInt();
+            for (const auto& [name, value] : reply->rawHeaderPairs()) {
+                response.allHeaderFields.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+            }
+            complete(task, transfer->body, response, std::nullopt);
+            return;
+        }
+        complete(task, std::nullopt, std::nullopt, URLError { platformCode(reply->error()), reply->errorString() });
+    });
+}
+
+void URLSession::Loader::complete(const std::shared_ptr<URLSessionDataTask>& task,
+    const std::optional<QByteArray>& data, const std::optional<HTTPURLResponse>& response,
+    const std::optional<URLError>& error)
+{
+    URLSession::Completion completion = std::move(task->completion_);
+    task->completion_ = nullptr;
+    task->state_ = URLSessionDataTask::State::Completed;
+    if (completion) {
+        completion(data, response, error);
+        // What the completion holds is released on the main thread.
+        RunLoop::main().post([done = std::move(completion)] {});
+    }
+    {
+        std::lock_guard lock(mutex);
+        --running;
+    }
+    idle.notify_all();
+}
+
+void URLSession::Loader::shutDown()
+{
+    {
+        std::lock_guard lock(mutex);
+        closing = true;
+    }
+    // Requests queued before this point start first; then every live one is cancelled.
+    QMetaObject::invokeMethod(
+        context,
+        [this] {
+            if (manager) {
+                for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>()) {
+                    reply->abort();
+                }
+                delete manager;
+                manager = nullptr;
+            }
+        },
+        thread.isRunning() ? Qt::BlockingQueuedConnection : Qt::DirectConnection);
+    thread.quit();
+    thread.wait();
+    delete context;
+    context = nullptr;
+}
+
+URLSession& URLSession::shared()
+{
+    std::lock_guard lock(sharedMutex());
+    if (!sharedSession()) {
+        sharedSession() = new URLSession();
+        static const bool routine = [] {
+            qAddPostRoutine(stopSharedSession);
+            return true;
+        }();
+        Q_UNUSED(routine);
+    }
+    return *sharedSession();
+}
+
+void URLSession::configureShared(const URLSessionConfiguration& configuration)
+{
+    stopSharedSession();
+    std::lock_guard lock(sharedMutex());
+    sharedSession() = new URLSession(configuration);
+}
+
+URLSession::URLSession(const URLSessionConfiguration& configuration)
+    : loader_(std::make_shared<Loader>(configuration))
+{
+}
+
+URLSession::~URLSession()
+{
+    loader_->shutDown();
+}
+
+const URLSessionConfiguration& URLSession::configuration() const
+{
+    return loader_->configuration;
+}
+
+std::shared_ptr<URLSessionDataTask> URLSession::dataTask(const QUrl& url, Completion completion)
+{
+    return std::make_shared<URLSessionDataTask>(loader_, url, std::move(completion));
+}
+
+bool URLSession::waitUntilIdle(double seconds) const
+{
+    std::unique_lock lock(loader_->mutex);
+    return loader_->idle.wait_for(
+        lock, std::chrono::duration<double>(seconds), [this] { return loader_->running == 0; });
+}
+
+URLSessionDataTask::URLSessionDataTask(
+    std::weak_ptr<URLSession::Loader> loader, const QUrl& url, URLSession::Completion completion)
+    : loader_(std::move(loader))
+    , url_(url)
+    , completion_(std::move(completion))
+{
+}
+
+URLSessionDataTask::State URLSessionDataTask::state() const
+{
+    return state_;
+}
+
+void URLSessionDataTask::resume()
+{
+    State expected = State::Suspended;
+    if (!state_.compare_exchange_strong(expected, State::Running)) {
+        return;
+    }
+    const std::shared_ptr<URLSession::Loader> loader = loader_.lock();
+    bool accepted = false;
+    if (loader) {
+        std::lock_guard lock(loader->mutex);
+        if (!loader->closing) {
+            ++loader->running;
+            accepted = true;
+        }
+    }
+    if (!accepted) {
+        // The session is gone: nothing will run the request.
+        cancelled_ = true;
+        state_ = State::Completed;
+        if (URLSession::Completion completion = std::move(completion_)) {
+            completion_ = nullptr;
+            completion(std::nullopt, std::nullopt, URLError { URLErrorCode::Cancelled, QStringLiteral("cancelled") });
+        }
+        return;
+    }
+    QMetaObject::invokeMethod(
+        loader->context, [loader, self = shared_from_this()] { loader->start(self); }, Qt::QueuedConnection);
+}
+
+void URLSessionDataTask::cancel()
+{
+    if (state_ == State::Completed || cancelled_.exchange(true)) {
+        return;
+    }
+    if (state_ == State::Suspended) {
+        resume();
+        state_ = State::Canceling;
+        return;
+    }
+    state_ = State::Canceling;
+    if (const std::shared_ptr<URLSession::Loader> loader = loader_.lock()) {
+        QMetaObject::invokeMethod(
+            loader->context,
+            [self = shared_from_this()] {
+                if (self->reply_) {
+                    self->reply_->abort();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,207 @@
+// Cost of the hover road per pointer movement on the simulated desktop, with
+// every Accessibility element call modelled at 50 us (the simulated desktop
+// counts the time instead of waiting on the manual clock): a movement off the
+// Dock, a movement within an icon whose panel already shows, and the arrival on
+// an icon up to the panel ordered front, for an application of 1, 10 and 50
+// windows. Each figure is the measured time plus the modelled Accessibility
+// time; the Accessibility calls per operation stand beside it ("ax_calls"),
+// trust tests apart ("trust_tests").
+
+#include "App/AppManager.h"
+#include "Main/DisplayManager/DisplayManager.h"
+#include "Main/Preview/DockWindowController.h"
+
+#include "Platform/AppKit/Window.h"
+#include "Platform/Foundation/RunLoop.h"
+#include "Platform/Simulated/SimulatedDesktop.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QThreadPool>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr double kCallSeconds = 50e-6;
+const QStringList kElementCalls = { QStringLiteral("AXUIElementCopyElementAtPosition"),
+    QStringLiteral("AXUIElementCopyAttributeValue"), QStringLiteral("AXUIElementCopyAttributeNames"),
+    QStringLiteral("AXUIElementCopyActionNames"), QStringLiteral("AXUIElementIsAttributeSettable"),
+    QStringLiteral("AXUIElementSetAttributeValue"), QStringLiteral("AXUIElementPerformAction"),
+    QStringLiteral("AXUIElementGetPid"), QStringLiteral("_AXUIElementGetWindow") };
+
+platform::RunLoop& loop()
+{
+    return platform::RunLoop::main();
+}
+
+void finishWorkers()
+{
+    QDeadlineTimer deadline(5000);
+    while (!QThreadPool::globalInstance()->waitForDone(5) && !deadline.hasExpired())
+        loop().runUntilIdle();
+    loop().runUntilIdle();
+}
+
+// One desktop with one application of `windows` windows beside the Dock, and a
+// started coordinator.
+struct Bench {
+    explicit Bench(int windows)
+    {
+        platform::sim::Scene scene;
+        scene.screens = { { QRectF(0, 0, 1440, 900), QRectF(0, 80, 1440, 795), 2.0, 1u, true } };
+        scene.mouseLocation = QPointF(700, 600);
+        desktop = std::make_unique<platform::sim::SimulatedDesktop>(scene);
+        desktop->setSessionBusApplicationsEnabled(false);
+        desktop->install();
+        platform::sim::SceneApplication app;
+        app.bundleIdentifier = QStringLiteral("com.example.Bench");
+        app.name = QStringLiteral("Bench");
+        for (int i = 0; i < windows; ++i) {
+            platform::sim::SceneWindow window;
+            window.title = QStringLiteral("Window %1").arg(i + 1);
+            window.frame = QRectF(40 + 10 * i, 40 + 5 * i, 800, 500);
+            app.windows.append(window);
+        }
+        desktop->addApplication(app);
+        platform::sim::SceneDockItem item;
+        item.title = app.name;
+        item.bundleIdentifier = app.bundleIdentifier;
+        desktop->addDockItem(item);
+        icon = desktop->scene().dock.items.first().frame;
+        DisplayManager::setShared(std::make_unique<DisplayManager>());
+        manager = &DisplayManager::shared();
+        manager->start();
+        finishWorkers();
+        desktop->injectDelay(platform::AXUIElement(), QString(), kCallSeconds);
+    }
+    ~Bench()
+    {
+        finishWorkers();
+        DisplayManager::setShared(nullptr);
+        finishWorkers();
+        desktop.reset();
+    }
+    int elementCalls() const
+    {
+        int calls = 0;
+        for (const QString& name : kElementCalls)
+            calls += desktop->callCount(name);
+        return calls;
+    }
+    bool panelFront() { return manager->dockWc().window() && manager->dockWc().window()->isVisible(); }
+
+    std::unique_ptr<platform::sim::SimulatedDesktop> desktop;
+    DisplayManager* manager = nullptr;
+    QRectF icon; // top-left-origin
+};
+
+// One measured operation: its time with the modelled calls, and the calls it
+// made.
+struct Sample {
+    double seconds = 0;
+    int calls = 0;
+    int trustTests = 0;
+};
+
+// Runs `work` and measures it.
+Sample sample(Bench& bench, const std::function<void()>& work)
+{
+    const int calls = bench.elementCalls();
+    const int trust = bench.desktop->callCount(QStringLiteral("AXIsProcessTrusted"));
+    const double blocked = bench.desktop->blockedSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    const double measured = double(timer.nsecsElapsed()) * 1e-9;
+    return { measured + bench.desktop->blockedSeconds() - blocked, bench.elementCalls() - calls,
+        bench.desktop->callCount(QStringLiteral("AXIsProcessTrusted")) - trust };
+}
+
+template <class Operation> void measure(benchmark::State& state, Operation operation)
+{
+    qint64 operations = 0, calls = 0, trust = 0;
+    for (auto _ : state) {
+        const Sample s = operation();
+        state.SetIterationTime(s.seconds);
+        ++operations;
+        calls += s.calls;
+        trust += s.trustTests;
+    }
+    state.counters["ax_calls"] = double(calls) / double(operations);
+    state.counters["trust_tests"] = double(trust) / double(operations);
+}
+
+void BM_MoveOffDock(benchmark::State& state)
+{
+    Bench bench(int(state.range(0)));
+    int step = 0;
+    measure(state, [&] {
+        const QPointF point(600 + (step++ % 2) * 40, 300);
+        return sample(bench, [&] { bench.desktop->input().movePointerTopLeft(point); });
+    });
+    loop().runUntilIdle();
+}
+
+void BM_MoveWithinIcon(benchmark::State& state)
+{
+    Bench bench(int(state.range(0)));
+    bench.desktop->input().movePointerTopLeft(bench.icon.center());
+    finishWorkers();
+    if (!bench.panelFront())
+        state.SkipWithError("the panel did not show");
+    int step = 0;
+    measure(state, [&] {
+        const QPointF point = bench.icon.center() + QPointF((step++ % 2) ? 4 : -4, 0);
+        return sample(bench, [&] { bench.desktop->input().movePointerTopLeft(point); });
+    });
+}
+
+void BM_ArrivalToPanelFront(benchmark::State& state)
+{
+    Bench bench(int(state.range(0)));
+    bool shown = true;
+    measure(state, [&] {
+        // Off the Dock first, outside the measured part: the panel hides after 0.1
+        // s.
+        bench.desktop->input().movePointerTopLeft(QPointF(700, 300));
+        loop().advance(0.2);
+        finishWorkers();
+        const Sample s = sample(bench, [&] { bench.desktop->input().movePointerTopLeft(bench.icon.center()); });
+        shown = shown && bench.panelFront();
+        // The screenshots come later and are not part of the arrival.
+        finishWorkers();
+        return s;
+    });
+    if (!shown)
+        state.SkipWithError("the panel did not show");
+}
+
+BENCHMARK(BM_MoveOffDock)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveWithinIcon)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArrivalToPanelFront)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    loop().useManualClock();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nEach Accessibility element call is modelled at %.0f us. Aims: "
+                "at most 2 calls per move within an "
+                "icon, at most 1 off the Dock, arrival to panel front within 8.3 "
+                "ms at 10 windows.\n",
+        kCallSeconds * 1e6);
+    return 0;
+}

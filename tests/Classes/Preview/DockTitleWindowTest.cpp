@@ -1,0 +1,81 @@
+#include "Main/Preview/DockTitleWindow.h"
+
+#include "ManualClock.h"
+#include "PZKit/Foundation/StringFunctions.h"
+#include "Platform/AppKit/TextField.h"
+#include "Platform/Simulated/SimulatedDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+class DockTitleWindowTest : public testsupport::ManualClockTest {
+protected:
+    void SetUp() override
+    {
+        ManualClockTest::SetUp();
+        platform::sim::Scene scene;
+        scene.screens = { { QRectF(0, 0, 1440, 900), QRectF(0, 70, 1440, 805), 1.0, 1u, true } };
+        desktop = std::make_unique<platform::sim::SimulatedDesktop>(scene);
+        desktop->setSessionBusApplicationsEnabled(false);
+        desktop->install();
+    }
+    void TearDown() override
+    {
+        desktop.reset();
+        ManualClockTest::TearDown();
+    }
+    static double measured(DockTitleWindow& window, const QString& text)
+    {
+        return pz::textSize(text, window.titleLabel()->font(), std::numeric_limits<double>::max()).width();
+    }
+    std::unique_ptr<platform::sim::SimulatedDesktop> desktop;
+};
+
+TEST_F(DockTitleWindowTest, SizedToTheTitleKeepingItsOrigin)
+{
+    DockTitleWindow window;
+    window.setFrameOrigin(QPointF(300, 200));
+    window.setWindowTitle(QStringLiteral("Quarterly report — draft 3"));
+    window.applyTitle();
+    EXPECT_DOUBLE_EQ(window.frame().width(), measured(window, window.windowTitle()) + 20);
+    EXPECT_EQ(window.frame().height(), 25);
+    EXPECT_EQ(window.frame().topLeft(), QPointF(300, 200));
+    EXPECT_EQ(window.titleLabel()->stringValue(), window.windowTitle());
+    // The label sits in the middle.
+    EXPECT_NEAR(window.titleLabel()->frame().center().x(), window.frame().width() / 2, 0.5);
+}
+
+TEST_F(DockTitleWindowTest, EmptyTitleIsTwentyPointsWide)
+{
+    DockTitleWindow window;
+    window.applyTitle();
+    EXPECT_EQ(window.frame().size(), QSizeF(20, 25));
+}
+
+TEST_F(DockTitleWindowTest, NoWiderThanTheScreenLessTwentyPoints)
+{
+    DockTitleWindow window;
+    window.setWindowTitle(QString(600, QLatin1Char('W')));
+    window.applyTitle();
+    EXPECT_EQ(window.frame().width(), 1420);
+    EXPECT_LE(window.titleLabel()->frame().width(), 1400);
+    // The whole title is kept; only the drawing leaves out its middle.
+    EXPECT_EQ(window.titleLabel()->stringValue().size(), 600);
+}
+
+TEST_F(DockTitleWindowTest, ReusedAfterClosing)
+{
+    DockTitleWindow window;
+    EXPECT_FALSE(window.isReleasedWhenClosed());
+    window.orderFrontRegardless();
+    window.close();
+    window.setWindowTitle(QStringLiteral("Again"));
+    window.applyTitle();
+    window.orderFrontRegardless();
+    EXPECT_TRUE(window.isVisible());
+}
+
+} // namespace

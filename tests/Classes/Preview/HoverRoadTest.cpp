@@ -1,0 +1,342 @@
+#include "PanelTest.h"
+
+#include "App/NotificationNames.h"
+#include "App/PZTool.h"
+#include "Platform/Desktop/Accessibility.h"
+#include "Platform/Foundation/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HoverRoadTest : public PanelTest {
+protected:
+    int windowReads() { return desktop->callCount(QStringLiteral("AXUIElementCopyAttributeValue:AXWindows")); }
+};
+
+struct FrameCase {
+    const char* name;
+    int orientation; // the Dock's: 2 bottom, 3 left
+    int separatorsBefore; // places the item
+    int appsAfter;
+    int windows;
+    double scale;
+    QRectF expected;
+};
+
+class PanelFrameTest : public PanelTest, public ::testing::WithParamInterface<FrameCase> { };
+
+// Dock items are centred along the Dock: separators (16 points) and further items put the hovered one where
+// the case wants it.
+TEST_P(PanelFrameTest, PlacedAgainstTheDock)
+{
+    const FrameCase& c = GetParam();
+    desktop->setDockOrientation(c.orientation);
+    setConfig(c.scale, 0);
+    addSeparators(c.separatorsBefore);
+    addApp(QStringLiteral("Target"), windows(QStringLiteral("T"), c.windows));
+    for (int i = 0; i < c.appsAfter; ++i)
+        addApp(QStringLiteral("Other") + QString::number(i), windows(QStringLiteral("O"), 1));
+    start();
+
+    hover(QStringLiteral("Target"));
+    ASSERT_TRUE(panelShown()) << c.name;
+    EXPECT_EQ(panelWindow()->frame(), c.expected) << c.name;
+    EXPECT_EQ(items().size(), c.windows) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, PanelFrameTest,
+    ::testing::Values(
+        // The item at x 700, 60 x 70: centred on it.
+        FrameCase { "three", 2, 5, 1, 3, 1.0, QRectF(335, 120, 790, 270) },
+        // Too long for the screen: as wide as the screen allows, 10 points from its right edge.
+        FrameCase { "six", 2, 5, 1, 6, 1.0, QRectF(10, 120, 1420, 270) },
+        // Previews of 375: 395 thick, 385 per further window.
+        FrameCase { "scaled", 2, 5, 1, 2, 1.5, QRectF(730 - 390, 120, 780, 395) }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HoverRoadTest, ItemAtTheScreenEdgeKeepsTenPointsInside)
+{
+    // 24 items of 60 fill the Dock: the first one is at x 0.
+    addApp(QStringLiteral("Target"), windows(QStringLiteral("T"), 1));
+    for (int i = 0; i < 23; ++i)
+        addDockItem(QStringLiteral("Absent") + QString::number(i));
+    start();
+    ASSERT_EQ(dockItem(QStringLiteral("Target")).x(), 0);
+    hover(QStringLiteral("Target"));
+    ASSERT_TRUE(panelShown());
+    EXPECT_EQ(panelWindow()->frame(), QRectF(10, 120, 270, 270));
+}
+
+class LeftDockTest : public HoverRoadTest {
+protected:
+    double sceneDockThickness() const override { return 80; }
+};
+
+TEST_F(LeftDockTest, ColumnBesideTheDock)
+{
+    desktop->setDockOrientation(3);
+    // Item top at y 500 (top-left y 400), 60 high.
+    addSeparators(5);
+    addApp(QStringLiteral("Target"), windows(QStringLiteral("T"), 2));
+    addApp(QStringLiteral("Other0"), windows(QStringLiteral("O"), 1));
+    addApp(QStringLiteral("Other1"), windows(QStringLiteral("P"), 1));
+    start();
+    ASSERT_EQ(dockItem(QStringLiteral("Target")).top(), 400);
+    hover(QStringLiteral("Target"));
+    ASSERT_TRUE(panelShown());
+    // The Dock's thickness as measured on its window's image: 80 points, give or take the edge pixel.
+    const double thickness = PZTool::dockThickness(false);
+    EXPECT_NEAR(thickness, 80, 1);
+    EXPECT_EQ(panelWindow()->frame(), QRectF(thickness + 10, 205, 270, 530));
+}
+
+TEST_F(HoverRoadTest, OneShowPerArrival)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 2));
+    start();
+    const QRectF item = dockItem(QStringLiteral("Editor"));
+    const int before = windowReads();
+    glide(QPointF(item.left() + 2, item.center().y()), QPointF(item.right() - 2, item.center().y()), 20, 0.02);
+    EXPECT_TRUE(panelShown());
+    EXPECT_EQ(windowReads() - before, 1);
+    EXPECT_EQ(items().size(), 2);
+}
+
+TEST_F(HoverRoadTest, FollowsStraightToTheNextIcon)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 2));
+    const qint64 mail = addApp(QStringLiteral("Mail"), windows(QStringLiteral("M"), 3));
+    start();
+    hover(QStringLiteral("Editor"));
+    ASSERT_EQ(items().size(), 2);
+    hover(QStringLiteral("Mail"));
+    ASSERT_TRUE(panelShown());
+    ASSERT_TRUE(panel().runningApp());
+    EXPECT_EQ(panel().runningApp()->processIdentifier(), mail);
+    EXPECT_EQ(items().size(), 3);
+    EXPECT_EQ(panelWindow()->frame().width(), 3 * 260 + 10);
+}
+
+TEST_F(HoverRoadTest, StaysWhileMovingIntoThePanelAndHidesAfterLeavingIt)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 2));
+    start();
+    hover(QStringLiteral("Editor"));
+    ASSERT_TRUE(panelShown());
+    const QRectF item = dockItem(QStringLiteral("Editor"));
+    const QRectF frame = panelWindow()->frame();
+    const QPointF inside(frame.center().x(), 900 - frame.center().y());
+    glide(item.center(), inside, 10, 0.02);
+    advance(1.0);
+    EXPECT_TRUE(panelShown());
+    EXPECT_TRUE(panel().isMouseEnter());
+
+    moveTo(QPointF(700, 200));
+    advance(0.09);
+    EXPECT_TRUE(panelShown());
+    advance(0.02);
+    EXPECT_FALSE(panelShown());
+    EXPECT_FALSE(panel().isMouseEnter());
+}
+
+TEST_F(HoverRoadTest, HidesATenthOfASecondAfterLeavingTheDock)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 1));
+    start();
+    hover(QStringLiteral("Editor"));
+    ASSERT_TRUE(panelShown());
+    moveTo(QPointF(700, 300));
+    advance(0.09);
+    EXPECT_TRUE(panelShown());
+    advance(0.011);
+    EXPECT_FALSE(panelShown());
+    EXPECT_FALSE(manager->mouseOnDock());
+    EXPECT_FALSE(manager->dockElement());
+}
+
+TEST_F(HoverRoadTest, OtherDockItemsCountAsLeavingTheDock)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 1));
+    platform::sim::SceneDockItem trash;
+    trash.kind = platform::sim::DockItemKind::Trash;
+    trash.title = QStringLiteral("Trash");
+    desktop->addDockItem(trash);
+    start();
+    hover(QStringLiteral("Editor"));
+    ASSERT_TRUE(panelShown());
+    hover(QStringLiteral("Trash"));
+    advance(0.2);
+    EXPECT_FALSE(panelShown());
+}
+
+TEST_F(HoverRoadTest, ShowsAboutOneSecondAfterTheApplicationUnderThePointerLaunches)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 2), false);
+    start();
+    hover(QStringLiteral("Editor"));
+    EXPECT_FALSE(panelShown());
+    desktop->input().clickTopLeft(dockItem(QStringLiteral("Editor")).center());
+    loop().runUntilIdle();
+    advance(0.45);
+    EXPECT_FALSE(panelShown());
+    advance(0.6);
+    finishWorkers();
+    ASSERT_TRUE(panelShown());
+    EXPECT_EQ(items().size(), 2);
+}
+
+TEST_F(HoverRoadTest, RebuildsWhenAWindowIsCreatedOrDestroyed)
+{
+    const qint64 pid = addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 2));
+    start();
+    hover(QStringLiteral("Editor"));
+    ASSERT_EQ(items().size(), 2);
+
+    desktop->openWindow(pid, window(QStringLiteral("E3")));
+    loop().runUntilIdle();
+    advance(0.6);
+    finishWorkers();
+    ASSERT_TRUE(panelShown());
+    EXPECT_EQ(items().size(), 3);
+    EXPECT_EQ(panelWindow()->frame().width(), 3 * 260 + 10);
+
+    desktop->closeWindow(desktop->application(pid)->windows.first().windowNumber);
+    loop().runUntilIdle();
+    finishWorkers();
+    EXPECT_EQ(items().size(), 2);
+}
+
+TEST_F(HoverRoadTest, HiddenPanelShowsHalfASecondAfterAWindowOpensUnderThePointer)
+{
+    const qint64 pid = addApp(QStringLiteral("Editor"), {});
+    start();
+    hover(QStringLiteral("Editor"));
+    EXPECT_FALSE(panelShown());
+    // The new window becomes the main window at once: the model reports it, the show follows 0.5 s later.
+    desktop->openWindow(pid, window(QStringLiteral("E1")));
+    loop().runUntilIdle();
+    advance(0.45);
+    EXPECT_FALSE(panelShown());
+    advance(0.1);
+    finishWorkers();
+    EXPECT_TRUE(panelShown());
+    EXPECT_EQ(items().size(), 1);
+}
+
+TEST_F(HoverRoadTest, SeveralWindowEventsGiveOneDelayedShow)
+{
+    addApp(QStringLiteral("Editor"), {});
+    start();
+    hover(QStringLiteral("Editor"));
+    const int before = windowReads();
+    manager->refreshPanel(manager->appArr().first());
+    advance(0.2);
+    manager->refreshPanel(manager->appArr().first());
+    advance(0.2);
+    manager->refreshPanel(manager->appArr().first());
+    advance(1.0);
+    // One show, one read of the windows (it finds none).
+    EXPECT_EQ(windowReads() - before, 1);
+}
+
+TEST_F(HoverRoadTest, UntrustedMakesNoHitTests)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 1));
+    desktop->setAccessibilityTrusted(false);
+    start();
+    desktop->resetCounters();
+    hover(QStringLiteral("Editor"));
+    moveTo(QPointF(700, 300));
+    EXPECT_EQ(desktop->callCount(QStringLiteral("AXUIElementCopyElementAtPosition")), 0);
+    EXPECT_FALSE(panelShown());
+}
+
+TEST_F(HoverRoadTest, PanelHidesWhenTrustIsRevokedWhileItShows)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 1));
+    start();
+    hover(QStringLiteral("Editor"));
+    ASSERT_TRUE(panelShown());
+    desktop->setAccessibilityTrusted(false);
+    moveTo(dockItem(QStringLiteral("Editor")).center() + QPointF(1, 0));
+    EXPECT_FALSE(panelShown());
+    EXPECT_FALSE(manager->mouseOnDock());
+}
+
+TEST_F(HoverRoadTest, AHungHitTestGivesUpQuickly)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 1));
+    start();
+    desktop->injectDelay(manager->systemWideUIElementRef(), QString(), 2.0);
+    hover(QStringLiteral("Editor"));
+    EXPECT_EQ(desktop->blockedSeconds(), 0);
+    EXPECT_FALSE(panelShown());
+}
+
+TEST_F(HoverRoadTest, NoHitTestOverTheToolsOwnWindows)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 2));
+    start();
+    hover(QStringLiteral("Editor"));
+    ASSERT_TRUE(panelShown());
+    const QRectF frame = panelWindow()->frame();
+    desktop->resetCounters();
+    moveTo(QPointF(frame.center().x(), 900 - frame.center().y()));
+    EXPECT_EQ(desktop->callCount(QStringLiteral("AXUIElementCopyElementAtPosition")), 0);
+    EXPECT_FALSE(manager->mouseOnDock());
+}
+
+TEST_F(HoverRoadTest, MovingWithinAnIconReadsNoAttributes)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 2));
+    start();
+    hover(QStringLiteral("Editor"));
+    desktop->resetCounters();
+    moveTo(dockItem(QStringLiteral("Editor")).center() + QPointF(3, 2));
+    EXPECT_EQ(desktop->callCount(QStringLiteral("AXUIElementCopyElementAtPosition")), 1);
+    EXPECT_EQ(desktop->callCount(QStringLiteral("AXUIElementCopyAttributeValue")), 0);
+    EXPECT_TRUE(manager->mouseOnDock());
+}
+
+TEST_F(HoverRoadTest, AQuittingApplicationHidesItsPreviews)
+{
+    const qint64 pid = addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 1));
+    start();
+    hover(QStringLiteral("Editor"));
+    ASSERT_TRUE(panelShown());
+    desktop->quitApplication(pid);
+    loop().runUntilIdle();
+    EXPECT_FALSE(panelShown());
+    EXPECT_EQ(modelsNamed(QStringLiteral("Editor")), 0);
+}
+
+TEST_F(HoverRoadTest, ApplicationsWithoutIdentifierAreToldApartByProcess)
+{
+    platform::sim::SceneApplication app;
+    app.name = QStringLiteral("Tool A");
+    const qint64 first = desktop->addApplication(app);
+    app.name = QStringLiteral("Tool B");
+    desktop->addApplication(app);
+    start();
+    ASSERT_EQ(modelsNamed(QStringLiteral("Tool A")), 1);
+    ASSERT_EQ(modelsNamed(QStringLiteral("Tool B")), 1);
+    desktop->quitApplication(first);
+    loop().runUntilIdle();
+    EXPECT_EQ(modelsNamed(QStringLiteral("Tool A")), 0);
+    EXPECT_EQ(modelsNamed(QStringLiteral("Tool B")), 1);
+}
+
+TEST_F(HoverRoadTest, IOSQuitHidesAtOnce)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 1));
+    start();
+    hover(QStringLiteral("Editor"));
+    ASSERT_TRUE(panelShown());
+    platform::NotificationCenter::defaultCenter().post(NotificationNames::quitIOSAppSuccess, nullptr, {});
+    EXPECT_FALSE(panelShown());
+    EXPECT_FALSE(manager->mouseOnDock());
+    EXPECT_FALSE(manager->dockElement());
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+#include "PanelTest.h"
+
+#include "App/NotificationNames.h"
+#include "Main/Preview/OperateButton.h"
+
+#include "PZKit/Views/PZTextField.h"
+#include "Platform/AppKit/ImageView.h"
+#include "Platform/AppKit/TextField.h"
+#include "Platform/Desktop/AXNames.h"
+#include "Platform/Foundation/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::sim::SceneMenu;
+using platform::sim::SceneMenuItem;
+
+SceneMenuItem menuItem(const QString& title, const QString& character, int modifiers)
+{
+    SceneMenuItem item;
+    item.title = title;
+    item.commandCharacter = character;
+    item.commandModifiers = modifiers;
+    return item;
+}
+
+// Menus with exactly the shortcuts given (none of the standard ones).
+QList<SceneMenu> menus(QList<SceneMenuItem> items)
+{
+    items.prepend(menuItem(QStringLiteral("About"), QStringLiteral("I"), 0));
+    return { SceneMenu { 0, QStringLiteral("App"), items } };
+}
+
+class PreviewItemTest : public PanelTest {
+protected:
+    // Shows the panel of one application and points at its first preview.
+    DisplayItem* enterFirstPreview(const QString& name)
+    {
+        hover(name);
+        finishWorkers();
+        if (!panelShown() || items().isEmpty())
+            return nullptr;
+        DisplayItem* item = items().first();
+        moveTo(previewCentre(item));
+        return item;
+    }
+    static QList<double> visibleButtonXs(DisplayItem* item)
+    {
+        QList<double> xs;
+        for (OperateButton* button : { item->quitBtn(), item->closeBtn(), item->miniBtn(), item->fullscreenBtn() }) {
+            if (!button->isHidden())
+                xs.append(button->frame().x());
+        }
+        return xs;
+    }
+    static QList<OperateButtonType> visibleButtonTypes(DisplayItem* item)
+    {
+        QList<OperateButtonType> types;
+        for (OperateButton* button : { item->quitBtn(), item->closeBtn(), item->miniBtn(), item->fullscreenBtn() }) {
+            if (!button->isHidden())
+                types.append(button->type());
+        }
+        return types;
+    }
+};
+
+TEST_F(PreviewItemTest, OnlyACloseButton)
+{
+    auto win = window(QStringLiteral("Only close"));
+    win.hasMinimizeButton = false;
+    win.hasFullScreenButton = false;
+    addApp(QStringLiteral("Plain"), { win }, true, menus({}));
+    start();
+    DisplayItem* item = enterFirstPreview(QStringLiteral("Plain"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(visibleButtonTypes(item), QList<OperateButtonType> { OperateButtonType::close });
+    EXPECT_EQ(visibleButtonXs(item), QList<double> { 10 });
+}
+
+TEST_F(PreviewItemTest, AllFourInOrder)
+{
+    addApp(QStringLiteral("Full"), { window(QStringLiteral("All")) }, true,
+        menus({ menuItem(QStringLiteral("Quit"), QStringLiteral("Q"), 0) }));
+    start();
+    DisplayItem* item = enterFirstPreview(QStringLiteral("Full"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(visibleButtonTypes(item),
+        (QList<OperateButtonType> { OperateButtonType::quit, OperateButtonType::close, OperateButtonType::minimize,
+            OperateButtonType::fullScreen }));
+    EXPECT_EQ(visibleButtonXs(item), (QList<double> { 10, 30, 50, 70 }));
+    for (OperateButton* button : { item->quitBtn(), item->closeBtn() }) {
+        EXPECT_EQ(button->frame().size(), QSizeF(15, 15));
+        EXPECT_EQ(button->frame().y(), 45);
+    }
+}
+
+TEST_F(PreviewItemTest, ButtonsFollowTheMenusWhenTheWindowLacksThem)
+{
+    // No Command-Q item: no quit button; a Control-Command-F item stands in for the full-screen button.
+    auto win = window(QStringLiteral("Menus"));
+    win.hasFullScreenButton = false;
+    addApp(QStringLiteral("Menus"), { win }, true,
+        menus({ menuItem(QStringLiteral("Full Screen"), QStringLiteral("F"), platform::ax::MenuItemModifierControl),
+            menuItem(QStringLiteral("Quit Later"), QStringLiteral("Q"), platform::ax::MenuItemModifierShift) }));
+    start();
+    DisplayItem* item = enterFirstPreview(QStringLiteral("Menus"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(visibleButtonTypes(item),
+        (QList<OperateButtonType> {
+            OperateButtonType::close, OperateButtonType::minimize, OperateButtonType::fullScreen }));
+    EXPECT_EQ(visibleButtonXs(item), (QList<double> { 10, 30, 50 }));
+}
+
+TEST_F(PreviewItemTest, LeavingThePreviewHidesTheButtonsAndTheTitle)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 2));
+    start();
+    DisplayItem* item = enterFirstPreview(QStringLiteral("Editor"));
+    ASSERT_TRUE(item);
+    EXPECT_FALSE(item->closeBtn()->isHidden());
+    ASSERT_TRUE(panel().titleWindow()->isVisible());
+
+    // Into the gap between the previews, still inside the panel.
+    const QRectF frame = panelWindow()->frame();
+    moveTo(QPointF(frame.left() + 5, 900 - frame.center().y()));
+    EXPECT_TRUE(item->closeBtn()->isHidden());
+    EXPECT_FALSE(panel().titleWindow()->isVisible());
+    EXPECT_TRUE(panelShown());
+}
+
+TEST_F(PreviewItemTest, TitleWindowAboveThePreview)
+{
+    addApp(QStringLiteral("Editor"), { window(QStringLiteral("Quarterly report")) });
+    start();
+    DisplayItem* item = enterFirstPreview(QStringLiteral("Editor"));
+    ASSERT_TRUE(item);
+    DockTitleWindow* title = panel().titleWindow();
+    ASSERT_TRUE(title->isVisible());
+    EXPECT_EQ(title->titleLabel()->stringValue(), QStringLiteral("Quarterly report"));
+    EXPECT_TRUE(panelWindow()->childWindows().contains(title));
+
+    const QRectF preview = panelWindow()->convertRectToScreen(item->view()->convertTo(item->view()->bounds(), nullptr));
+    EXPECT_DOUBLE_EQ(title->frame().center().x(), preview.center().x());
+    EXPECT_DOUBLE_EQ(title->frame().y(), preview.y() + preview.height() + 15);
+    EXPECT_EQ(title->frame().height(), 25);
+    advance(0.6);
+    EXPECT_DOUBLE_EQ(title->alphaValue(), 1.0);
+}
+
+TEST_F(PreviewItemTest, TitlesWithMarkupStayPlainText)
+{
+    const QString markup = QStringLiteral("<b>Bold</b> &amp; <i>more</i>");
+    addApp(QStringLiteral("Editor"), { window(markup) });
+    start();
+    DisplayItem* item = enterFirstPreview(QStringLiteral("Editor"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->titleLabel()->stringValue(), markup);
+    EXPECT_EQ(panel().titleWindow()->titleLabel()->stringValue(), markup);
+}
+
+TEST_F(PreviewItemTest, UntitledWindowShowsTheApplicationName)
+{
+    addApp(QStringLiteral("Editor"), { window(QString()) });
+    start();
+    hover(QStringLiteral("Editor"));
+    ASSERT_EQ(items().size(), 1);
+    EXPECT_EQ(items().first()->titleLabel()->stringValue(), QStringLiteral("Editor"));
+}
+
+TEST_F(PreviewItemTest, ClickingAPreviewRaisesActivatesAndHides)
+{
+    const qint64 pid = addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 3));
+    addApp(QStringLiteral("Other"), windows(QStringLiteral("O"), 1));
+    start();
+    hover(QStringLiteral("Editor"));
+    finishWorkers();
+    ASSERT_EQ(items().size(), 3);
+    const quint32 third = items()[2]->windowModel()->windowID();
+    desktop->input().clickTopLeft(previewCentre(items()[2]));
+    loop().runUntilIdle();
+    EXPECT_EQ(desktop->windowOrder().first(), third);
+    EXPECT_TRUE(desktop->application(pid)->active);
+    EXPECT_FALSE(panelShown());
+    EXPECT_FALSE(panel().titleWindow()->isVisible());
+}
+
+struct ButtonCase {
+    const char* name;
+    OperateButtonType type;
+};
+
+class PreviewButtonActionTest : public PreviewItemTest, public ::testing::WithParamInterface<ButtonCase> { };
+
+TEST_P(PreviewButtonActionTest, ClickActsOnTheWindow)
+{
+    const qint64 pid = addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 2), true,
+        menus({ menuItem(QStringLiteral("Quit"), QStringLiteral("Q"), 0) }));
+    start();
+    DisplayItem* item = enterFirstPreview(QStringLiteral("Editor"));
+    ASSERT_TRUE(item);
+    const quint32 id = item->windowModel()->windowID();
+    OperateButton* button = nullptr;
+    for (OperateButton* candidate : { item->quitBtn(), item->closeBtn(), item->miniBtn(), item->fullscreenBtn() }) {
+        if (candidate->type() == GetParam().type)
+            button = candidate;
+    }
+    ASSERT_TRUE(button && !button->isHidden());
+    desktop->input().clickTopLeft(buttonCentre(button));
+    loop().runUntilIdle();
+    switch (GetParam().type) {
+    case OperateButtonType::quit:
+        EXPECT_FALSE(desktop->application(pid)->running);
+        break;
+    case OperateButtonType::close:
+        EXPECT_EQ(desktop->window(id), nullptr);
+        break;
+    case OperateButtonType::minimize:
+        ASSERT_TRUE(desktop->window(id));
+        EXPECT_TRUE(desktop->window(id)->minimized);
+        break;
+    case OperateButtonType::fullScreen:
+        ASSERT_TRUE(desktop->window(id));
+        EXPECT_TRUE(desktop->window(id)->fullScreen);
+        break;
+    case OperateButtonType::activate:
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, PreviewButtonActionTest,
+    ::testing::Values(ButtonCase { "quit", OperateButtonType::quit }, ButtonCase { "close", OperateButtonType::close },
+        ButtonCase { "minimize", OperateButtonType::minimize },
+        ButtonCase { "fullScreen", OperateButtonType::fullScreen }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PreviewItemTest, MinimiseButtonTogglesBack)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 1));
+    start();
+    DisplayItem* item = enterFirstPreview(QStringLiteral("Editor"));
+    ASSERT_TRUE(item);
+    const quint32 id = item->windowModel()->windowID();
+    desktop->input().clickTopLeft(buttonCentre(item->miniBtn()));
+    loop().runUntilIdle();
+    ASSERT_TRUE(desktop->window(id)->minimized);
+    desktop->input().clickTopLeft(buttonCentre(item->miniBtn()));
+    loop().runUntilIdle();
+    EXPECT_FALSE(desktop->window(id)->minimized);
+}
+
+TEST_F(PreviewItemTest, AReusedItemKeepsOnlyItsNewScreenshot)
+{
+    auto red = window(QStringLiteral("Red"));
+    red.color = Qt::red;
+    auto blue = window(QStringLiteral("Blue"));
+    blue.color = Qt::blue;
+    addApp(QStringLiteral("Reds"), { red });
+    addApp(QStringLiteral("Blues"), { blue });
+    start();
+    hover(QStringLiteral("Reds"));
+    // Straight on before the first capture is back: the item is reused for the other window.
+    hover(QStringLiteral("Blues"));
+    finishWorkers();
+    ASSERT_EQ(items().size(), 1);
+    const platform::Image image = items().first()->shotView()->image();
+    ASSERT_FALSE(image.isNull());
+    const QImage pixels = image.bestRepresentation(1.0);
+    ASSERT_FALSE(pixels.isNull());
+    const QColor centre = pixels.pixelColor(pixels.width() / 2, pixels.height() / 2);
+    EXPECT_GT(centre.blue(), centre.red());
+}
+
+TEST_F(PreviewItemTest, ShowTitleWithoutTextOrRectangleIsIgnored)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 1));
+    start();
+    hover(QStringLiteral("Editor"));
+    ASSERT_TRUE(panelShown());
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.post(NotificationNames::showWindowTitle, nullptr, { { QStringLiteral("title"), QStringLiteral("x") } });
+    center.post(NotificationNames::showWindowTitle, nullptr,
+        { { QStringLiteral("title"), 5 }, { QStringLiteral("rect"), QRectF(0, 0, 10, 10) } });
+    EXPECT_FALSE(panel().titleWindow()->isVisible());
+}
+
+TEST_F(PreviewItemTest, TitleKeepsTenPointsFromTheScreenEdges)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 1));
+    start();
+    hover(QStringLiteral("Editor"));
+    ASSERT_TRUE(panelShown());
+    panel().showTitle(QStringLiteral("A long title near the edge"), QRectF(-40, 200, 50, 50));
+    EXPECT_EQ(panel().titleWindow()->frame().x(), 10);
+    panel().showTitle(QStringLiteral("A long title near the edge"), QRectF(1420, 200, 50, 50));
+    EXPECT_EQ(panel().titleWindow()->frame().right(), 1430);
+}
+
+} // namespace

@@ -1,0 +1,89 @@
+#include "PZKit/Services/PZUpdateXMLParserDelegate.h"
+
+#include <gtest/gtest.h>
+
+using pz::PZUpdateXMLModel;
+using pz::PZUpdateXMLParserDelegate;
+
+namespace {
+
+TEST(PZUpdateXMLParserDelegateTest, BooleanTexts)
+{
+    const struct {
+        const char* text;
+        bool expected;
+    } cases[] = {
+        { "true", true },
+        { "false", false },
+        { "", true },
+        { "0", false },
+        { "+0", false },
+        { "-0", false },
+        { "000", false },
+        { "2", true },
+        { "-7", true },
+        { "False", true },
+        { "TRUE", true },
+        { "yes", true },
+        { "no", true },
+        { " 0", true },
+        { "0 ", true },
+        { "1.0", true },
+        { "+", true },
+        // Beyond 64 bits the text is no integer, and any other text is true.
+        { "99999999999999999999", true },
+        { "-9223372036854775808", true },
+        { "9223372036854775807", true },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PZUpdateXMLParserDelegate::booleanValue(QString::fromLatin1(c.text)), c.expected) << c.text;
+    }
+}
+
+TEST(PZUpdateXMLParserDelegateTest, FieldsStandAnywhereAndOtherTextIsIgnored)
+{
+    PZUpdateXMLParserDelegate delegate;
+    EXPECT_EQ(delegate.currentElement(), QString());
+    ASSERT_TRUE(delegate.parse(R"(<?xml version="1.0"?>
+        <root>loose text<group><Name>Velmo</Name></group>
+          <BundleId>a.b</BundleId>between<MiniVersion>1.&amp;2</MiniVersion>
+          <miniversion>9</miniversion><ExpiredDate><![CDATA[2024-06-01]]></ExpiredDate>
+          <ExpiredOSVersion>15<x/>.0</ExpiredOSVersion>
+        </root>)"));
+    PZUpdateXMLModel expected;
+    expected.Name = "Velmo";
+    expected.BundleId = "a.b";
+    expected.MiniVersion = "1.&2";
+    expected.ExpiredDate = "2024-06-01";
+    // Text after a nested element belongs to no field element.
+    expected.ExpiredOSVersion = "15";
+    EXPECT_EQ(delegate.update(), expected);
+    EXPECT_FALSE(delegate.currentElement().has_value());
+}
+
+TEST(PZUpdateXMLParserDelegateTest, ALaterFeedOverwritesOnlyWhatItSupplies)
+{
+    PZUpdateXMLParserDelegate delegate;
+    ASSERT_TRUE(delegate.parse("<a><BundleId>a.b</BundleId><ForceUpdateToTheLatest>1</ForceUpdateToTheLatest></a>"));
+    ASSERT_TRUE(
+        delegate.parse("<a><MiniVersion>2.0</MiniVersion><ForceUpdateToTheLatest>false</ForceUpdateToTheLatest></a>"));
+    ASSERT_TRUE(delegate.update().has_value());
+    EXPECT_EQ(delegate.update()->BundleId, "a.b");
+    EXPECT_EQ(delegate.update()->MiniVersion, "2.0");
+    EXPECT_EQ(delegate.update()->ForceUpdateToTheLatest, false);
+}
+
+TEST(PZUpdateXMLParserDelegateTest, AParseErrorDropsTheRecordForGood)
+{
+    PZUpdateXMLParserDelegate delegate;
+    for (const char* bad : { "", "<a><BundleId>x</a>", "{\"json\": true}", "<a>&undefined;</a>" }) {
+        PZUpdateXMLParserDelegate fresh;
+        EXPECT_FALSE(fresh.parse(bad)) << bad;
+        EXPECT_FALSE(fresh.update().has_value()) << bad;
+    }
+    EXPECT_FALSE(delegate.parse("<a><BundleId>x</BundleId>"));
+    EXPECT_TRUE(delegate.parse("<a><BundleId>y</BundleId></a>"));
+    EXPECT_FALSE(delegate.update().has_value());
+}
+
+} // namespace
