@@ -13,6 +13,7 @@
 
 #include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
 #include <benchmark/benchmark.h>

@@ -15,10 +15,15 @@ WindowImage WindowImage::fromImage(const QImage& source, int rowAlignment)
     result.width_ = image.width();
     result.height_ = image.height();
     result.bytesPerRow_ = (image.width() * 4 + alignment - 1) / alignment * alignment;
-    result.data_ = QByteArray(qsizetype(result.bytesPerRow_) * result.height_, '\0');
+    // Every byte is written below, so the buffer starts uninitialised: clearing a full-screen picture first
+    // doubled the cost of a capture.
+    result.data_ = QByteArray(qsizetype(result.bytesPerRow_) * result.height_, Qt::Uninitialized);
+    const size_t rowBytes = size_t(result.width_) * 4;
+    const size_t padding = size_t(result.bytesPerRow_) - rowBytes;
     for (int y = 0; y < result.height_; ++y) {
-        std::memcpy(result.data_.data() + qsizetype(y) * result.bytesPerRow_, image.constScanLine(y),
-            size_t(result.width_) * 4);
+        char* row = result.data_.data() + qsizetype(y) * result.bytesPerRow_;
+        std::memcpy(row, image.constScanLine(y), rowBytes);
+        std::memset(row + rowBytes, 0, padding);
     }
     return result;
 }

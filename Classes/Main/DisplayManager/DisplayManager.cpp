@@ -22,6 +22,7 @@
 #include "Platform/Desktop/Workspace.h"
 #include "Platform/Foundation/Bundle.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
@@ -70,8 +71,16 @@ std::optional<QString> identifierOf(const RunningApplicationRef& app)
 
 DisplayManager& DisplayManager::shared()
 {
-    if (!installed())
+    if (!installed()) {
         installed() = std::make_unique<DisplayManager>();
+        // It goes with the application object, while the monitors and services it leaves are still there;
+        // left to the exit handlers it would outlive them.
+        static const bool released = [] {
+            qAddPostRoutine([] { installed().reset(); });
+            return true;
+        }();
+        (void)released;
+    }
     return *installed();
 }
 

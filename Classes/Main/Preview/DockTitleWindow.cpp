@@ -64,7 +64,8 @@ void DockTitleWindow::applyTitle()
 {
     titleLabel()->setStringValue(windowTitle_);
     const QSizeF text = pz::textSize(windowTitle_, titleLabel()->font(), std::numeric_limits<double>::max());
-    double width = text.width() + horizontalPadding;
+    const double fitting = text.width() + horizontalPadding;
+    double width = fitting;
     // At most as wide as the screen it will show on, less 10 points a side.
     std::optional<platform::Screen> screen = parentWindow() ? parentWindow()->screen() : std::nullopt;
     if (!screen)
@@ -76,7 +77,8 @@ void DockTitleWindow::applyTitle()
     auto* content = contentView();
     effectView()->setFrame(content->bounds());
     titleLabel()->sizeToFit();
-    if (titleLabel()->frame().width() > width - horizontalPadding)
+    // The label's own fit includes its cell's inset, so it is narrowed only when the screen narrowed the window.
+    if (width < fitting)
         pz::frame(*titleLabel()).width(std::max(0.0, width - horizontalPadding));
     pz::frame(*titleLabel()).centerInSuperview();
 }

@@ -44,7 +44,8 @@ TEST_F(DockTitleWindowTest, SizedToTheTitleKeepingItsOrigin)
     EXPECT_EQ(window.frame().height(), 25);
     EXPECT_EQ(window.frame().topLeft(), QPointF(300, 200));
     EXPECT_EQ(window.titleLabel()->stringValue(), window.windowTitle());
-    // The label sits in the middle.
+    // The label is wide enough for the whole title with its cell's inset, and sits in the middle.
+    EXPECT_GE(window.titleLabel()->frame().width(), window.titleLabel()->intrinsicContentSize().width());
     EXPECT_NEAR(window.titleLabel()->frame().center().x(), window.frame().width() / 2, 0.5);
 }
 

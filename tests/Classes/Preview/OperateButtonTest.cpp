@@ -6,13 +6,15 @@
 
 namespace {
 
-// A large button, so that a point below the centre shows the gradient and nothing of the glyph.
+// A large button, so that one point near the centre shows the gradient and nothing of the glyph: below the centre
+// for the cross, bar and power symbol, the centre itself for the arrowheads, which leave a gap between them there.
 constexpr double side = 60;
 
-QColor pixelBelowCentre(OperateButton& button)
+QColor pixelNearCentre(OperateButton& button)
 {
     const QImage image = button.grabImage(1.0);
-    return image.pixelColor(int(side / 2), int(side * 0.65));
+    const double below = button.type() == OperateButtonType::fullScreen ? 0.5 : 0.65;
+    return image.pixelColor(int(side / 2), int(side * below));
 }
 
 void expectNear(const QColor& actual, const QColor& expected, int tolerance = 4)
@@ -39,20 +41,20 @@ TEST_P(OperateButtonDrawing, CentreColourAndHoverOverlay)
 {
     OperateButton button(GetParam().type);
     button.setFrame(QRectF(0, 0, side, side));
-    expectNear(pixelBelowCentre(button), GetParam().centre);
+    expectNear(pixelNearCentre(button), GetParam().centre);
 
     button.mouseEntered(platform::Event {});
     EXPECT_TRUE(button.isMouseEnter());
-    expectNear(pixelBelowCentre(button), darkened(GetParam().centre, 0.25));
+    expectNear(pixelNearCentre(button), darkened(GetParam().centre, 0.25));
 
     // Pressing is stronger than hovering.
     button.setHighlighted(true);
-    expectNear(pixelBelowCentre(button), darkened(GetParam().centre, 0.5));
+    expectNear(pixelNearCentre(button), darkened(GetParam().centre, 0.5));
 
     button.setHighlighted(false);
     button.mouseExited(platform::Event {});
     EXPECT_FALSE(button.isMouseEnter());
-    expectNear(pixelBelowCentre(button), GetParam().centre);
+    expectNear(pixelNearCentre(button), GetParam().centre);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OperateButtonDrawing,

@@ -16,6 +16,7 @@
 #include "PZKit/Views/PZPermissionManager.h"
 #include "Platform/AppKit/CollectionView.h"
 #include "Platform/AppKit/Window.h"
+#include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
 
