@@ -39,8 +39,8 @@ void BundleFolders::writeApplication(SceneApplication& application)
             QVariantMap { { "softwareVersionBundleId", application.bundleIdentifier }, { "itemName", application.name },
                 { "bundleShortVersionString", application.version } },
             PropertyList::Format::Xml, false);
-        PropertyList::write(bundle + QStringLiteral("/Wrapper/%1.app/Info.plist").arg(folderName(application.name)), info,
-            PropertyList::Format::Xml, false);
+        PropertyList::write(bundle + QStringLiteral("/Wrapper/%1.app/Info.plist").arg(folderName(application.name)),
+            info, PropertyList::Format::Xml, false);
         return;
     }
     QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS"));

@@ -2,8 +2,8 @@
 
 #include "Platform/AppKit/Application.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/Simulated/SimulatedAccessibility.h"
 #include "Platform/Simulated/SceneModel.h"
+#include "Platform/Simulated/SimulatedAccessibility.h"
 
 namespace platform::sim {
 

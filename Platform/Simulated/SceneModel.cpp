@@ -434,8 +434,8 @@ void SceneModel::setApplicationActive(SceneApplication& application, bool active
     if (auto runningApplication = running_.value(application.pid)) {
         runningApplication->setActive(active);
     }
-    report(active ? SceneChange::Kind::ApplicationActivated : SceneChange::Kind::ApplicationDeactivated,
-        application.pid);
+    report(
+        active ? SceneChange::Kind::ApplicationActivated : SceneChange::Kind::ApplicationDeactivated, application.pid);
 }
 
 void SceneModel::hideApplication(qint64 pid)

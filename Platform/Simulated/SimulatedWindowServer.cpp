@@ -1,10 +1,10 @@
 #include "Platform/Simulated/SimulatedWindowServer.h"
 
 #include "Platform/AppKit/Application.h"
-#include "Platform/Simulated/MainThreadCall.h"
-#include "Platform/Simulated/SceneRenderer.h"
 #include "Platform/Simulated/FaultInjector.h"
+#include "Platform/Simulated/MainThreadCall.h"
 #include "Platform/Simulated/SceneModel.h"
+#include "Platform/Simulated/SceneRenderer.h"
 
 #include <algorithm>
 
@@ -22,8 +22,8 @@ QList<SimulatedWindowServer::Listed> SimulatedWindowServer::allWindows() const
     const QString ownName = d.currentApplication()->localizedName();
     // In the application layer's order, with its effective levels.
     for (const ToolWindow& window : ToolWindow::current(d.primaryScreenFrameTopLeft().height())) {
-        list.append({ window.windowNumber(), d.ownPid(), ownName, window.entry.title, window.frame,
-            window.entry.level, true, window.entry.alpha, Source::Tool });
+        list.append({ window.windowNumber(), d.ownPid(), ownName, window.entry.title, window.frame, window.entry.level,
+            true, window.entry.alpha, Source::Tool });
     }
     if (!d.scene().dock.items.isEmpty()) {
         list.append({ dockWindowNumber, d.dockPid(), QStringLiteral("Dock"), QStringLiteral("Dock"),
@@ -223,8 +223,7 @@ std::optional<CaptureDescription> SimulatedWindowServer::plan(
     if (rect.width() <= 0 || rect.height() <= 0) {
         return std::nullopt;
     }
-    const double scale
-        = (imageOptions & WindowImageOption::NominalResolution) ? 1.0 : scene_.backingScaleForRect(rect);
+    const double scale = (imageOptions & WindowImageOption::NominalResolution) ? 1.0 : scene_.backingScaleForRect(rect);
     return describe(windows, rect, scale, (imageOptions & WindowImageOption::ShouldBeOpaque) != 0);
 }
 
@@ -295,8 +294,8 @@ QImage SimulatedWindowServer::screenPicture(
     QList<Listed> shown;
     for (const Listed& window : allWindows()) {
         const bool wanted = window.source == Source::Tool ? includeToolWindows
-            : window.source == Source::Application     ? includeApplications
-                                                       : true;
+            : window.source == Source::Application        ? includeApplications
+                                                          : true;
         if (window.onscreen && wanted) {
             shown.append(window);
         }

@@ -54,8 +54,8 @@ public:
 
     // Main thread: what a picture of these windows (front to back) inside `screenBounds` (null: their union)
     // at `scale` shows. The tool's windows come as pictures, drawn once per content version.
-    CaptureDescription describe(const QList<Listed>& frontToBack, const QRectF& screenBounds, double scale,
-        bool opaque);
+    CaptureDescription describe(
+        const QList<Listed>& frontToBack, const QRectF& screenBounds, double scale, bool opaque);
     // The screen as the viewer and the tour show it: everything on screen, whatever the permissions.
     QImage screenPicture(const QRectF& rect, double scale, bool includeApplications, bool includeToolWindows);
     // How many times the main thread has drawn a picture of one of the tool's windows.

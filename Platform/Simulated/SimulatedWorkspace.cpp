@@ -2,9 +2,9 @@
 
 #include "Platform/Desktop/SessionBusApplications.h"
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/Simulated/MainThreadCall.h"
 #include "Platform/Simulated/BundleFolders.h"
 #include "Platform/Simulated/FaultInjector.h"
+#include "Platform/Simulated/MainThreadCall.h"
 #include "Platform/Simulated/OutsideWorld.h"
 #include "Platform/Simulated/SceneModel.h"
 

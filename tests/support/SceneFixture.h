@@ -15,18 +15,24 @@
 
 namespace testsupport {
 
+// A built-in Retina screen (display 1, scale 2), 1440 x 900 unless a frame is given.
+inline platform::ScreenDescription builtInScreen(const QRectF& frame = QRectF(0, 0, 1440, 900))
+{
+    platform::ScreenDescription screen;
+    screen.frame = frame;
+    screen.backingScaleFactor = 2;
+    screen.builtIn = true;
+    screen.displayID = 1;
+    return screen;
+}
+
 class SceneFixture : public ManualClockTest {
 protected:
     void SetUp() override
     {
         ManualClockTest::SetUp();
         platform::sim::Scene scene;
-        platform::ScreenDescription screen;
-        screen.frame = QRectF(0, 0, 1440, 900);
-        screen.backingScaleFactor = 2;
-        screen.builtIn = true;
-        screen.displayID = 1;
-        scene.screens = { screen };
+        scene.screens = { builtInScreen() };
 
         platform::sim::SceneApplication alpha = makeApplication("com.example.alpha", "Alpha");
         alpha.windows = { makeWindow("Alpha Front", QRectF(100, 100, 600, 400)),

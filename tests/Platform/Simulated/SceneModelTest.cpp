@@ -26,8 +26,9 @@ protected:
     {
         QList<Reported> reported;
         QObject receiver;
-        QObject::connect(&desktop->model(), &SceneModel::changed, &receiver,
-            [&](const SceneChange& c) { reported.append({ c.kind, c.pid, c.window }); });
+        QObject::connect(&desktop->model(), &SceneModel::changed, &receiver, [&](const SceneChange& c) {
+            reported.append({ c.kind, c.pid, c.window });
+        });
         change(desktop->model());
         return reported;
     }
@@ -52,8 +53,9 @@ TEST_F(SceneModelTest, EachChangeIsReportedOnce)
     EXPECT_EQ(record([&](SceneModel& m) { m.minimizeWindow(tideWindow, true); }), QList<Reported> {});
     // Quitting closes the windows one by one (the next becomes main), then the application goes.
     EXPECT_EQ(record([&](SceneModel& m) { m.quitApplication(alphaPid); }),
-        (QList<Reported> { { Kind::WindowClosed, alphaPid, alphaBack }, { Kind::MainWindowChanged, alphaPid, alphaFront },
-            { Kind::WindowClosed, alphaPid, alphaFront }, { Kind::ApplicationQuit, alphaPid, 0 } }));
+        (QList<Reported> { { Kind::WindowClosed, alphaPid, alphaBack },
+            { Kind::MainWindowChanged, alphaPid, alphaFront }, { Kind::WindowClosed, alphaPid, alphaFront },
+            { Kind::ApplicationQuit, alphaPid, 0 } }));
 }
 
 TEST_F(SceneModelTest, LaunchReportsTheProcessThenItsWindowsThenActivation)
