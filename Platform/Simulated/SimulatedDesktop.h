@@ -1,14 +1,16 @@
 #pragma once
 
 // The simulated desktop: builds its parts and installs them behind every Desktop interface (Accessibility, window
-// server, Dock, workspace, event tap, console user) and behind the application layer's DesktopEnvironment.
-// Each part keeps its own state:
+// server, Dock, workspace, event tap, console user, store review) and behind the application layer's
+// DesktopEnvironment. Each part keeps its own state:
 //   model()    the scene and everything that changes it, each change reported once;
 //   faults()   fault injection and call counters;
 //   outside()  the record of what reached the outside world (opened URLs, settings pages, posted events);
 //   input()    the pointer and keyboard, through the application layer's one rule;
 //   system()   what the system itself announces;
 //   and one class per service (accessibilityService(), windowServerService(), workspaceService(), ...).
+// A new service is a class of its own that takes the parts it needs (the model, the faults, the outside world)
+// in its constructor; it is made and installed here, and nothing reaches into this class.
 // The shorthands at the end are those parts' own methods, for tests.
 
 #include "Platform/Desktop/DesktopEnvironment.h"
