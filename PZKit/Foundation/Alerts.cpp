@@ -48,7 +48,9 @@ void present(const std::shared_ptr<platform::Alert>& alert, platform::Window* wi
 int Alerts::buttonIndex(platform::ModalResponse response, int buttonCount)
 {
     const platform::ModalResponse index = response - platform::ModalResponses::alertFirstButton;
-    return index >= 0 && index < buttonCount ? int(index) : -1;
+    // An alert given no buttons shows the platform's own OK, which answers as the first.
+    const int shown = buttonCount > 0 ? buttonCount : 1;
+    return index >= 0 && index < shown ? int(index) : -1;
 }
 
 void Alerts::showAlert(platform::Window* window, const QString& message, const QString& information,

@@ -40,6 +40,7 @@ public:
         const QString& suppressionTitle, const QStringList& buttons);
 
     // The index of the button that answers `response` (1000 for the first), -1 when none of `buttonCount` does.
+    // With no buttons given the alert shows the platform's OK, whose 1000 gives 0.
     static int buttonIndex(platform::ModalResponse response, int buttonCount);
 };
 

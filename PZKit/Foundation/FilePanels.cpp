@@ -85,7 +85,10 @@ std::pair<platform::ModalResponse, std::optional<QList<QUrl>>> FilePanels::runOp
 {
     const auto panel = makeOpenPanel(settings);
     const platform::ModalResponse response = panel->runModal();
-    return { response, chosenURLs(*panel, response) };
+    // Unlike the completion, the run hands over the panel's URLs for every OK, also none.
+    if (response != platform::ModalResponses::ok)
+        return { response, std::nullopt };
+    return { response, panel->urls() };
 }
 
 std::shared_ptr<platform::SavePanel> FilePanels::showSavePanel(

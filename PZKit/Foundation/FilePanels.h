@@ -57,7 +57,7 @@ public:
         std::optional<QString> identifier;
     };
 
-    // The URLs only for OK with at least one chosen.
+    // The URLs only for OK with at least one chosen (runOpenPanel: for every OK).
     using OpenCompletion = std::function<void(platform::ModalResponse, const std::optional<QList<QUrl>>&)>;
     using SaveCompletion = std::function<void(platform::ModalResponse, const std::optional<QUrl>&)>;
 

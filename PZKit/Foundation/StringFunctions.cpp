@@ -9,6 +9,7 @@
 #include "Platform/Foundation/StrictUTF8.h"
 #include "Platform/Foundation/Task.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 
@@ -40,10 +41,28 @@ char32_t scalarBefore(const QString& text, qsizetype end, qsizetype* start)
     return last.unicode();
 }
 
-// zsh splits $1 into words by its own quoting rules ((z), newlines as plain white space) and removes one
-// level of quotes ((Q)); the words are never expanded, substituted or globbed, and print -r leaves
-// backslashes alone. emulate and noglob guard against options set in /etc/zshenv, which -f still reads.
-const QString splitScript = QStringLiteral("emulate -R zsh; setopt noglob; print -r -l -- ${(Q)${(Z+n+)1}}");
+// zsh joins its positional parameters back into the text ((j::)), splits it into words by its own quoting
+// rules ((z), newlines as plain white space) and removes one level of quotes ((Q)); the words are never
+// expanded, substituted or globbed, and print -r leaves backslashes alone. emulate and noglob guard against
+// options set in /etc/zshenv, which -f still reads.
+const QString splitScript = QStringLiteral("emulate -R zsh; setopt noglob; print -r -l -- ${(Q)${(Z+n+)${(j::)@}}}");
+
+// Linux takes no single argument longer than 128 KiB, so a long text travels in pieces that zsh joins. A piece
+// of this many UTF-16 units stays below that in UTF-8, and never ends inside a surrogate pair.
+QStringList textPieces(const QString& text)
+{
+    constexpr qsizetype pieceUnits = 32 * 1024;
+    QStringList pieces;
+    qsizetype start = 0;
+    do {
+        qsizetype end = std::min(text.size(), start + pieceUnits);
+        if (end < text.size() && text[end - 1].isHighSurrogate() && text[end].isLowSurrogate())
+            --end;
+        pieces << text.mid(start, end - start);
+        start = end;
+    } while (start < text.size());
+    return pieces;
+}
 
 } // namespace
 
@@ -159,8 +178,9 @@ QStringList parseFilePaths(const QString& text)
         return {};
     platform::Task task;
     task.setExecutablePath(QStringLiteral("/bin/zsh"));
-    // After -c: the script, the name zsh gives itself ($0), and the text as $1.
-    task.setArguments({ QStringLiteral("-f"), QStringLiteral("-c"), splitScript, QStringLiteral("zsh"), text });
+    // After -c: the script, the name zsh gives itself ($0), and the text as $1 (and on, when it is long).
+    task.setArguments(QStringList { QStringLiteral("-f"), QStringLiteral("-c"), splitScript, QStringLiteral("zsh") }
+        + textPieces(text));
     task.setStandardOutput(platform::Task::Stream::Pipe);
     task.setStandardError(platform::Task::Stream::NullDevice);
     QString error;

@@ -69,4 +69,15 @@ void AXObserver::post(const AXUIElement& registeredOn, const AXUIElement& subjec
     });
 }
 
+QList<AXUIElement> AXObserver::registeredElements() const
+{
+    QList<AXUIElement> elements;
+    for (const auto& registration : registrations_) {
+        if (!elements.contains(registration.element)) {
+            elements.append(registration.element);
+        }
+    }
+    return elements;
+}
+
 } // namespace platform

@@ -33,6 +33,8 @@ public:
     AXError removeNotification(const AXUIElement& element, const QString& notification);
     bool isRegistered(const AXUIElement& element, const QString& notification) const;
     int registrationCount() const { return int(registrations_.size()); }
+    // The elements it holds registrations on, once each.
+    QList<AXUIElement> registeredElements() const;
 
     // The run-loop source on the main run loop (default mode).
     void scheduleOnMainRunLoop() { scheduled_ = true; }

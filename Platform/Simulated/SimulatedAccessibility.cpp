@@ -645,6 +645,17 @@ bool SimulatedAccessibility::pressDockItem(const SceneDockItem& dockItem)
 
 // --- notifications ----------------------------------------------------------------------------------------
 
+QList<AXObserverRef> SimulatedAccessibility::liveObservers() const
+{
+    QList<AXObserverRef> live;
+    for (const auto& weak : observers_) {
+        if (auto observer = weak.lock()) {
+            live.append(observer);
+        }
+    }
+    return live;
+}
+
 void SimulatedAccessibility::registerObserver(const AXObserverRef& observer)
 {
     observers_.erase(

@@ -53,6 +53,8 @@ public:
     AXUIElement applicationElement(qint64 pid) const;
     AXUIElement windowElement(quint32 windowNumber) const;
     AXUIElement dockItemElement(int index) const;
+    // The observers made through this service that still exist.
+    QList<AXObserverRef> liveObservers() const;
 
     // Notifications for a change of the scene reach the observers of the owning process (later, on the main
     // run loop); application-wide ones also reach registrations on the application element.

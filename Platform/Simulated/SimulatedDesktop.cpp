@@ -150,4 +150,9 @@ AXUIElement SimulatedDesktop::dockItemElement(int index) const
     return accessibility_->dockItemElement(index);
 }
 
+QList<AXObserverRef> SimulatedDesktop::liveObservers() const
+{
+    return accessibility_->liveObservers();
+}
+
 } // namespace platform::sim

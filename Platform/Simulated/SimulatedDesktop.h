@@ -13,6 +13,7 @@
 // in its constructor; it is made and installed here, and nothing reaches into this class.
 // The shorthands at the end are those parts' own methods, for tests.
 
+#include "Platform/Desktop/AXObserver.h"
 #include "Platform/Desktop/DesktopEnvironment.h"
 #include "Platform/Simulated/FaultInjector.h"
 #include "Platform/Simulated/InputRouter.h"
@@ -132,6 +133,8 @@ public:
     AXUIElement applicationElement(qint64 pid) const;
     AXUIElement windowElement(quint32 windowNumber) const;
     AXUIElement dockItemElement(int index) const;
+    // The Accessibility observers that still exist.
+    QList<AXObserverRef> liveObservers() const;
 
     void injectError(const AXUIElement& element, const QString& attribute, AXError error, int times = -1)
     {

@@ -384,6 +384,10 @@ void ApplicationWindowModel::windowObserverCallback(
     log(function, __LINE__, text);
     if (self->notificationHandler_)
         self->notificationHandler_(self, event->type);
+    // The window has gone: nothing more can be heard of it. A preview waiting for reuse may still hold the
+    // model, and its registrations must not outlive the window.
+    if (event->type == ApplicationWindowNotificationType::destroyed)
+        self->removeObserver();
 }
 
 QSizeF ApplicationWindowModel::screenshotSize(

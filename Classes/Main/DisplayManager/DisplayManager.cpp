@@ -295,13 +295,20 @@ void DisplayManager::runningApplicationsChanged(
         const auto running = platform::Workspace::shared().runningApplications();
         const AppList models = appArr_;
         for (const auto& model : models) {
-            bool found = false;
+            RunningApplicationRef found;
             for (const auto& app : running) {
                 if (app && app->activationPolicy() != platform::ActivationPolicy::Prohibited
                     && sameApplication(app, model->runningApp())) {
-                    found = true;
+                    found = app;
                     break;
                 }
+            }
+            // Another process of the application still runs while the model's own has quit: the model is
+            // made again for the one that runs, or its windows would never be seen.
+            if (found && model->runningApp()->isTerminated()) {
+                removeRunningApp(model->runningApp());
+                addRunningApp(found);
+                continue;
             }
             if (found)
                 continue;

@@ -2,6 +2,7 @@
 #include "WindowIdOverride.h"
 
 #include "Platform/Desktop/AXNames.h"
+#include "Platform/Desktop/AXObserver.h"
 
 #include <gmock/gmock.h>
 
@@ -114,6 +115,20 @@ TEST_F(ApplicationModelTest, ADestroyedWindowLeavesWithWindowRemovedTwice)
     // Then the window behind it becomes main and focused.
     EXPECT_THAT(events, ElementsAre(Type::windowRemoved, Type::windowRemoved, Type::mainWindowChanged,
                             Type::focusedWindowChanged));
+}
+
+TEST_F(ApplicationModelTest, AWindowModelHeldElsewhereDropsItsRegistrationsWhenItsWindowGoes)
+{
+    auto app = twoWindowApp();
+    // A preview waiting for reuse keeps the model after the application's list has let it go.
+    const auto held = app->windows().first();
+    ASSERT_TRUE(held->observer());
+    ASSERT_GT(held->observer()->registrationCount(), 0);
+
+    desktop->closeWindow(held->windowID());
+    loop().runUntilIdle();
+    EXPECT_THAT(ids(*app), testing::Not(testing::Contains(held->windowID())));
+    EXPECT_EQ(held->observer()->registrationCount(), 0);
 }
 
 TEST_F(ApplicationModelTest, ARefreshReadsEachIdOnceAndMakesModelsOnlyForNewWindows)

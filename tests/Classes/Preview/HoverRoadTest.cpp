@@ -327,6 +327,28 @@ TEST_F(HoverRoadTest, ApplicationsWithoutIdentifierAreToldApartByProcess)
     EXPECT_EQ(modelsNamed(QStringLiteral("Tool B")), 1);
 }
 
+TEST_F(HoverRoadTest, WhenOneOfTwoProcessesQuitsThePanelShowsTheOneThatRuns)
+{
+    const qint64 first = addApp(QStringLiteral("Twin"), windows(QStringLiteral("First "), 1));
+    platform::sim::SceneApplication second;
+    second.bundleIdentifier = QStringLiteral("com.example.Twin");
+    second.name = QStringLiteral("Twin");
+    second.windows = windows(QStringLiteral("Second "), 2);
+    desktop->addApplication(second);
+    start();
+    desktop->quitApplication(first);
+    loop().runUntilIdle();
+
+    ASSERT_EQ(modelsNamed(QStringLiteral("Twin")), 1);
+    for (const auto& model : manager->appArr()) {
+        if (model->runningApp()->localizedName() == QStringLiteral("Twin"))
+            EXPECT_FALSE(model->runningApp()->isTerminated());
+    }
+    hover(QStringLiteral("Twin"));
+    ASSERT_TRUE(panelShown());
+    EXPECT_EQ(items().size(), 2);
+}
+
 TEST_F(HoverRoadTest, IOSQuitHidesAtOnce)
 {
     addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 1));

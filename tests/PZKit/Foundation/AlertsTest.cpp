@@ -47,7 +47,8 @@ TEST_F(AlertsTest, ResponsesMapToButtonIndexes)
         { 1003, 4, 3 }, // a fourth button counts too
         { 1005, 6, 5 },
         { 1003, 3, -1 }, // not one of the buttons
-        { 1000, 0, -1 },
+        { 1000, 0, 0 }, // the platform's own OK button of an alert without buttons
+        { 1001, 0, -1 },
         { ModalResponses::stop, 2, -1 },
         { ModalResponses::abort, 2, -1 },
         { ModalResponses::ok, 2, -1 },

@@ -74,11 +74,13 @@ TEST_F(FilePanelsTest, OpenCompletionHasURLsOnlyForOkWithAChoice)
         ModalResponse response;
         QList<QUrl> chosen;
         std::optional<QList<QUrl>> urls;
+        std::optional<QList<QUrl>> runURLs; // the modal run's: the panel's URLs for every OK
     };
     const std::vector<Case> cases {
-        { "OK with two", ModalResponses::ok, { folder, file }, QList<QUrl> { folder, file } },
-        { "OK with none", ModalResponses::ok, {}, std::nullopt },
-        { "cancel", ModalResponses::cancel, { folder }, std::nullopt },
+        { "OK with two", ModalResponses::ok, { folder, file }, QList<QUrl> { folder, file },
+            QList<QUrl> { folder, file } },
+        { "OK with none", ModalResponses::ok, {}, std::nullopt, QList<QUrl> {} },
+        { "cancel", ModalResponses::cancel, { folder }, std::nullopt, std::nullopt },
     };
     Window window(QRectF(0, 0, 300, 200), WindowStyle::titled);
     window.setReleasedWhenClosed(false);
@@ -100,7 +102,7 @@ TEST_F(FilePanelsTest, OpenCompletionHasURLsOnlyForOkWithAChoice)
         ASSERT_EQ(completed.size(), 1u);
         EXPECT_EQ(completed[0].first, c.response);
         EXPECT_EQ(completed[0].second, c.urls);
-        EXPECT_EQ(FilePanels::runOpenPanel(settings), std::make_pair(c.response, c.urls));
+        EXPECT_EQ(FilePanels::runOpenPanel(settings), std::make_pair(c.response, c.runURLs));
     }
 }
 

@@ -75,6 +75,24 @@ TEST_F(ParseFilePathsTest, NothingInTheTextIsExpandedOrRun)
         (QStringList { "~/x", "$HOME/y", "${PATH}", "*.txt", "/tmp/*" }));
 }
 
+TEST_F(ParseFilePathsTest, TextsLongerThanOneArgumentMaySpan)
+{
+    // Beyond the 128 KiB of one argument: many paths, and one long path whose surrogate pairs straddle the
+    // pieces the text travels in.
+    QStringList paths;
+    QStringList escaped;
+    for (int i = 0; i < 6000; ++i) {
+        paths << QStringLiteral("/Users/someone/Pictures/holiday %1.jpg").arg(i);
+        escaped << QStringLiteral("/Users/someone/Pictures/holiday\\ %1.jpg").arg(i);
+    }
+    EXPECT_EQ(pz::parseFilePaths(escaped.join(QLatin1Char(' '))), paths);
+
+    QString longPath = QStringLiteral("/x");
+    for (int i = 0; i < 40000; ++i)
+        longPath += QString::fromUtf8("😀");
+    EXPECT_EQ(pz::parseFilePaths("'" + longPath + "' /y"), (QStringList { longPath, "/y" }));
+}
+
 TEST_F(ParseFilePathsTest, WhenZshCannotStartTheFailureIsPrinted)
 {
     platform::ToolPaths::shared().setOverride("/bin/zsh", dir.filePath("no-zsh"));
