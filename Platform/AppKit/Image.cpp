@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -47,7 +48,12 @@ Image Image::contentsOfFile(const QString& path)
         + info.suffix();
     QImage retina(retinaPath);
     Image result;
-    if (!base.isNull()) {
+    // A file named for a scale ("success@2x.png") is read at that scale, as the platform does.
+    static const QRegularExpression scaleSuffix(QStringLiteral("@([1-9])x$"));
+    const QRegularExpressionMatch named = scaleSuffix.match(info.completeBaseName());
+    if (!base.isNull() && named.hasMatch()) {
+        result = fromQImage(base, named.captured(1).toDouble());
+    } else if (!base.isNull()) {
         result = fromQImage(base, 1.0);
         if (!retina.isNull()) {
             result.addRepresentation(retina);

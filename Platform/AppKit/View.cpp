@@ -1,5 +1,7 @@
 #include "Platform/AppKit/View.h"
 
+#include "Platform/AppKit/CIFilter.h"
+
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/GestureRecognizer.h"
 #include "Platform/AppKit/GraphicsContext.h"
@@ -633,11 +635,42 @@ void View::paintEvent(QPaintEvent* event)
         --paintDepth();
         return;
     }
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const QRect dirty = event->rect();
     const QRectF dirtyRect = QRectF(fromQt(dirty.topLeft()), fromQt(dirty.bottomRight() + QPoint(1, 1))).normalized();
+    QPainter screen(this);
+    if (contentFilters_.isEmpty()) {
+        paintContents(screen, dirtyRect);
+    } else {
+        // The drawing goes through the filters at the pixels it lands on.
+        const double scale = std::max(1.0, screen.deviceTransform().m11());
+        QImage buffer((QSizeF(width(), height()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        buffer.fill(Qt::transparent);
+        {
+            QPainter painter(&buffer);
+            painter.scale(scale, scale);
+            paintContents(painter, dirtyRect);
+        }
+        for (const auto& filter : contentFilters_) {
+            if (filter) {
+                buffer = filter->apply(buffer);
+            }
+        }
+        screen.drawImage(QRectF(0, 0, width(), height()), buffer);
+    }
+    needsDisplay_ = false;
+    --paintDepth();
+}
+
+void View::setContentFilters(const QList<std::shared_ptr<CIFilter>>& filters)
+{
+    contentFilters_ = filters;
+    update();
+}
+
+void View::paintContents(QPainter& painter, const QRectF& dirtyRect)
+{
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     if (!isFlipped()) {
         painter.translate(0, frame_.height());
         painter.scale(1, -1);
@@ -658,8 +691,6 @@ void View::paintEvent(QPaintEvent* event)
             draw(dirtyRect);
         }
     }
-    needsDisplay_ = false;
-    --paintDepth();
 }
 
 void View::layerDidChange()

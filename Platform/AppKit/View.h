@@ -24,6 +24,7 @@
 
 namespace platform {
 
+class CIFilter;
 class GestureRecognizer;
 class ViewController;
 class Window;
@@ -134,6 +135,9 @@ public:
     std::shared_ptr<Layer> layerRef() const { return layer_; }
     bool clipsToBounds() const { return clipsToBounds_; }
     void setClipsToBounds(bool on) { clipsToBounds_ = on; }
+    // Filters run in order over what the view itself draws (not its subviews) before it reaches the screen.
+    QList<std::shared_ptr<CIFilter>> contentFilters() const { return contentFilters_; }
+    void setContentFilters(const QList<std::shared_ptr<CIFilter>>& filters);
 
     // Capturing: a bitmap for a rectangle of the bounds at the window's scale, filled by cacheDisplay.
     QImage bitmapImageRepForCachingDisplay(const QRectF& rect) const;
@@ -204,6 +208,7 @@ private:
     bool parentIsFlipped() const;
     QPointF parentBoundsOrigin() const;
     void applyLayerOpacity();
+    void paintContents(QPainter& painter, const QRectF& dirtyRect);
 
     QRectF frame_;
     QPointF boundsOrigin_;
@@ -218,6 +223,7 @@ private:
     bool clipsToBounds_ = false;
     bool inLayout_ = false;
     std::shared_ptr<Layer> layer_;
+    QList<std::shared_ptr<CIFilter>> contentFilters_;
     QList<QPointer<View>> subviews_;
     QList<std::shared_ptr<TrackingArea>> trackingAreas_;
     QList<QPointer<GestureRecognizer>> recognizers_;

@@ -117,19 +117,30 @@ void Window::rebuildTitlebar()
         delete titlebar_.data();
         return;
     }
-    if (titlebar_) {
+    if (!titlebar_) {
+        auto* bar = new View(QRectF(0, frame_.height() - kTitlebarHeight, frame_.width(), kTitlebarHeight));
+        bar->setParent(this);
+        titlebar_ = bar;
+        bar->QWidget::show();
+    }
+    // A titled window that can be neither closed, miniaturised nor resized has no standard buttons.
+    const bool hasButtons
+        = (style_ & (WindowStyle::closable | WindowStyle::miniaturizable | WindowStyle::resizable)) != 0;
+    if (!hasButtons) {
+        for (auto& button : buttons_) {
+            delete button.data();
+        }
         return;
     }
-    auto* bar = new View(QRectF(0, frame_.height() - kTitlebarHeight, frame_.width(), kTitlebarHeight));
-    bar->setParent(this);
     for (int i = 0; i < 3; ++i) {
+        if (buttons_[i]) {
+            continue;
+        }
         auto* button = new WindowButton(ButtonType(i),
             QRectF(7 + i * 20, (kTitlebarHeight - kButtonSize) / 2, kButtonSize, kButtonSize));
-        bar->addSubview(button);
+        titlebar_->addSubview(button);
         buttons_[i] = button;
     }
-    titlebar_ = bar;
-    bar->QWidget::show();
 }
 
 void Window::setFrame(const QRectF& frame, bool display) { setFrame(frame, display, false); }
@@ -808,7 +819,9 @@ void Window::paintEvent(QPaintEvent*)
     QColor fill = background_.isNull() ? (opaque_ ? Color::windowBackgroundColor().resolved(effectiveAppearance())
                                                   : QColor(Qt::transparent))
                                        : background_.resolved(effectiveAppearance());
-    if (opaque_ && fill.alpha() < 255) {
+    // Only the default background of an opaque window is forced opaque; a colour set by the caller keeps its
+    // own opacity, so a clear or nearly clear background shows what lies behind.
+    if (opaque_ && background_.isNull()) {
         fill.setAlpha(255);
     }
     painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace platform;
 
@@ -142,6 +143,64 @@ TEST_F(WindowTest, ScreensInOrderWithMainAndMissingNumbers)
     EXPECT_EQ(Screen::main()->frame(), QRectF(0, 0, 1440, 900));
     desktop.setScreens({});
     EXPECT_FALSE(Screen::main().has_value());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowTest, StandardButtonsOnlyWithCloseMiniaturiseOrResize)
+{
+    using Button = Window::ButtonType;
+    struct Case {
+        const char* what;
+        StyleMask style;
+        bool buttons;
+    };
+    const std::vector<Case> cases {
+        { "titled only", WindowStyle::titled, false },
+        { "titled, full-size content", WindowStyle::titled | WindowStyle::fullSizeContentView, false },
+        { "closable", WindowStyle::titled | WindowStyle::closable, true },
+        { "miniaturizable", WindowStyle::titled | WindowStyle::miniaturizable, true },
+        { "resizable", WindowStyle::titled | WindowStyle::resizable, true },
+        { "borderless", WindowStyle::borderless, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window window(QRectF(0, 0, 200, 100), c.style);
+        for (Button type : { Button::Close, Button::Miniaturize, Button::Zoom })
+            EXPECT_EQ(window.standardWindowButton(type) != nullptr, c.buttons);
+    }
+    // A style change adds and removes them.
+    Window window(QRectF(0, 0, 200, 100), WindowStyle::titled);
+    window.setStyleMask(WindowStyle::titled | WindowStyle::closable);
+    EXPECT_NE(window.standardWindowButton(Button::Close), nullptr);
+    window.setStyleMask(WindowStyle::titled);
+    EXPECT_EQ(window.standardWindowButton(Button::Close), nullptr);
+}
+
+TEST_F(WindowTest, ASetBackgroundKeepsItsOpacityInAnOpaqueWindow)
+{
+    struct Case {
+        const char* what;
+        Color background; // null: the default
+        int alpha;
+    };
+    const std::vector<Case> cases {
+        { "black at 0.001", Color::white(0, 0.001), 0 },
+        { "clear", Color::clearColor(), 0 },
+        { "half", Color::white(1, 0.5), 128 },
+        { "default", Color(), 255 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window window(QRectF(0, 0, 60, 40), WindowStyle::borderless);
+        ASSERT_TRUE(window.isOpaque());
+        if (!c.background.isNull())
+            window.setBackgroundColor(c.background);
+        const QImage image = window.snapshot();
+        EXPECT_NEAR(image.pixelColor(30, 20).alpha(), c.alpha, 1);
+    }
 }
 
 } // namespace

@@ -2,14 +2,13 @@
 
 #include "Platform/Foundation/PropertyList.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "FileAppears.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -61,16 +60,6 @@ protected:
         executable.setPermissions(executable.permissions() | QFileDevice::ExeOwner);
         return path;
     }
-    static bool appears(const QString& path)
-    {
-        QDeadlineTimer deadline(20000);
-        while (QFileInfo(path).size() == 0 && !deadline.hasExpired()) {
-            QThread::yieldCurrentThread();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-        return QFileInfo(path).size() > 0;
-    }
-
     QString root;
     QString record;
 
@@ -103,7 +92,7 @@ TEST_F(OpenToolTest, NewInstancesOfABundleStartDetached)
     const QString marker = root + "/started";
     const QString path = bundle(marker);
     EXPECT_EQ(open({ "-n", path }).status, 0);
-    ASSERT_TRUE(appears(marker));
+    ASSERT_TRUE(testsupport::fileAppears(marker));
     EXPECT_TRUE(recorded().isEmpty());
     // Without -n a bundle is only opened.
     EXPECT_EQ(open({ path }).status, 0);
