@@ -57,6 +57,10 @@ Color Color::secondaryLabelColor()
 {
     return catalog("secondaryLabelColor", QColor(0, 0, 0, 128), QColor(255, 255, 255, 140));
 }
+Color Color::placeholderTextColor()
+{
+    return catalog("placeholderTextColor", QColor(0, 0, 0, 64), QColor(255, 255, 255, 64));
+}
 Color Color::textColor() { return catalog("textColor", QColor(0, 0, 0), QColor(255, 255, 255)); }
 Color Color::controlTextColor() { return catalog("controlTextColor", QColor(0, 0, 0, 217), QColor(255, 255, 255, 217)); }
 Color Color::windowBackgroundColor()

@@ -44,6 +44,7 @@ public:
     static Color controlAccentColor();
     static Color labelColor();
     static Color secondaryLabelColor();
+    static Color placeholderTextColor();
     static Color textColor();
     static Color controlTextColor();
     static Color windowBackgroundColor();

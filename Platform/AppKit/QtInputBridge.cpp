@@ -1,9 +1,11 @@
 #include "Platform/AppKit/QtInputBridge.h"
 
 #include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/KeyEventFlags.h"
 #include "Platform/AppKit/ScreenCoordinates.h"
 #include "Platform/AppKit/View.h"
 #include "Platform/AppKit/Window.h"
+#include "Platform/Desktop/KeyPath.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <QApplication>
@@ -56,9 +58,34 @@ quint16 QtInputBridge::keyCode(int key)
         { Qt::Key_F12, 111 }, { Qt::Key_Home, 115 }, { Qt::Key_PageUp, 116 }, { Qt::Key_Delete, 117 },
         { Qt::Key_F4, 118 }, { Qt::Key_End, 119 }, { Qt::Key_F2, 120 }, { Qt::Key_PageDown, 121 },
         { Qt::Key_F1, 122 }, { Qt::Key_Left, 123 }, { Qt::Key_Right, 124 }, { Qt::Key_Down, 125 },
-        { Qt::Key_Up, 126 },
+        { Qt::Key_Up, 126 }, { Qt::Key_F13, 105 }, { Qt::Key_F14, 107 }, { Qt::Key_F15, 113 },
+        { Qt::Key_F16, 106 }, { Qt::Key_F17, 64 }, { Qt::Key_F18, 79 }, { Qt::Key_F19, 80 }, { Qt::Key_F20, 90 },
+        { Qt::Key_Help, 114 }, { Qt::Key_Insert, 114 }, { Qt::Key_Clear, 71 },
     };
     return codes.value(key, 0xFFFF);
+}
+
+quint16 QtInputBridge::keyCode(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & Qt::KeypadModifier) {
+        static const QHash<int, quint16> keypad {
+            { Qt::Key_0, 82 }, { Qt::Key_1, 83 }, { Qt::Key_2, 84 }, { Qt::Key_3, 85 }, { Qt::Key_4, 86 },
+            { Qt::Key_5, 87 }, { Qt::Key_6, 88 }, { Qt::Key_7, 89 }, { Qt::Key_8, 91 }, { Qt::Key_9, 92 },
+            { Qt::Key_Period, 65 }, { Qt::Key_Comma, 65 }, { Qt::Key_Asterisk, 67 }, { Qt::Key_Plus, 69 },
+            { Qt::Key_Slash, 75 }, { Qt::Key_Minus, 78 }, { Qt::Key_Equal, 81 }, { Qt::Key_Enter, 76 },
+            { Qt::Key_Clear, 71 }, { Qt::Key_NumLock, 71 },
+        };
+        const auto found = keypad.constFind(key);
+        if (found != keypad.constEnd())
+            return *found;
+    }
+    return keyCode(key);
+}
+
+ModifierFlags QtInputBridge::keyEventFlags(quint16 code, Qt::KeyboardModifiers modifiers)
+{
+    // Qt's keypad bit says where the key sits; the platform's numeric-pad flag follows the key code.
+    return (modifierFlags(modifiers) & ~Modifiers::numericPad) | KeyEventFlags::flagsForKey(code);
 }
 
 namespace {
@@ -153,11 +180,15 @@ bool QtInputBridge::eventFilter(QObject* watched, QEvent* qtEvent)
         event.type = modifierKey ? EventType::FlagsChanged
                                  : (qtEvent->type() == QEvent::KeyPress ? EventType::KeyDown : EventType::KeyUp);
         event.window = window;
-        event.keyCode = keyCode(key->key());
-        event.modifierFlags = modifierFlags(key->modifiers());
+        event.keyCode = keyCode(key->key(), key->modifiers());
+        event.modifierFlags = modifierKey ? modifierFlags(key->modifiers())
+                                          : keyEventFlags(event.keyCode, key->modifiers());
         event.characters = key->text();
         event.charactersIgnoringModifiers = key->text().toLower();
         event.isARepeat = key->isAutoRepeat();
+        // Keys typed into the application's own windows take the system's path first.
+        if (KeyPath::shared().filterKeyEvent(event))
+            return true;
         Application::shared().sendEvent(event);
         return true;
     }

@@ -20,6 +20,10 @@ public:
 
     // The platform's virtual key code for a Qt key (0xFFFF when it has none) and modifier flags.
     static quint16 keyCode(int qtKey);
+    // With Qt's keypad bit, keypad keys get their own codes.
+    static quint16 keyCode(int qtKey, Qt::KeyboardModifiers modifiers);
+    // The flags of a key event: the held modifiers plus the function and numeric-pad bits of the key.
+    static ModifierFlags keyEventFlags(quint16 keyCode, Qt::KeyboardModifiers modifiers);
     static ModifierFlags modifierFlags(Qt::KeyboardModifiers modifiers);
 
 protected:

@@ -49,12 +49,18 @@ std::optional<QString> Task::programToLaunch(QString* errorDescription)
 void Task::configure(QProcess& process, bool detached) const
 {
     process.setArguments(arguments_);
+    QProcessEnvironment environment = environment_ ? QProcessEnvironment() : QProcessEnvironment::systemEnvironment();
     if (environment_) {
-        QProcessEnvironment environment;
         for (auto it = environment_->cbegin(); it != environment_->cend(); ++it)
             environment.insert(it.key(), it.value());
-        process.setProcessEnvironment(environment);
     }
+    // A shell the child starts finds the platform's programs by name too ("defaults"), before Debian's own.
+    const QString tools = ToolPaths::shared().toolsDirectory();
+    if (!tools.isEmpty()) {
+        const QString path = environment.value(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+        environment.insert(QStringLiteral("PATH"), tools + QLatin1Char(':') + path);
+    }
+    process.setProcessEnvironment(environment);
     if (!currentDirectoryPath_.isEmpty())
         process.setWorkingDirectory(currentDirectoryPath_);
     process.setStandardInputFile(QProcess::nullDevice());

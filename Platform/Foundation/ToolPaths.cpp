@@ -16,6 +16,7 @@ const QMap<QString, QString>& ToolPaths::standIns()
     static const QMap<QString, QString> table {
         { QStringLiteral("/usr/bin/open"), QStringLiteral("open") },
         { QStringLiteral("/usr/bin/codesign"), QStringLiteral("codesign") },
+        { QStringLiteral("/usr/bin/defaults"), QStringLiteral("defaults") },
     };
     return table;
 }

@@ -1,9 +1,11 @@
 #include "Platform/Simulated/DesktopViewer.h"
 
+#include "Platform/AppKit/QtInputBridge.h"
 #include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 #include "Platform/Simulated/SimulatedWindowServer.h"
 
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +21,7 @@ DesktopViewer::DesktopViewer(SimulatedDesktop& desktop, QWidget* parent)
     setProperty("velmoDesktopViewer", true);
     setWindowTitle(QStringLiteral("Simulated desktop"));
     setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
     const QRectF screen = desktop.primaryScreenFrameTopLeft();
     resize(screen.size().toSize());
     connect(&desktop, &SimulatedDesktop::sceneChanged, this, qOverload<>(&QWidget::update));
@@ -76,6 +79,36 @@ void DesktopViewer::mouseReleaseEvent(QMouseEvent* event)
     desktop_->input().movePointerTopLeft(toDesktop(event->position()));
     desktop_->input().release();
     update();
+}
+
+namespace {
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+        || key == Qt::Key_CapsLock;
+}
+} // namespace
+
+void DesktopViewer::keyPressEvent(QKeyEvent* event)
+{
+    if (!desktop_)
+        return;
+    // Keys typed here are typed on the simulated desktop: they take the system's key path.
+    const ModifierFlags flags = QtInputBridge::modifierFlags(event->modifiers()) & ~Modifiers::numericPad;
+    const int key = event->key();
+    if (isModifierKey(key)) {
+        desktop_->input().flagsChanged(flags);
+        return;
+    }
+    const quint16 code = QtInputBridge::keyCode(key, event->modifiers());
+    if (code != 0xFFFF)
+        desktop_->input().keyDown(code, event->text(), flags);
+}
+
+void DesktopViewer::keyReleaseEvent(QKeyEvent* event)
+{
+    if (desktop_ && isModifierKey(event->key()))
+        desktop_->input().flagsChanged(QtInputBridge::modifierFlags(event->modifiers()) & ~Modifiers::numericPad);
 }
 
 void DesktopViewer::askAboutPermission(const QString& page)

@@ -1,6 +1,8 @@
 #include "Platform/Simulated/InputRouter.h"
 
 #include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/KeyEventFlags.h"
+#include "Platform/Desktop/KeyPath.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Simulated/SceneModel.h"
 #include "Platform/Simulated/SimulatedAccessibility.h"
@@ -86,20 +88,26 @@ void InputRouter::keyDown(quint16 keyCode, const QString& characters, ModifierFl
     event.keyCode = keyCode;
     event.characters = characters;
     event.charactersIgnoringModifiers = characters;
-    event.modifierFlags = modifiers;
+    event.modifierFlags = modifiers | KeyEventFlags::flagsForKey(keyCode);
     event.locationInWindow = scene_.scene().mouseLocation;
     event.timestamp = RunLoop::main().now();
+    // Taps and hot keys come before any application.
+    if (KeyPath::shared().filterKeyEvent(event))
+        return;
     Application::shared().routeDesktopEvent(event);
 }
 
 void InputRouter::flagsChanged(ModifierFlags modifiers)
 {
-    modifiers_ = modifiers;
     Event event;
     event.type = EventType::FlagsChanged;
+    event.keyCode = KeyEventFlags::modifierKeyCode(modifiers_, modifiers);
+    modifiers_ = modifiers;
     event.modifierFlags = modifiers;
     event.locationInWindow = scene_.scene().mouseLocation;
     event.timestamp = RunLoop::main().now();
+    if (KeyPath::shared().filterKeyEvent(event))
+        return;
     Application::shared().routeDesktopEvent(event);
 }
 

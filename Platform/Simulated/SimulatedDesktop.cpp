@@ -10,9 +10,14 @@
 #include "Platform/Desktop/Workspace.h"
 #include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/SimulatedAccessibility.h"
+#include "Platform/Simulated/SimulatedAlertVolume.h"
 #include "Platform/Simulated/SimulatedConsoleUser.h"
 #include "Platform/Simulated/SimulatedDock.h"
 #include "Platform/Simulated/SimulatedEventTap.h"
+#include "Platform/Simulated/SimulatedEventTaps.h"
+#include "Platform/Simulated/SimulatedHotKeys.h"
+#include "Platform/Simulated/SimulatedKeyPath.h"
+#include "Platform/Simulated/SimulatedKeyboardLayouts.h"
 #include "Platform/Simulated/SimulatedStoreReview.h"
 #include "Platform/Simulated/SimulatedSystem.h"
 #include "Platform/Simulated/SimulatedWindowServer.h"
@@ -48,6 +53,11 @@ SimulatedDesktop::SimulatedDesktop(const Scene& scene, QObject* parent)
     eventTap_ = std::make_unique<SimulatedEventTap>(*model_, *input_, faults_, outside_);
     consoleUser_ = std::make_unique<SimulatedConsoleUser>(*model_, faults_);
     storeReview_ = std::make_unique<SimulatedStoreReview>(faults_);
+    hotKeys_ = std::make_unique<SimulatedHotKeys>();
+    eventTaps_ = std::make_unique<SimulatedEventTaps>();
+    keyPath_ = std::make_unique<SimulatedKeyPath>(*eventTaps_, *hotKeys_);
+    alertVolume_ = std::make_unique<SimulatedAlertVolume>();
+    keyboardLayouts_ = std::make_unique<SimulatedKeyboardLayouts>();
     connect(model_.get(), &SceneModel::changed, this, &SimulatedDesktop::modelChanged);
     connect(&outside_, &OutsideWorld::settingsPageOpened, this, &SimulatedDesktop::settingsPageOpened);
 }
@@ -61,6 +71,11 @@ SimulatedDesktop::~SimulatedDesktop()
         uninstall<EventTap>(eventTap_.get());
         uninstall<ConsoleUser>(consoleUser_.get());
         uninstall<StoreReview>(storeReview_.get());
+        uninstall<HotKeys>(hotKeys_.get());
+        uninstall<EventTaps>(eventTaps_.get());
+        uninstall<KeyPath>(keyPath_.get());
+        uninstall<AudioServices>(alertVolume_.get());
+        uninstall<KeyboardLayouts>(keyboardLayouts_.get());
         uninstall<Workspace>(workspace_.get());
         if (&DesktopEnvironment::current() == this) {
             DesktopEnvironment::install(nullptr);
@@ -81,6 +96,11 @@ void SimulatedDesktop::install()
     EventTap::install(eventTap_.get());
     ConsoleUser::install(consoleUser_.get());
     StoreReview::install(storeReview_.get());
+    HotKeys::install(hotKeys_.get());
+    EventTaps::install(eventTaps_.get());
+    KeyPath::install(keyPath_.get());
+    AudioServices::install(alertVolume_.get());
+    KeyboardLayouts::install(keyboardLayouts_.get());
     Workspace::install(workspace_.get());
     DesktopEnvironment::install(this);
     installedDesktop() = this;

@@ -1,7 +1,8 @@
 #pragma once
 
 // The simulated desktop: builds its parts and installs them behind every Desktop interface (Accessibility, window
-// server, Dock, workspace, event tap, console user, store review) and behind the application layer's
+// server, Dock, workspace, event tap, console user, store review, hot keys,
+// event taps, the key path, alert volume, keyboard layouts) and behind the application layer's
 // DesktopEnvironment. Each part keeps its own state:
 //   model()    the scene and everything that changes it, each change reported once;
 //   faults()   fault injection and call counters;
@@ -26,9 +27,14 @@
 namespace platform::sim {
 
 class SimulatedAccessibility;
+class SimulatedAlertVolume;
 class SimulatedConsoleUser;
 class SimulatedDock;
 class SimulatedEventTap;
+class SimulatedEventTaps;
+class SimulatedHotKeys;
+class SimulatedKeyPath;
+class SimulatedKeyboardLayouts;
 class SimulatedStoreReview;
 class SimulatedSystem;
 class SimulatedWindowServer;
@@ -56,6 +62,10 @@ public:
     SimulatedAccessibility& accessibilityService() { return *accessibility_; }
     SimulatedWindowServer& windowServerService() { return *windowServer_; }
     SimulatedWorkspace& workspaceService() { return *workspace_; }
+    SimulatedHotKeys& hotKeys() { return *hotKeys_; }
+    SimulatedEventTaps& eventTaps() { return *eventTaps_; }
+    SimulatedAlertVolume& alertVolume() { return *alertVolume_; }
+    SimulatedKeyboardLayouts& keyboardLayouts() { return *keyboardLayouts_; }
 
     // Session-bus applications join the workspace's list (when a session bus exists). Desktops start with the
     // process-wide default: on, except in test processes, whose neighbours on the shared bus own names too.
@@ -178,6 +188,11 @@ private:
     std::unique_ptr<SimulatedEventTap> eventTap_;
     std::unique_ptr<SimulatedConsoleUser> consoleUser_;
     std::unique_ptr<SimulatedStoreReview> storeReview_;
+    std::unique_ptr<SimulatedHotKeys> hotKeys_;
+    std::unique_ptr<SimulatedEventTaps> eventTaps_;
+    std::unique_ptr<SimulatedKeyPath> keyPath_;
+    std::unique_ptr<SimulatedAlertVolume> alertVolume_;
+    std::unique_ptr<SimulatedKeyboardLayouts> keyboardLayouts_;
     bool installed_ = false;
 };
 
