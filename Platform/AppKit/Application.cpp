@@ -134,7 +134,7 @@ int Application::main(int argc, char** argv, ApplicationDelegate* delegate)
     QApplication::setQuitOnLastWindowClosed(false);
     QtInputBridge::install();
     AnimationClock::shared(); // Qt's animations run on the run loop's clock from the start
-    prepareDesktopForLaunch();
+    DesktopLaunch::prepare();
     Application& app = shared();
     app.setDelegate(delegate);
     app.finishLaunching();

@@ -4,7 +4,7 @@
 // platform's answer for a delegate that does not implement it.
 
 #include "Platform/AppKit/DraggingInfo.h"
-#include "Platform/AppKit/Event.h"
+#include "Platform/Desktop/Event.h"
 #include "Platform/AppKit/IndexPath.h"
 
 class QMimeData;

@@ -4,7 +4,7 @@
 // before they are dispatched and may replace or swallow them; global monitors see input outside those windows,
 // as the desktop reports it. A monitor is a shared object; removing it (or dropping every reference) ends it.
 
-#include "Platform/AppKit/Event.h"
+#include "Platform/Desktop/Event.h"
 
 #include <functional>
 #include <memory>

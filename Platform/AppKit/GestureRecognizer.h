@@ -4,7 +4,7 @@
 // added to (and of that view's subviews), it moves through its states and sends its action to its target, or
 // calls its handler. The view owns it (QObject parent).
 
-#include "Platform/AppKit/Event.h"
+#include "Platform/Desktop/Event.h"
 
 #include <QObject>
 #include <QPointF>

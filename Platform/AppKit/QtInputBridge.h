@@ -4,7 +4,7 @@
 // events and hands them to Application::sendEvent, so that real and simulated input take one path. Qt input on
 // widgets that are not views (an embedded editor) is left to Qt.
 
-#include "Platform/AppKit/Event.h"
+#include "Platform/Desktop/Event.h"
 
 #include <QObject>
 

@@ -5,7 +5,7 @@
 // Responders are QObjects; responderObject() gives that object for weak references and invocation by name.
 
 #include "Platform/AppKit/AttachmentSlot.h"
-#include "Platform/AppKit/Event.h"
+#include "Platform/Desktop/Event.h"
 
 class QObject;
 

@@ -4,7 +4,7 @@
 // rectangle, the size the text needs and where the field editor opens. Text is always plain.
 
 #include "Platform/AppKit/Color.h"
-#include "Platform/AppKit/Event.h"
+#include "Platform/Desktop/Event.h"
 #include "Platform/AppKit/Font.h"
 #include "Platform/AppKit/LineBreakMode.h"
 #include "Platform/AppKit/PlainTextLayout.h"

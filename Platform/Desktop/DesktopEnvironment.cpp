@@ -24,7 +24,7 @@ void DesktopEnvironment::install(DesktopEnvironment* environment)
     installed() = environment;
 }
 
-QList<ScreenDescription> DesktopEnvironment::screens() const
+QList<ScreenDescription> DesktopEnvironment::defaultScreens()
 {
     ScreenDescription main;
     main.frame = QRectF(0, 0, 1440, 900);

@@ -4,7 +4,7 @@
 // appearance, the pointer, and input that happens outside the application's own windows. The simulated
 // desktop provides one; without it a plain environment of one 1440 x 900 screen serves.
 
-#include "Platform/AppKit/Event.h"
+#include "Platform/Desktop/Event.h"
 
 #include <QList>
 #include <QObject>
@@ -31,7 +31,9 @@ public:
     static void install(DesktopEnvironment* environment);
 
     // Screens in order; the first is the primary one, whose frame has its origin at (0, 0).
-    virtual QList<ScreenDescription> screens() const;
+    virtual QList<ScreenDescription> screens() const { return defaultScreens(); }
+    // The plain environment's: one built-in 1440 x 900 screen at scale 2.
+    static QList<ScreenDescription> defaultScreens();
     // True while the system appearance is dark.
     virtual bool isDarkAppearance() const { return false; }
     // The pointer in screen coordinates.

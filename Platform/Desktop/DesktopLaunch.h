@@ -1,19 +1,21 @@
 #pragma once
 
-// Readies the desktop the process runs against, before the application finishes launching: on Linux the
-// simulated desktop (its scene from the environment, or the demo scene), installed behind the Desktop interfaces.
-//
-// Environment: VELMO_SCENE, a scene file (the demo scene when unset); VELMO_TOUR, a tour file, or "builtin"
-// for the tour over the Dock, or "none" for neither tour nor viewer; VELMO_OUTPUT, the folder for the tour's screenshots and trace.
+// How the desktop the process runs against is readied before the application finishes launching. A backend
+// registers its preparation at start-up (on Linux the simulated desktop, from a static registration in its
+// library); Application::main runs it. Without a registration nothing is readied.
 
-#include <QString>
+#include <functional>
 
 namespace platform {
-// Also arranges for startDesktopPresentation() once the application has finished launching.
-void prepareDesktopForLaunch();
 
-// Once the application has finished launching: with VELMO_TOUR set, or on the offscreen platform, runs the
-// pointer tour and prints where its screenshots and trace go; otherwise, on a display, shows the desktop
-// viewer. Returns the tour's output folder, or an empty text when the viewer is shown.
-QString startDesktopPresentation();
+class DesktopLaunch {
+public:
+    using Preparation = std::function<void()>;
+
+    // A later registration replaces an earlier one, which is handed back.
+    static Preparation registerBackend(Preparation preparation);
+    // Runs the registered preparation, if any.
+    static void prepare();
+};
+
 } // namespace platform

@@ -4,7 +4,7 @@
 // posting synthetic mouse events at the HID event tap. The simulation records posted events and never
 // injects them into the real system.
 
-#include "Platform/AppKit/Event.h"
+#include "Platform/Desktop/Event.h"
 
 #include <QPointF>
 

@@ -5,7 +5,7 @@
 // and its run-loop source is on a run loop. None is made without Accessibility trust. Without an installed
 // backend no tap is made.
 
-#include "Platform/AppKit/Event.h"
+#include "Platform/Desktop/Event.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 // handler runs a turn later). Input from the desktop and from the application's own windows passes here
 // first. Without an installed backend nothing is taken.
 
-#include "Platform/AppKit/Event.h"
+#include "Platform/Desktop/Event.h"
 
 namespace platform {
 

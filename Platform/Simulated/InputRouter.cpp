@@ -4,21 +4,21 @@
 #include "Platform/AppKit/KeyEventFlags.h"
 #include "Platform/Desktop/KeyPath.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Simulated/SceneModel.h"
 #include "Platform/Simulated/SimulatedAccessibility.h"
-#include "Platform/Simulated/SimulatedDesktop.h"
 
 namespace platform::sim {
 
 QPointF InputRouter::topLeft(const QPointF& screenPoint) const
 {
-    return QPointF(screenPoint.x(), desktop_.primaryScreenFrameTopLeft().height() - screenPoint.y());
+    return QPointF(screenPoint.x(), scene_.primaryScreenFrameTopLeft().height() - screenPoint.y());
 }
 
 Event InputRouter::pointerEvent(EventType type) const
 {
     Event event;
     event.type = type;
-    event.locationInWindow = desktop_.mouseLocation();
+    event.locationInWindow = scene_.scene().mouseLocation;
     event.modifierFlags = modifiers_;
     event.timestamp = RunLoop::main().now();
     return event;
@@ -26,13 +26,13 @@ Event InputRouter::pointerEvent(EventType type) const
 
 void InputRouter::movePointerTopLeft(const QPointF& point)
 {
-    movePointer(QPointF(point.x(), desktop_.primaryScreenFrameTopLeft().height() - point.y()));
+    movePointer(QPointF(point.x(), scene_.primaryScreenFrameTopLeft().height() - point.y()));
 }
 
 void InputRouter::movePointer(const QPointF& screenPoint)
 {
-    const QPointF previous = desktop_.mouseLocation();
-    desktop_.setMouseLocation(screenPoint);
+    const QPointF previous = scene_.scene().mouseLocation;
+    scene_.setMouseLocation(screenPoint);
     Event event = pointerEvent(buttonDown_ ? EventType::LeftMouseDragged : EventType::MouseMoved);
     event.deltaX = screenPoint.x() - previous.x();
     event.deltaY = previous.y() - screenPoint.y();
@@ -51,8 +51,8 @@ void InputRouter::pressTopLeft(const QPointF& point)
     pressOutside_ = !Application::shared().routeDesktopEvent(event);
     pressed_ = {};
     if (pressOutside_) {
-        SimulatedAccessibility& accessibility = desktop_.accessibilityService();
-        pressed_ = accessibility.elementAtPoint(topLeft(desktop_.mouseLocation()));
+        SimulatedAccessibility& accessibility = accessibility_;
+        pressed_ = accessibility.elementAtPoint(topLeft(scene_.scene().mouseLocation));
         accessibility.userPressed(pressed_);
     }
 }
@@ -67,8 +67,8 @@ void InputRouter::release()
     event.clickCount = 1;
     Application::shared().routeDesktopEvent(event);
     if (std::exchange(pressOutside_, false)) {
-        SimulatedAccessibility& accessibility = desktop_.accessibilityService();
-        const AXUIElement released = accessibility.elementAtPoint(topLeft(desktop_.mouseLocation()));
+        SimulatedAccessibility& accessibility = accessibility_;
+        const AXUIElement released = accessibility.elementAtPoint(topLeft(scene_.scene().mouseLocation));
         if (!released.isNull() && released == std::exchange(pressed_, {})) {
             accessibility.userReleased(released);
         }
@@ -89,7 +89,7 @@ void InputRouter::keyDown(quint16 keyCode, const QString& characters, ModifierFl
     event.characters = characters;
     event.charactersIgnoringModifiers = characters;
     event.modifierFlags = modifiers | KeyEventFlags::flagsForKey(keyCode);
-    event.locationInWindow = desktop_.mouseLocation();
+    event.locationInWindow = scene_.scene().mouseLocation;
     event.timestamp = RunLoop::main().now();
     // Taps and hot keys come before any application.
     if (KeyPath::shared().filterKeyEvent(event))
@@ -104,7 +104,7 @@ void InputRouter::flagsChanged(ModifierFlags modifiers)
     event.keyCode = KeyEventFlags::modifierKeyCode(modifiers_, modifiers);
     modifiers_ = modifiers;
     event.modifierFlags = modifiers;
-    event.locationInWindow = desktop_.mouseLocation();
+    event.locationInWindow = scene_.scene().mouseLocation;
     event.timestamp = RunLoop::main().now();
     if (KeyPath::shared().filterKeyEvent(event))
         return;

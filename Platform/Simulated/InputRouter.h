@@ -7,18 +7,20 @@
 // a title-bar button. A press, moves with the button down and a release make a drag.
 
 #include "Platform/Desktop/AXUIElement.h"
-#include "Platform/AppKit/Event.h"
+#include "Platform/Desktop/Event.h"
 
 #include <QPointF>
 
 namespace platform::sim {
 
-class SimulatedDesktop;
+class SceneModel;
+class SimulatedAccessibility;
 
 class InputRouter {
 public:
-    explicit InputRouter(SimulatedDesktop& desktop)
-        : desktop_(desktop)
+    InputRouter(SceneModel& scene, SimulatedAccessibility& accessibility)
+        : scene_(scene)
+        , accessibility_(accessibility)
     {
     }
 
@@ -40,7 +42,8 @@ private:
     Event pointerEvent(EventType type) const;
     QPointF topLeft(const QPointF& screenPoint) const;
 
-    SimulatedDesktop& desktop_;
+    SceneModel& scene_;
+    SimulatedAccessibility& accessibility_;
     ModifierFlags modifiers_ = 0;
     bool buttonDown_ = false;
     bool pressOutside_ = false;

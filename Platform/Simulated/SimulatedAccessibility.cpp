@@ -3,8 +3,11 @@
 #include "Platform/AppKit/Application.h"
 #include "Platform/Desktop/AXNames.h"
 #include "Platform/Simulated/ElementHandle.h"
+#include "Platform/Simulated/FaultInjector.h"
 #include "Platform/Simulated/MainThreadCall.h"
-#include "Platform/Simulated/SimulatedDesktop.h"
+#include "Platform/Simulated/OutsideWorld.h"
+#include "Platform/Simulated/SceneModel.h"
+#include "Platform/Simulated/ToolWindow.h"
 
 #include <QSizeF>
 #include <QUrl>
@@ -55,42 +58,42 @@ const ElementKind buttonKinds[3]
 
 bool SimulatedAccessibility::isProcessTrusted()
 {
-    desktop_.count(QStringLiteral("AXIsProcessTrusted"));
-    return desktop_.scene_.permissions.accessibility;
+    faults_.count(QStringLiteral("AXIsProcessTrusted"));
+    return scene_.scene().permissions.accessibility;
 }
 
 bool SimulatedAccessibility::isProcessTrustedWithOptions(bool prompt)
 {
-    desktop_.count(QStringLiteral("AXIsProcessTrustedWithOptions"));
-    if (prompt && !desktop_.scene_.permissions.accessibility) {
-        desktop_.trustPrompted_ = true;
+    faults_.count(QStringLiteral("AXIsProcessTrustedWithOptions"));
+    if (prompt && !scene_.scene().permissions.accessibility) {
+        outside_.recordTrustPrompt();
     }
-    return desktop_.scene_.permissions.accessibility;
+    return scene_.scene().permissions.accessibility;
 }
 
 AXUIElement SimulatedAccessibility::createSystemWide()
 {
-    return desktop_.systemWideElement();
+    return systemWideElement();
 }
 
 AXUIElement SimulatedAccessibility::createApplication(qint64 pid)
 {
-    return desktop_.applicationElement(pid);
+    return applicationElement(pid);
 }
 
 AXError SimulatedAccessibility::checkCall(const AXUIElement& subject, const QString& name, const QString& counter)
 {
-    desktop_.count(counter);
+    faults_.count(counter);
     if (!name.isEmpty()) {
-        desktop_.count(counter + QLatin1Char(':') + name);
+        faults_.count(counter + QLatin1Char(':') + name);
     }
-    if (!desktop_.scene_.permissions.accessibility) {
+    if (!scene_.scene().permissions.accessibility) {
         return AXError::APIDisabled;
     }
     if (subject.isNull()) {
         return AXError::IllegalArgument;
     }
-    return desktop_.faultFor(subject, name, timeoutFor(subject));
+    return faults_.faultFor(subject, name, timeoutFor(subject));
 }
 
 AXError SimulatedAccessibility::checkedAttributes(
@@ -104,7 +107,7 @@ AXError SimulatedAccessibility::checkedAttributes(
 
 AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantMap* values)
 {
-    SimulatedDesktop& d = desktop_;
+    const SceneModel& d = scene_;
     const qint64 pid = subject.pid();
     const quint64 id = ElementHandle::id(subject.handle());
     QVariantMap& v = *values;
@@ -112,16 +115,16 @@ AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantM
     case ElementKind::SystemWide: {
         v[ax::Role] = QString::fromLatin1(ax::SystemWideRole);
         qint64 front = 0;
-        for (const SceneApplication& application : d.scene_.applications) {
+        for (const SceneApplication& application : d.scene().applications) {
             if (application.active && application.running) {
                 front = application.pid;
             }
         }
-        v[ax::FocusedApplication] = front ? QVariant::fromValue(d.applicationElement(front)) : QVariant();
+        v[ax::FocusedApplication] = front ? QVariant::fromValue(applicationElement(front)) : QVariant();
         return AXError::Success;
     }
     case ElementKind::Application: {
-        if (pid == d.dockPid_) {
+        if (pid == d.dockPid()) {
             v[ax::Role] = QString::fromLatin1(ax::ApplicationRole);
             v[ax::Title] = QStringLiteral("Dock");
             v[ax::Children] = QVariantList { element(pid, ElementKind::DockList, 0) };
@@ -129,7 +132,7 @@ AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantM
         }
         if (pid == d.ownPid()) {
             QVariantList windows;
-            for (const ToolWindow& window : d.toolWindows()) {
+            for (const ToolWindow& window : toolWindows()) {
                 windows.append(element(pid, ElementKind::ToolWindow, window.windowNumber()));
             }
             v[ax::Role] = QString::fromLatin1(ax::ApplicationRole);
@@ -143,7 +146,7 @@ AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantM
             return AXError::CannotComplete;
         }
         QVariantList windows;
-        for (quint32 number : d.zOrder_) {
+        for (quint32 number : d.windowOrder()) {
             const SceneWindow* window = d.window(number);
             if (d.windowOwner(number) == pid && window->listedInAXWindows) {
                 windows.append(element(pid, ElementKind::Window, number));
@@ -277,11 +280,11 @@ AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantM
         return AXError::Success;
     }
     case ElementKind::DockList: {
-        if (pid != d.dockPid_) {
+        if (pid != d.dockPid()) {
             return AXError::InvalidUIElement;
         }
         QVariantList items;
-        for (const SceneDockItem& item : d.scene_.dock.items) {
+        for (const SceneDockItem& item : d.scene().dock.items) {
             items.append(element(pid, ElementKind::DockItem, item.id));
         }
         const QRectF band = d.dockBandRect();
@@ -289,20 +292,20 @@ AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantM
         v[ax::Children] = items;
         v[ax::Position] = band.topLeft();
         v[ax::Size] = band.size();
-        const bool vertical = d.scene_.dock.orientation == 3 || d.scene_.dock.orientation == 4;
+        const bool vertical = d.scene().dock.orientation == 3 || d.scene().dock.orientation == 4;
         v[ax::Orientation] = QString::fromLatin1(vertical ? "AXVerticalOrientation" : "AXHorizontalOrientation");
         v[ax::Parent] = element(pid, ElementKind::Application, 0);
         return AXError::Success;
     }
     case ElementKind::DockItem: {
-        for (const SceneDockItem& item : d.scene_.dock.items) {
-            if (item.id != id || pid != d.dockPid_) {
+        for (const SceneDockItem& item : d.scene().dock.items) {
+            if (item.id != id || pid != d.dockPid()) {
                 continue;
             }
             v[ax::Role] = QString::fromLatin1(ax::DockItemRole);
             v[ax::Subrole] = QString::fromLatin1(subroleOf(item.kind));
             v[ax::Title] = item.kind == DockItemKind::Separator ? QVariant() : QVariant(item.title);
-            v[ax::URL] = item.path.isEmpty() ? QVariant() : QVariant(SimulatedDesktop::folderURL(item.path));
+            v[ax::URL] = item.path.isEmpty() ? QVariant() : QVariant(BundleFolders::folderURL(item.path));
             v[ax::Position] = item.frame.topLeft();
             v[ax::Size] = item.frame.size();
             v[ax::Parent] = element(pid, ElementKind::DockList, 0);
@@ -315,7 +318,7 @@ AXError SimulatedAccessibility::attributes(const AXUIElement& subject, QVariantM
         return AXError::InvalidUIElement;
     }
     case ElementKind::ToolWindow: {
-        for (const ToolWindow& window : d.toolWindows()) {
+        for (const ToolWindow& window : toolWindows()) {
             if (window.windowNumber() != id) {
                 continue;
             }
@@ -455,22 +458,22 @@ AXError SimulatedAccessibility::setAttributeValue(
     const quint32 number = quint32(ElementHandle::id(subject.handle()));
     if (kind == ElementKind::Window) {
         if (attribute == ax::Minimized) {
-            desktop_.minimizeWindow(number, value.toBool());
+            scene_.minimizeWindow(number, value.toBool());
         } else if (attribute == ax::FullScreen) {
-            desktop_.setWindowFullScreen(number, value.toBool());
+            scene_.setWindowFullScreen(number, value.toBool());
         } else if (attribute == ax::Position) {
-            desktop_.moveWindow(number, value.toPointF());
+            scene_.moveWindow(number, value.toPointF());
         } else if (attribute == ax::Size) {
-            desktop_.resizeWindow(number, value.toSizeF());
+            scene_.resizeWindow(number, value.toSizeF());
         } else if (attribute == ax::Main && value.toBool()) {
-            desktop_.raiseWindow(number);
+            scene_.raiseWindow(number);
         }
     } else if (attribute == ax::Frontmost) {
         if (value.toBool()) {
-            desktop_.activateApplication(subject.pid());
+            scene_.activateApplication(subject.pid());
         }
     } else if (attribute == ax::Hidden) {
-        value.toBool() ? desktop_.hideApplication(subject.pid()) : desktop_.unhideApplication(subject.pid());
+        value.toBool() ? scene_.hideApplication(subject.pid()) : scene_.unhideApplication(subject.pid());
     }
     return AXError::Success;
 }
@@ -533,26 +536,26 @@ AXError SimulatedAccessibility::act(const AXUIElement& subject, const QString& a
     }
     switch (kind) {
     case ElementKind::Window:
-        desktop_.raiseWindow(number);
+        scene_.raiseWindow(number);
         return AXError::Success;
     case ElementKind::CloseButton:
-        desktop_.closeWindow(number);
+        scene_.closeWindow(number);
         return AXError::Success;
     case ElementKind::MinimizeButton:
-        desktop_.minimizeWindow(number, true);
+        scene_.minimizeWindow(number, true);
         return AXError::Success;
     case ElementKind::FullScreenButton:
-        desktop_.setWindowFullScreen(number, !desktop_.window(number)->fullScreen);
+        scene_.setWindowFullScreen(number, !scene_.window(number)->fullScreen);
         return AXError::Success;
     case ElementKind::MenuItem: {
-        const SceneMenuItem item = *desktop_.menuItem(id);
-        return desktop_.pressMenuItem(subject.pid(), item) ? AXError::Success : AXError::CannotComplete;
+        const SceneMenuItem item = *scene_.menuItem(id);
+        return scene_.performMenuItem(subject.pid(), item) ? AXError::Success : AXError::CannotComplete;
     }
     case ElementKind::DockItem:
-        for (const SceneDockItem& item : desktop_.scene_.dock.items) {
+        for (const SceneDockItem& item : scene_.scene().dock.items) {
             if (item.id == id) {
                 const SceneDockItem copy = item;
-                return desktop_.pressDockItem(copy) ? AXError::Success : AXError::CannotComplete;
+                return pressDockItem(copy) ? AXError::Success : AXError::CannotComplete;
             }
         }
         return AXError::InvalidUIElement;
@@ -568,8 +571,8 @@ void SimulatedAccessibility::userPressed(const AXUIElement& element)
     }
     QVariantMap values;
     if (attributes(element, &values) == AXError::Success) {
-        desktop_.raiseWindow(quint32(ElementHandle::id(element.handle())));
-        desktop_.activateApplication(element.pid());
+        scene_.raiseWindow(quint32(ElementHandle::id(element.handle())));
+        scene_.activateApplication(element.pid());
     }
 }
 
@@ -591,9 +594,151 @@ void SimulatedAccessibility::userReleased(const AXUIElement& element)
     }
 }
 
+// --- elements ---------------------------------------------------------------------------------------------
+
+AXUIElement SimulatedAccessibility::systemWideElement() const
+{
+    return AXUIElement(0, ElementHandle::encode(ElementKind::SystemWide, 0));
+}
+
+AXUIElement SimulatedAccessibility::applicationElement(qint64 pid) const
+{
+    return AXUIElement(pid, ElementHandle::encode(ElementKind::Application, 0));
+}
+
+AXUIElement SimulatedAccessibility::windowElement(quint32 windowNumber) const
+{
+    return AXUIElement(scene_.windowOwner(windowNumber), ElementHandle::encode(ElementKind::Window, windowNumber));
+}
+
+AXUIElement SimulatedAccessibility::dockItemElement(int index) const
+{
+    const QList<SceneDockItem>& items = scene_.scene().dock.items;
+    if (index < 0 || index >= items.size()) {
+        return {};
+    }
+    return AXUIElement(scene_.dockPid(), ElementHandle::encode(ElementKind::DockItem, items[index].id));
+}
+
+QList<ToolWindow> SimulatedAccessibility::toolWindows() const
+{
+    return ToolWindow::current(scene_.primaryScreenFrameTopLeft().height());
+}
+
+bool SimulatedAccessibility::pressDockItem(const SceneDockItem& dockItem)
+{
+    if (dockItem.kind != DockItemKind::Application) {
+        // Finder opens the folder.
+        outside_.recordRevealed({ BundleFolders::folderURL(dockItem.path) });
+        return true;
+    }
+    const SceneApplication* target = scene_.applicationByBundleIdentifier(dockItem.bundleIdentifier);
+    if (!target) {
+        return false;
+    }
+    if (target->running) {
+        scene_.activateApplication(target->pid);
+        return true;
+    }
+    return scene_.launchApplicationTakingAMoment(dockItem.bundleIdentifier) != 0;
+}
+
+// --- notifications ----------------------------------------------------------------------------------------
+
+QList<AXObserverRef> SimulatedAccessibility::liveObservers() const
+{
+    QList<AXObserverRef> live;
+    for (const auto& weak : observers_) {
+        if (auto observer = weak.lock()) {
+            live.append(observer);
+        }
+    }
+    return live;
+}
+
+void SimulatedAccessibility::registerObserver(const AXObserverRef& observer)
+{
+    observers_.erase(
+        std::remove_if(observers_.begin(), observers_.end(), [](const auto& weak) { return weak.expired(); }),
+        observers_.end());
+    observers_.append(observer);
+}
+
+void SimulatedAccessibility::notify(const AXUIElement& subject, const char* notification, bool applicationWide)
+{
+    const QString name = QString::fromLatin1(notification);
+    const AXUIElement applicationElementOfSubject = applicationElement(subject.pid());
+    for (const auto& weak : observers_) {
+        auto observer = weak.lock();
+        if (!observer || observer->pid() != subject.pid()) {
+            continue;
+        }
+        if (applicationWide && subject != applicationElementOfSubject) {
+            observer->post(applicationElementOfSubject, subject, name);
+        }
+        observer->post(subject, subject, name);
+    }
+}
+
+void SimulatedAccessibility::sceneChanged(const SceneChange& change)
+{
+    using Kind = SceneChange::Kind;
+    // A window that went away is still named in the notification, though it no longer answers.
+    const AXUIElement window(change.pid, ElementHandle::encode(ElementKind::Window, change.window));
+    const AXUIElement application = applicationElement(change.pid);
+    switch (change.kind) {
+    case Kind::WindowOpened:
+        notify(window, ax::WindowCreated, true);
+        break;
+    case Kind::MainWindowChanged:
+        notify(window, ax::MainWindowChanged, true);
+        notify(window, ax::FocusedWindowChanged, true);
+        break;
+    case Kind::WindowClosed:
+        notify(window, ax::UIElementDestroyed, false);
+        break;
+    case Kind::WindowMoved:
+        notify(window, ax::WindowMoved, false);
+        break;
+    case Kind::WindowResized:
+        notify(window, ax::WindowResized, false);
+        break;
+    case Kind::WindowFullScreenChanged:
+        notify(window, ax::WindowMoved, false);
+        notify(window, ax::WindowResized, false);
+        break;
+    case Kind::WindowRetitled:
+        notify(window, ax::TitleChanged, false);
+        break;
+    case Kind::WindowMinimized:
+        notify(window, ax::WindowMiniaturized, false);
+        break;
+    case Kind::WindowRestored:
+        notify(window, ax::WindowDeminiaturized, false);
+        break;
+    case Kind::ApplicationHidden:
+        notify(application, ax::ApplicationHidden, true);
+        break;
+    case Kind::ApplicationShown:
+        notify(application, ax::ApplicationShown, true);
+        break;
+    case Kind::ApplicationActivated:
+        notify(application, ax::ApplicationActivated, true);
+        break;
+    case Kind::ApplicationDeactivated:
+        notify(application, ax::ApplicationDeactivated, true);
+        break;
+    case Kind::ApplicationQuit:
+        notify(application, ax::UIElementDestroyed, false);
+        break;
+    default:
+        break;
+    }
+}
+
 AXError SimulatedAccessibility::getPid(const AXUIElement& subject, qint64* pid)
 {
-    desktop_.count(QStringLiteral("AXUIElementGetPid"));
+    faults_.count(QStringLiteral("AXUIElementGetPid"));
     if (subject.isNull()) {
         return AXError::IllegalArgument;
     }
@@ -655,7 +800,7 @@ float SimulatedAccessibility::timeoutFor(const AXUIElement& subject)
     if (const auto own = timeouts_.constFind(subject); own != timeouts_.cend()) {
         return *own;
     }
-    if (const auto global = timeouts_.constFind(desktop_.systemWideElement()); global != timeouts_.cend()) {
+    if (const auto global = timeouts_.constFind(systemWideElement()); global != timeouts_.cend()) {
         return *global;
     }
     return defaultTimeout;
@@ -663,22 +808,22 @@ float SimulatedAccessibility::timeoutFor(const AXUIElement& subject)
 
 AXUIElement SimulatedAccessibility::hitTest(const QPointF& point, qint64 onlyPid)
 {
-    SimulatedDesktop& d = desktop_;
+    const SceneModel& d = scene_;
     const auto allowed = [&](qint64 pid) { return onlyPid == 0 || onlyPid == pid; };
     // The application layer's rule for what lies over the tool's windows.
     const QPointF screenPoint(point.x(), d.primaryScreenFrameTopLeft().height() - point.y());
     if (const auto tool = Application::shared().onScreenWindowAtPoint(screenPoint); tool && allowed(d.ownPid())) {
         return AXUIElement(d.ownPid(), ElementHandle::encode(ElementKind::ToolWindow, quint64(tool->windowNumber)));
     }
-    if (d.dockBandRect().contains(point) && allowed(d.dockPid_)) {
-        for (const SceneDockItem& item : d.scene_.dock.items) {
+    if (d.dockBandRect().contains(point) && allowed(d.dockPid())) {
+        for (const SceneDockItem& item : d.scene().dock.items) {
             if (item.frame.contains(point)) {
-                return AXUIElement(d.dockPid_, ElementHandle::encode(ElementKind::DockItem, item.id));
+                return AXUIElement(d.dockPid(), ElementHandle::encode(ElementKind::DockItem, item.id));
             }
         }
-        return AXUIElement(d.dockPid_, ElementHandle::encode(ElementKind::DockList, 0));
+        return AXUIElement(d.dockPid(), ElementHandle::encode(ElementKind::DockList, 0));
     }
-    for (quint32 number : d.zOrder_) {
+    for (quint32 number : d.windowOrder()) {
         const qint64 owner = d.windowOwner(number);
         const SceneWindow* window = d.window(number);
         if (!d.isWindowOnScreen(number) || !window->frame.contains(point) || !allowed(owner)) {
@@ -692,7 +837,7 @@ AXUIElement SimulatedAccessibility::hitTest(const QPointF& point, qint64 onlyPid
         }
         return AXUIElement(owner, ElementHandle::encode(ElementKind::Window, number));
     }
-    const qint64 desktopOwner = d.finderPid() ? d.finderPid() : d.dockPid_;
+    const qint64 desktopOwner = d.finderPid() ? d.finderPid() : d.dockPid();
     if (d.primaryScreenFrameTopLeft().contains(point) && allowed(desktopOwner)) {
         return AXUIElement(desktopOwner, ElementHandle::encode(ElementKind::Desktop, 0));
     }
@@ -705,11 +850,8 @@ AXError SimulatedAccessibility::copyElementAtPosition(const AXUIElement& subject
         error != AXError::Success) {
         return error;
     }
-    if (desktop_.hitTestError_ && desktop_.hitTestErrorTimes_ != 0) {
-        if (desktop_.hitTestErrorTimes_ > 0) {
-            --desktop_.hitTestErrorTimes_;
-        }
-        return *desktop_.hitTestError_;
+    if (const std::optional<AXError> fault = faults_.hitTestFault()) {
+        return *fault;
     }
     const ElementKind kind = ElementHandle::kind(subject.handle());
     if (kind != ElementKind::SystemWide && kind != ElementKind::Application) {
@@ -727,15 +869,15 @@ AXError SimulatedAccessibility::copyElementAtPosition(const AXUIElement& subject
 
 AXError SimulatedAccessibility::observerCreate(qint64 pid, AXObserver::Callback callback, AXObserverRef* out)
 {
-    desktop_.count(QStringLiteral("AXObserverCreate"));
-    if (!desktop_.scene_.permissions.accessibility) {
+    faults_.count(QStringLiteral("AXObserverCreate"));
+    if (!scene_.scene().permissions.accessibility) {
         return AXError::APIDisabled;
     }
     if (pid <= 0 || !callback) {
         return AXError::IllegalArgument;
     }
     auto observer = std::make_shared<AXObserver>(pid, std::move(callback));
-    desktop_.registerObserver(observer);
+    registerObserver(observer);
     if (out) {
         *out = observer;
     }
@@ -745,11 +887,11 @@ AXError SimulatedAccessibility::observerCreate(qint64 pid, AXObserver::Callback 
 AXError SimulatedAccessibility::observerAddNotification(
     const AXObserverRef& observer, const AXUIElement& subject, const QString& notification, void* refcon)
 {
-    desktop_.count(QStringLiteral("AXObserverAddNotification"));
+    faults_.count(QStringLiteral("AXObserverAddNotification"));
     if (!observer) {
         return AXError::InvalidUIElementObserver;
     }
-    if (!desktop_.scene_.permissions.accessibility) {
+    if (!scene_.scene().permissions.accessibility) {
         return AXError::APIDisabled;
     }
     if (subject.pid() != observer->pid()) {
@@ -765,7 +907,7 @@ AXError SimulatedAccessibility::observerAddNotification(
 AXError SimulatedAccessibility::observerRemoveNotification(
     const AXObserverRef& observer, const AXUIElement& subject, const QString& notification)
 {
-    desktop_.count(QStringLiteral("AXObserverRemoveNotification"));
+    faults_.count(QStringLiteral("AXObserverRemoveNotification"));
     return Accessibility::observerRemoveNotification(observer, subject, notification);
 }
 

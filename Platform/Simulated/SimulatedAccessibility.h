@@ -6,17 +6,26 @@
 #include "Platform/Desktop/Accessibility.h"
 
 #include <QHash>
+#include <QList>
 
+#include <memory>
 #include <mutex>
 
 namespace platform::sim {
 
-class SimulatedDesktop;
+class FaultInjector;
+class OutsideWorld;
+class SceneModel;
+struct SceneChange;
+struct SceneDockItem;
+struct ToolWindow;
 
 class SimulatedAccessibility final : public Accessibility {
 public:
-    explicit SimulatedAccessibility(SimulatedDesktop& desktop)
-        : desktop_(desktop)
+    SimulatedAccessibility(SceneModel& scene, FaultInjector& faults, OutsideWorld& outside)
+        : scene_(scene)
+        , faults_(faults)
+        , outside_(outside)
     {
     }
 
@@ -40,6 +49,17 @@ public:
     AXError observerRemoveNotification(
         const AXObserverRef& observer, const AXUIElement& element, const QString& notification) override;
 
+    AXUIElement systemWideElement() const;
+    AXUIElement applicationElement(qint64 pid) const;
+    AXUIElement windowElement(quint32 windowNumber) const;
+    AXUIElement dockItemElement(int index) const;
+    // The observers made through this service that still exist.
+    QList<AXObserverRef> liveObservers() const;
+
+    // Notifications for a change of the scene reach the observers of the owning process (later, on the main
+    // run loop); application-wide ones also reach registrations on the application element.
+    void sceneChanged(const SceneChange& change);
+
     // The element at a top-left-origin point, as the user's pointer finds it: no trust test, fault or counter.
     AXUIElement elementAtPoint(const QPointF& point) { return hitTest(point, 0); }
     // What the user's press and release outside the tool do: a press on another application's window raises it
@@ -48,6 +68,11 @@ public:
     void userReleased(const AXUIElement& element);
 
 private:
+    void registerObserver(const AXObserverRef& observer);
+    void notify(const AXUIElement& subject, const char* notification, bool applicationWide);
+    QList<ToolWindow> toolWindows() const;
+    // What the Dock does when an item is pressed: an application comes forward or launches; a folder opens.
+    bool pressDockItem(const SceneDockItem& item);
     // Performs an action on a live element, its checks done.
     AXError act(const AXUIElement& element, const QString& action);
     // The calls a capture worker makes are answered on the main thread.
@@ -66,7 +91,10 @@ private:
     static constexpr float defaultTimeout = 6.0f;
     std::mutex timeoutMutex_;
     QHash<AXUIElement, float> timeouts_;
-    SimulatedDesktop& desktop_;
+    SceneModel& scene_;
+    FaultInjector& faults_;
+    OutsideWorld& outside_;
+    QList<std::weak_ptr<AXObserver>> observers_;
 };
 
 } // namespace platform::sim

@@ -7,18 +7,21 @@
 
 namespace platform::sim {
 
-class SimulatedDesktop;
+class FaultInjector;
+class SceneModel;
 
 class SimulatedConsoleUser final : public ConsoleUser {
 public:
-    explicit SimulatedConsoleUser(SimulatedDesktop& desktop)
-        : desktop_(desktop)
+    SimulatedConsoleUser(const SceneModel& scene, FaultInjector& faults)
+        : scene_(scene)
+        , faults_(faults)
     {
     }
     std::optional<ConsoleUserInfo> copyConsoleUser() override;
 
 private:
-    SimulatedDesktop& desktop_;
+    const SceneModel& scene_;
+    FaultInjector& faults_;
 };
 
 } // namespace platform::sim

@@ -1,183 +1,171 @@
 #pragma once
 
-// The simulated desktop: a scene of screens, the Dock and other applications with their windows and menus,
-// installed behind every Desktop interface (Accessibility, window server, Dock, workspace, event tap, console
-// user) and behind the application layer's DesktopEnvironment. Actions change the scene and the platform's
-// notifications follow a turn of the main run loop later. Tests drive it through the controls below.
+// The simulated desktop: builds its parts and installs them behind every Desktop interface (Accessibility, window
+// server, Dock, workspace, event tap, console user, store review, hot keys,
+// event taps, the key path, alert volume, keyboard layouts) and behind the application layer's
+// DesktopEnvironment. Each part keeps its own state:
+//   model()    the scene and everything that changes it, each change reported once;
+//   faults()   fault injection and call counters;
+//   outside()  the record of what reached the outside world (opened URLs, settings pages, posted events);
+//   input()    the pointer and keyboard, through the application layer's one rule;
+//   system()   what the system itself announces;
+//   and one class per service (accessibilityService(), windowServerService(), workspaceService(), ...).
+// A new service is a class of its own that takes the parts it needs (the model, the faults, the outside world)
+// in its constructor; it is made and installed here, and nothing reaches into this class.
+// The shorthands at the end are those parts' own methods, for tests.
 
-#include "Platform/Desktop/AXError.h"
 #include "Platform/Desktop/AXObserver.h"
-#include "Platform/Desktop/AXUIElement.h"
 #include "Platform/Desktop/DesktopEnvironment.h"
-#include "Platform/Desktop/EventTap.h"
-#include "Platform/Desktop/RunningApplication.h"
-#include "Platform/Simulated/Scene.h"
+#include "Platform/Simulated/FaultInjector.h"
+#include "Platform/Simulated/InputRouter.h"
+#include "Platform/Simulated/OutsideWorld.h"
+#include "Platform/Simulated/SceneModel.h"
 #include "Platform/Simulated/ToolWindow.h"
 
-#include <QHash>
-#include <QMap>
-#include <QSizeF>
-#include <QTemporaryDir>
-#include <QUrl>
-
-#include <functional>
 #include <memory>
-#include <optional>
-
-namespace platform {
-class SessionBusApplications;
-}
 
 namespace platform::sim {
 
 class SimulatedAccessibility;
-class SimulatedWindowServer;
-class SimulatedDock;
-class SimulatedWorkspace;
-class SimulatedEventTap;
-class SimulatedConsoleUser;
-class SimulatedRunningApplication;
-class InputRouter;
-class SimulatedStoreReview;
-class SimulatedHotKeys;
-class SimulatedEventTaps;
-class SimulatedKeyPath;
 class SimulatedAlertVolume;
+class SimulatedConsoleUser;
+class SimulatedDock;
+class SimulatedEventTap;
+class SimulatedEventTaps;
+class SimulatedHotKeys;
+class SimulatedKeyPath;
 class SimulatedKeyboardLayouts;
+class SimulatedStoreReview;
+class SimulatedSystem;
+class SimulatedWindowServer;
+class SimulatedWorkspace;
 
 class SimulatedDesktop : public DesktopEnvironment {
     Q_OBJECT
 public:
-
     // Builds the scene (bundle folders are written to a private temporary folder). Nothing is installed yet.
     explicit SimulatedDesktop(const Scene& scene = {}, QObject* parent = nullptr);
     ~SimulatedDesktop() override;
 
-    // Installs this desktop behind every interface; the destructor uninstalls it.
+    // Installs this desktop behind every interface and writes its appearance setting; the destructor uninstalls.
     void install();
     // The installed simulated desktop, or null.
     static SimulatedDesktop* current();
 
-    // Session-bus applications join the workspace's list (on by default when a session bus exists).
-    void setSessionBusApplicationsEnabled(bool enabled);
-
-    const Scene& scene() const { return scene_; }
-    QString rootFolder() const;
-    qint64 dockPid() const { return dockPid_; }
-    qint64 finderPid() const;
-    qint64 ownPid() const;
-
-    // --- building the scene --------------------------------------------------------------------------
-    // Adds an application (its bundle is written at once); a running one appears in the workspace.
-    qint64 addApplication(SceneApplication application);
-    void addDockItem(SceneDockItem item);
-    void setDockOrientation(int orientation);
-    void setScreens(const QList<ScreenDescription>& screens);
-    // Opens a window of a running application, frontmost; its number is returned.
-    quint32 openWindow(qint64 pid, SceneWindow window);
-
-    // --- test controls -------------------------------------------------------------------------------
-    qint64 launchApplication(const QString& bundleIdentifier, bool finishLaunching = true);
-    void finishLaunching(qint64 pid);
-    void hideApplication(qint64 pid);
-    void unhideApplication(qint64 pid);
-    void activateApplication(qint64 pid);
-    void quitApplication(qint64 pid);
-    void setTerminateRefused(qint64 pid, bool refused);
-    void setForceTerminateRefused(qint64 pid, bool refused);
-
-    void closeWindow(quint32 windowNumber);
-    void moveWindow(quint32 windowNumber, const QPointF& topLeft);
-    void resizeWindow(quint32 windowNumber, const QSizeF& size);
-    void retitleWindow(quint32 windowNumber, const QString& title);
-    void minimizeWindow(quint32 windowNumber, bool minimized);
-    void setWindowFullScreen(quint32 windowNumber, bool fullScreen);
-    void raiseWindow(quint32 windowNumber);
-    // The window stays on screen and in the window list, but "AXWindows" no longer reports it.
-    void dropWindowFromAXWindows(quint32 windowNumber);
-
-    void setAccessibilityTrusted(bool trusted);
-    void setScreenRecordingGranted(bool granted);
-    // Writes "AppleInterfaceStyle" in the global domain (as install() does for the scene's appearance) and
-    // announces "AppleInterfaceThemeChangedNotification" to this process's distributed observers, as the
-    // system does; nothing goes out on the session bus.
-    void setDarkAppearance(bool dark);
-    // An empty name: nobody at the console. useMachineConsoleUser: the real login manager answers again.
-    void setConsoleUser(const QString& name, quint32 uid = 501);
-    void useMachineConsoleUser() { scene_.consoleUser.reset(); }
-    // Posts NSWorkspaceActiveSpaceDidChangeNotification on the workspace's center.
-    void switchSpace();
-
-    // The pointer and keyboard.
+    // The parts.
+    SceneModel& model() { return *model_; }
+    const SceneModel& model() const { return *model_; }
+    FaultInjector& faults() { return faults_; }
+    OutsideWorld& outside() { return outside_; }
     InputRouter& input() { return *input_; }
-
-    // Accessibility faults: the call on that element (null: any) for that attribute or action (empty: any)
-    // answers `error`; `times` < 0 for good, else that many calls.
-    void injectError(const AXUIElement& element, const QString& attribute, AXError error, int times = -1);
-    // The hit test answers `error`.
-    void injectHitTestError(AXError error, int times = -1);
-    // The call takes `seconds`: beyond the messaging timeout it fails with CannotComplete; otherwise the
-    // time is added to blockedSeconds() (manual clock) or really waited (system clock).
-    void injectDelay(const AXUIElement& element, const QString& attribute, double seconds);
-    void clearInjections();
-    double blockedSeconds() const { return blockedSeconds_; }
-
-    // Calls per operation, by platform function name (for example "AXUIElementCopyAttributeValue",
-    // "AXUIElementCopyAttributeValue:AXWindows", "CGWindowListCopyWindowInfo", "CGWindowListCreateImageFromArray").
-    int callCount(const QString& operation) const { return counters_.value(operation); }
-    // The Accessibility observers that still exist.
-    QList<AXObserverRef> liveObservers() const;
-    void resetCounters() { counters_.clear(); }
-
-    // What the tool asked of the outside world.
-    const QList<QUrl>& openedURLs() const { return openedURLs_; }
-    // The last System Settings page opened ("com.apple.preference.security?Privacy_Accessibility"), if any.
-    std::optional<QString> settingsPage() const { return settingsPage_; }
-    const QList<QUrl>& revealedURLs() const { return revealedURLs_; }
-    const QList<SyntheticMouseEvent>& postedMouseEvents() const { return postedMouseEvents_; }
-    const QStringList& launchedApplicationNames() const { return launchedNames_; }
-    bool trustPromptShown() const { return trustPrompted_; }
-
-    // The tool's own windows front to back, as the application layer orders them.
-    QList<ToolWindow> toolWindows() const;
-
-    // A folder's file URL, with the trailing slash the platform gives folders.
-    static QUrl folderURL(const QString& path);
-
-    // --- queries ---------------------------------------------------------------------------------------
-    const SceneApplication* application(qint64 pid) const;
-    const SceneApplication* applicationByBundleIdentifier(const QString& bundleIdentifier) const;
-    const SceneWindow* window(quint32 windowNumber) const;
-    qint64 windowOwner(quint32 windowNumber) const;
-    // Application windows front to back, the minimised and hidden ones included.
-    QList<quint32> windowOrder() const { return zOrder_; }
-    bool isWindowOnScreen(quint32 windowNumber) const;
-    RunningApplicationRef runningApplication(qint64 pid) const;
-    QList<RunningApplicationRef> runningApplications() const;
-    RunningApplicationRef currentApplication() const;
-    QRectF dockBandRect() const; // top-left-origin points
-    QRectF dockWindowFrame() const;
-    QRectF primaryScreenFrameTopLeft() const;
-    double backingScaleForRect(const QRectF& topLeftRect) const;
-
-    // Elements
-    AXUIElement systemWideElement() const;
-    AXUIElement applicationElement(qint64 pid) const;
-    AXUIElement windowElement(quint32 windowNumber) const;
-    AXUIElement dockItemElement(int index) const;
+    SimulatedSystem& system() { return *system_; }
     SimulatedAccessibility& accessibilityService() { return *accessibility_; }
     SimulatedWindowServer& windowServerService() { return *windowServer_; }
+    SimulatedWorkspace& workspaceService() { return *workspace_; }
     SimulatedHotKeys& hotKeys() { return *hotKeys_; }
     SimulatedEventTaps& eventTaps() { return *eventTaps_; }
     SimulatedAlertVolume& alertVolume() { return *alertVolume_; }
     SimulatedKeyboardLayouts& keyboardLayouts() { return *keyboardLayouts_; }
 
+    // Session-bus applications join the workspace's list (when a session bus exists). Desktops start with the
+    // process-wide default: on, except in test processes, whose neighbours on the shared bus own names too.
+    void setSessionBusApplicationsEnabled(bool enabled);
+    static void setSessionBusApplicationsEnabledByDefault(bool enabled);
+    // The tool's own windows front to back, as the application layer orders them.
+    QList<ToolWindow> toolWindows() const;
+
     // DesktopEnvironment
-    QList<ScreenDescription> screens() const override { return scene_.screens; }
-    bool isDarkAppearance() const override { return scene_.darkAppearance; }
-    QPointF mouseLocation() const override { return scene_.mouseLocation; }
+    QList<ScreenDescription> screens() const override { return model_->scene().screens; }
+    bool isDarkAppearance() const override { return model_->scene().darkAppearance; }
+    QPointF mouseLocation() const override { return model_->scene().mouseLocation; }
     // The application layer records where its own input put the pointer; nothing is delivered.
-    void setMouseLocation(const QPointF& point) override;
+    void setMouseLocation(const QPointF& point) override { model_->setMouseLocation(point); }
+
+    // --- shorthands for tests ----------------------------------------------------------------------------
+    const Scene& scene() const { return model_->scene(); }
+    QString rootFolder() const { return model_->rootFolder(); }
+    qint64 dockPid() const { return model_->dockPid(); }
+    qint64 finderPid() const { return model_->finderPid(); }
+    qint64 ownPid() const { return model_->ownPid(); }
+    static QUrl folderURL(const QString& path) { return BundleFolders::folderURL(path); }
+
+    qint64 addApplication(SceneApplication application) { return model_->addApplication(std::move(application)); }
+    void addDockItem(SceneDockItem item) { model_->addDockItem(std::move(item)); }
+    void setDockOrientation(int orientation) { model_->setDockOrientation(orientation); }
+    void setScreens(const QList<ScreenDescription>& screens) { model_->setScreens(screens); }
+    quint32 openWindow(qint64 pid, SceneWindow window) { return model_->openWindow(pid, std::move(window)); }
+    qint64 launchApplication(const QString& bundleIdentifier, bool finishLaunching = true)
+    {
+        return model_->launchApplication(bundleIdentifier, finishLaunching);
+    }
+    void finishLaunching(qint64 pid) { model_->finishLaunching(pid); }
+    void hideApplication(qint64 pid) { model_->hideApplication(pid); }
+    void unhideApplication(qint64 pid) { model_->unhideApplication(pid); }
+    void activateApplication(qint64 pid) { model_->activateApplication(pid); }
+    void quitApplication(qint64 pid) { model_->quitApplication(pid); }
+    void setTerminateRefused(qint64 pid, bool refused) { model_->setTerminateRefused(pid, refused); }
+    void setForceTerminateRefused(qint64 pid, bool refused) { model_->setForceTerminateRefused(pid, refused); }
+    void closeWindow(quint32 number) { model_->closeWindow(number); }
+    void moveWindow(quint32 number, const QPointF& topLeft) { model_->moveWindow(number, topLeft); }
+    void resizeWindow(quint32 number, const QSizeF& size) { model_->resizeWindow(number, size); }
+    void retitleWindow(quint32 number, const QString& title) { model_->retitleWindow(number, title); }
+    void minimizeWindow(quint32 number, bool minimized) { model_->minimizeWindow(number, minimized); }
+    void setWindowFullScreen(quint32 number, bool fullScreen) { model_->setWindowFullScreen(number, fullScreen); }
+    void raiseWindow(quint32 number) { model_->raiseWindow(number); }
+    void dropWindowFromAXWindows(quint32 number) { model_->dropWindowFromAXWindows(number); }
+    void setAccessibilityTrusted(bool trusted) { model_->setAccessibilityTrusted(trusted); }
+    void setScreenRecordingGranted(bool granted) { model_->setScreenRecordingGranted(granted); }
+    // The global domain's "AppleInterfaceStyle" follows, and this process's distributed observers hear
+    // "AppleInterfaceThemeChangedNotification" from the system; nothing goes out on the session bus.
+    void setDarkAppearance(bool dark) { model_->setDarkAppearance(dark); }
+    void setConsoleUser(const QString& name, quint32 uid = 501) { model_->setConsoleUser(name, uid); }
+    void useMachineConsoleUser() { model_->useMachineConsoleUser(); }
+    void switchSpace();
+
+    const SceneApplication* application(qint64 pid) const { return model_->application(pid); }
+    const SceneApplication* applicationByBundleIdentifier(const QString& bundleIdentifier) const
+    {
+        return model_->applicationByBundleIdentifier(bundleIdentifier);
+    }
+    const SceneWindow* window(quint32 number) const { return model_->window(number); }
+    qint64 windowOwner(quint32 number) const { return model_->windowOwner(number); }
+    QList<quint32> windowOrder() const { return model_->windowOrder(); }
+    bool isWindowOnScreen(quint32 number) const { return model_->isWindowOnScreen(number); }
+    RunningApplicationRef runningApplication(qint64 pid) const { return model_->runningApplication(pid); }
+    QList<RunningApplicationRef> runningApplications() const { return model_->runningApplications(); }
+    RunningApplicationRef currentApplication() const { return model_->currentApplication(); }
+    QRectF dockBandRect() const { return model_->dockBandRect(); }
+    QRectF dockWindowFrame() const { return model_->dockWindowFrame(); }
+    QRectF primaryScreenFrameTopLeft() const { return model_->primaryScreenFrameTopLeft(); }
+    double backingScaleForRect(const QRectF& rect) const { return model_->backingScaleForRect(rect); }
+
+    AXUIElement systemWideElement() const;
+    AXUIElement applicationElement(qint64 pid) const;
+    AXUIElement windowElement(quint32 windowNumber) const;
+    AXUIElement dockItemElement(int index) const;
+    // The Accessibility observers that still exist.
+    QList<AXObserverRef> liveObservers() const;
+
+    void injectError(const AXUIElement& element, const QString& attribute, AXError error, int times = -1)
+    {
+        faults_.injectError(element, attribute, error, times);
+    }
+    void injectHitTestError(AXError error, int times = -1) { faults_.injectHitTestError(error, times); }
+    void injectDelay(const AXUIElement& element, const QString& attribute, double seconds)
+    {
+        faults_.injectDelay(element, attribute, seconds);
+    }
+    void clearInjections() { faults_.clearInjections(); }
+    double blockedSeconds() const { return faults_.blockedSeconds(); }
+    int callCount(const QString& operation) const { return faults_.callCount(operation); }
+    void resetCounters() { faults_.resetCounters(); }
+
+    const QList<QUrl>& openedURLs() const { return outside_.openedURLs(); }
+    std::optional<QString> settingsPage() const { return outside_.settingsPage(); }
+    const QList<QUrl>& revealedURLs() const { return outside_.revealedURLs(); }
+    const QList<SyntheticMouseEvent>& postedMouseEvents() const { return outside_.postedMouseEvents(); }
+    const QStringList& launchedApplicationNames() const { return outside_.launchedApplicationNames(); }
+    bool trustPromptShown() const { return outside_.trustPromptShown(); }
 
 signals:
     // The scene changed (for the viewer).
@@ -186,85 +174,19 @@ signals:
     void settingsPageOpened(const QString& page);
 
 private:
-    friend class SimulatedAccessibility;
-    friend class SimulatedWindowServer;
-    friend class SimulatedDock;
-    friend class SimulatedWorkspace;
-    friend class SimulatedEventTap;
-    friend class SimulatedConsoleUser;
-    friend class SimulatedRunningApplication;
-    friend class SimulatedStoreReview;
+    void modelChanged(const SceneChange& change);
 
-    struct Injection {
-        AXUIElement element;
-        QString attribute;
-        AXError error = AXError::Success;
-        double delay = 0;
-        int times = -1;
-    };
-
-    SceneApplication* app(qint64 pid);
-    SceneWindow* win(quint32 windowNumber);
-    SceneMenuItem* menuItem(quint64 id, qint64* ownerPid = nullptr);
-    void prepareApplication(SceneApplication& application);
-    void assignMenuIds(QList<SceneMenuItem>& items);
-    void writeBundle(SceneApplication& application);
-    void writeDockBundle();
-    void layoutDock();
-    void startRunning(SceneApplication& application, bool finished);
-    void count(const QString& operation) { ++counters_[operation]; }
-    // Accessibility fault for this call, if any; Success otherwise.
-    AXError faultFor(const AXUIElement& element, const QString& attribute, float timeout);
-
-    // Notifications to observers of the owning process; application-wide ones also reach registrations on
-    // the application element.
-    void notify(const AXUIElement& subject, const QString& notification, bool applicationWide);
-    void notifyApplication(qint64 pid, const QString& notification);
-    // An application's hidden or active state, in the scene and the workspace, with the notification for it.
-    void setApplicationHidden(SceneApplication& application, bool hidden);
-    void setApplicationActive(SceneApplication& application, bool active);
-    void notifyWindow(quint32 windowNumber, const QString& notification, bool applicationWide = false);
-    void registerObserver(const AXObserverRef& observer);
-    void workspaceChanged(const QList<RunningApplicationRef>& inserted, const QList<RunningApplicationRef>& removed);
-    void bringApplicationWindowsToFront(qint64 pid);
-    quint32 mainWindowOf(qint64 pid) const;
-    void changed();
-    // "AppleInterfaceStyle" in the global domain as the scene's appearance has it.
-    void writeAppearanceSetting();
-    bool pressMenuItem(qint64 pid, const SceneMenuItem& item);
-    bool pressDockItem(const SceneDockItem& item);
-
-    Scene scene_;
-    QTemporaryDir root_;
-    qint64 nextPid_ = 9000001;
-    // Far above the numbers the application layer gives its own windows, so that the two never meet.
-    quint32 nextWindowNumber_ = 1000100;
-    quint64 nextItemId_ = 1;
-    qint64 dockPid_ = 0;
-    QList<quint32> zOrder_;
-    QMap<qint64, std::shared_ptr<SimulatedRunningApplication>> running_;
-    QList<qint64> launchOrder_;
-    mutable RunningApplicationRef self_;
-    QList<std::weak_ptr<AXObserver>> observers_;
-    QList<Injection> injections_;
-    std::optional<AXError> hitTestError_;
-    int hitTestErrorTimes_ = 0;
-    double blockedSeconds_ = 0;
-    QHash<QString, int> counters_;
-    QList<QUrl> openedURLs_;
-    std::optional<QString> settingsPage_;
-    QList<QUrl> revealedURLs_;
-    QList<SyntheticMouseEvent> postedMouseEvents_;
-    QStringList launchedNames_;
-    bool trustPrompted_ = false;
-
+    std::unique_ptr<SceneModel> model_;
+    FaultInjector faults_;
+    OutsideWorld outside_;
+    std::unique_ptr<SimulatedSystem> system_;
     std::unique_ptr<SimulatedAccessibility> accessibility_;
     std::unique_ptr<SimulatedWindowServer> windowServer_;
     std::unique_ptr<SimulatedDock> dock_;
     std::unique_ptr<SimulatedWorkspace> workspace_;
+    std::unique_ptr<InputRouter> input_;
     std::unique_ptr<SimulatedEventTap> eventTap_;
     std::unique_ptr<SimulatedConsoleUser> consoleUser_;
-    std::unique_ptr<InputRouter> input_;
     std::unique_ptr<SimulatedStoreReview> storeReview_;
     std::unique_ptr<SimulatedHotKeys> hotKeys_;
     std::unique_ptr<SimulatedEventTaps> eventTaps_;
@@ -272,7 +194,6 @@ private:
     std::unique_ptr<SimulatedAlertVolume> alertVolume_;
     std::unique_ptr<SimulatedKeyboardLayouts> keyboardLayouts_;
     bool installed_ = false;
-    bool building_ = true; // the initial scene is no change of the running applications
 };
 
 } // namespace platform::sim

@@ -1,17 +1,18 @@
 #include "Platform/Simulated/SimulatedDock.h"
 
-#include "Platform/Simulated/SimulatedDesktop.h"
+#include "Platform/Simulated/FaultInjector.h"
+#include "Platform/Simulated/SceneModel.h"
 
 namespace platform::sim {
 
 void SimulatedDock::getOrientationAndPinning(int* orientation, int* pinning)
 {
-    desktop_.count(QStringLiteral("CoreDockGetOrientationAndPinning"));
+    faults_.count(QStringLiteral("CoreDockGetOrientationAndPinning"));
     if (orientation) {
-        *orientation = desktop_.scene().dock.orientation;
+        *orientation = scene_.scene().dock.orientation;
     }
     if (pinning) {
-        *pinning = desktop_.scene().dock.pinning;
+        *pinning = scene_.scene().dock.pinning;
     }
 }
 

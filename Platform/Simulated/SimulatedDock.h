@@ -6,18 +6,21 @@
 
 namespace platform::sim {
 
-class SimulatedDesktop;
+class FaultInjector;
+class SceneModel;
 
 class SimulatedDock final : public Dock {
 public:
-    explicit SimulatedDock(SimulatedDesktop& desktop)
-        : desktop_(desktop)
+    SimulatedDock(const SceneModel& scene, FaultInjector& faults)
+        : scene_(scene)
+        , faults_(faults)
     {
     }
     void getOrientationAndPinning(int* orientation, int* pinning) override;
 
 private:
-    SimulatedDesktop& desktop_;
+    const SceneModel& scene_;
+    FaultInjector& faults_;
 };
 
 } // namespace platform::sim

@@ -1,25 +1,27 @@
 #include "Platform/Simulated/SimulatedEventTap.h"
 
+#include "Platform/Simulated/FaultInjector.h"
 #include "Platform/Simulated/InputRouter.h"
-#include "Platform/Simulated/SimulatedDesktop.h"
+#include "Platform/Simulated/OutsideWorld.h"
+#include "Platform/Simulated/SceneModel.h"
 
 namespace platform::sim {
 
 std::optional<QPointF> SimulatedEventTap::currentPointerLocation()
 {
-    const QPointF location = desktop_.mouseLocation();
-    return QPointF(location.x(), desktop_.primaryScreenFrameTopLeft().height() - location.y());
+    const QPointF location = scene_.scene().mouseLocation;
+    return QPointF(location.x(), scene_.primaryScreenFrameTopLeft().height() - location.y());
 }
 
 ModifierFlags SimulatedEventTap::currentModifierFlags()
 {
-    return desktop_.input().modifiers();
+    return input_.modifiers();
 }
 
 bool SimulatedEventTap::postMouseEvent(const SyntheticMouseEvent& event)
 {
-    desktop_.count(QStringLiteral("CGEventPost"));
-    desktop_.postedMouseEvents_.append(event);
+    faults_.count(QStringLiteral("CGEventPost"));
+    outside_.recordPostedMouseEvent(event);
     return true;
 }
 

@@ -1,40 +1,40 @@
 #include "Platform/Simulated/SimulatedRunningApplication.h"
 
 #include "Platform/Foundation/RunLoop.h"
-#include "Platform/Simulated/SimulatedDesktop.h"
+#include "Platform/Simulated/SceneModel.h"
 
 namespace platform::sim {
 
-SimulatedRunningApplication::SimulatedRunningApplication(Description description, SimulatedDesktop* desktop)
+SimulatedRunningApplication::SimulatedRunningApplication(Description description, SceneModel* scene)
     : RunningApplication(std::move(description))
-    , desktop_(desktop)
+    , scene_(scene)
 {
 }
 
 bool SimulatedRunningApplication::activate(quint32)
 {
-    if (!desktop_ || isTerminated()) {
+    if (!scene_ || isTerminated()) {
         return false;
     }
-    desktop_->activateApplication(processIdentifier());
+    scene_->activateApplication(processIdentifier());
     return true;
 }
 
 bool SimulatedRunningApplication::hide()
 {
-    if (!desktop_ || isTerminated()) {
+    if (!scene_ || isTerminated()) {
         return false;
     }
-    desktop_->hideApplication(processIdentifier());
+    scene_->hideApplication(processIdentifier());
     return true;
 }
 
 bool SimulatedRunningApplication::unhide()
 {
-    if (!desktop_ || isTerminated()) {
+    if (!scene_ || isTerminated()) {
         return false;
     }
-    desktop_->unhideApplication(processIdentifier());
+    scene_->unhideApplication(processIdentifier());
     return true;
 }
 
@@ -49,18 +49,18 @@ bool SimulatedRunningApplication::forceTerminate()
 
 bool SimulatedRunningApplication::requestQuit(bool force)
 {
-    if (!desktop_ || isTerminated()) {
+    if (!scene_ || isTerminated()) {
         return false;
     }
-    const SceneApplication* application = desktop_->application(processIdentifier());
+    const SceneApplication* application = scene_->application(processIdentifier());
     if (!application || (force ? application->refuseForceTerminate : application->refuseTerminate)) {
         return false;
     }
-    QPointer<SimulatedDesktop> desktop = desktop_;
+    QPointer<SceneModel> scene = scene_;
     const qint64 pid = processIdentifier();
-    RunLoop::main().post([desktop, pid] {
-        if (desktop) {
-            desktop->quitApplication(pid);
+    RunLoop::main().post([scene, pid] {
+        if (scene) {
+            scene->quitApplication(pid);
         }
     });
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 
-// A running application of the simulated desktop: its requests go to the desktop's scene.
+// A running application of the simulated desktop: its requests go to the scene model.
 
 #include "Platform/Desktop/RunningApplication.h"
 
@@ -8,12 +8,12 @@
 
 namespace platform::sim {
 
-class SimulatedDesktop;
+class SceneModel;
 
 class SimulatedRunningApplication final : public RunningApplication {
     Q_OBJECT
 public:
-    SimulatedRunningApplication(Description description, SimulatedDesktop* desktop);
+    SimulatedRunningApplication(Description description, SceneModel* scene);
 
     bool activate(quint32 options) override;
     bool hide() override;
@@ -24,7 +24,7 @@ public:
 
 private:
     bool requestQuit(bool force);
-    QPointer<SimulatedDesktop> desktop_;
+    QPointer<SceneModel> scene_;
 };
 
 } // namespace platform::sim

@@ -1,12 +1,12 @@
 #include "Platform/Simulated/SimulatedStoreReview.h"
 
-#include "Platform/Simulated/SimulatedDesktop.h"
+#include "Platform/Simulated/FaultInjector.h"
 
 namespace platform::sim {
 
 void SimulatedStoreReview::requestReview()
 {
-    desktop_.count(QStringLiteral("SKStoreReviewController.requestReview"));
+    faults_.count(QStringLiteral("SKStoreReviewController.requestReview"));
 }
 
 } // namespace platform::sim

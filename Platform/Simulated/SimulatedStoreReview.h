@@ -6,18 +6,18 @@
 
 namespace platform::sim {
 
-class SimulatedDesktop;
+class FaultInjector;
 
 class SimulatedStoreReview final : public StoreReview {
 public:
-    explicit SimulatedStoreReview(SimulatedDesktop& desktop)
-        : desktop_(desktop)
+    explicit SimulatedStoreReview(FaultInjector& faults)
+        : faults_(faults)
     {
     }
     void requestReview() override;
 
 private:
-    SimulatedDesktop& desktop_;
+    FaultInjector& faults_;
 };
 
 } // namespace platform::sim

@@ -1,9 +1,10 @@
 #include "Platform/Simulated/SimulatedWindowServer.h"
 
 #include "Platform/AppKit/Application.h"
+#include "Platform/Simulated/FaultInjector.h"
 #include "Platform/Simulated/MainThreadCall.h"
+#include "Platform/Simulated/SceneModel.h"
 #include "Platform/Simulated/SceneRenderer.h"
-#include "Platform/Simulated/SimulatedDesktop.h"
 
 #include <algorithm>
 
@@ -16,13 +17,13 @@ constexpr int wallpaperLayer = -2147483628;
 
 QList<SimulatedWindowServer::Listed> SimulatedWindowServer::allWindows() const
 {
-    const SimulatedDesktop& d = desktop_;
+    const SceneModel& d = scene_;
     QList<Listed> list;
     const QString ownName = d.currentApplication()->localizedName();
     // In the application layer's order, with its effective levels.
-    for (const ToolWindow& window : d.toolWindows()) {
-        list.append({ window.windowNumber(), d.ownPid(), ownName, window.entry.title, window.frame,
-            window.entry.level, true, window.entry.alpha, Source::Tool });
+    for (const ToolWindow& window : ToolWindow::current(d.primaryScreenFrameTopLeft().height())) {
+        list.append({ window.windowNumber(), d.ownPid(), ownName, window.entry.title, window.frame, window.entry.level,
+            true, window.entry.alpha, Source::Tool });
     }
     if (!d.scene().dock.items.isEmpty()) {
         list.append({ dockWindowNumber, d.dockPid(), QStringLiteral("Dock"), QStringLiteral("Dock"),
@@ -85,7 +86,7 @@ QList<SimulatedWindowServer::Listed> SimulatedWindowServer::select(quint32 optio
 bool SimulatedWindowServer::mayRead(const Listed& window) const
 {
     // Without Screen Recording only this process's and the Dock's windows give away their names and pixels.
-    return desktop_.scene().permissions.screenRecording || window.source != Source::Application;
+    return scene_.scene().permissions.screenRecording || window.source != Source::Application;
 }
 
 std::optional<QVariantList> SimulatedWindowServer::copyWindowInfo(quint32 options, quint32 relative)
@@ -96,7 +97,7 @@ std::optional<QVariantList> SimulatedWindowServer::copyWindowInfo(quint32 option
 
 std::optional<QVariantList> SimulatedWindowServer::windowInfo(quint32 options, quint32 relative)
 {
-    desktop_.count(QStringLiteral("CGWindowListCopyWindowInfo"));
+    faults_.count(QStringLiteral("CGWindowListCopyWindowInfo"));
     QVariantList list;
     for (const Listed& window : select(options, relative)) {
         QVariantMap info { { WindowKey::Number, qint64(window.number) }, { WindowKey::OwnerPID, window.pid },
@@ -132,7 +133,7 @@ CaptureDescription SimulatedWindowServer::describe(
         switch (it->source) {
         case Source::Application:
             layer.kind = CaptureLayer::Kind::ApplicationWindow;
-            layer.window = *desktop_.window(it->number);
+            layer.window = *scene_.window(it->number);
             break;
         case Source::Dock:
             layer.kind = CaptureLayer::Kind::Dock;
@@ -140,11 +141,11 @@ CaptureDescription SimulatedWindowServer::describe(
             break;
         case Source::Wallpaper:
             layer.kind = CaptureLayer::Kind::Wallpaper;
-            layer.dark = desktop_.isDarkAppearance();
+            layer.dark = scene_.scene().darkAppearance;
             break;
         case Source::Tool:
             if (!std::exchange(toolsRead, true)) {
-                tools = desktop_.toolWindows();
+                tools = ToolWindow::current(scene_.primaryScreenFrameTopLeft().height());
             }
             layer.kind = CaptureLayer::Kind::Picture;
             layer.picture = toolPicture(tools, it->number, scale);
@@ -158,7 +159,7 @@ CaptureDescription SimulatedWindowServer::describe(
 
 DockPicture SimulatedWindowServer::dockPicture() const
 {
-    const SimulatedDesktop& d = desktop_;
+    const SceneModel& d = scene_;
     DockPicture dock;
     dock.band = d.dockBandRect();
     dock.iconSize = d.scene().dock.iconSize;
@@ -222,8 +223,7 @@ std::optional<CaptureDescription> SimulatedWindowServer::plan(
     if (rect.width() <= 0 || rect.height() <= 0) {
         return std::nullopt;
     }
-    const double scale
-        = (imageOptions & WindowImageOption::NominalResolution) ? 1.0 : desktop_.backingScaleForRect(rect);
+    const double scale = (imageOptions & WindowImageOption::NominalResolution) ? 1.0 : scene_.backingScaleForRect(rect);
     return describe(windows, rect, scale, (imageOptions & WindowImageOption::ShouldBeOpaque) != 0);
 }
 
@@ -247,7 +247,7 @@ WindowImage SimulatedWindowServer::createImage(
 std::optional<CaptureDescription> SimulatedWindowServer::planOfList(
     const QRectF& screenBounds, quint32 listOptions, quint32 windowID, quint32 imageOptions)
 {
-    desktop_.count(QStringLiteral("CGWindowListCreateImage"));
+    faults_.count(QStringLiteral("CGWindowListCreateImage"));
     QList<Listed> windows = select(listOptions, windowID);
     if (!screenBounds.isNull()) {
         windows.erase(std::remove_if(windows.begin(), windows.end(),
@@ -259,7 +259,7 @@ std::optional<CaptureDescription> SimulatedWindowServer::planOfList(
             blank.rect = screenBounds;
             blank.scale = (imageOptions & WindowImageOption::NominalResolution)
                 ? 1.0
-                : desktop_.backingScaleForRect(screenBounds);
+                : scene_.backingScaleForRect(screenBounds);
             return blank;
         }
     }
@@ -275,7 +275,7 @@ WindowImage SimulatedWindowServer::createImageFromArray(
 std::optional<CaptureDescription> SimulatedWindowServer::planOfArray(
     const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions)
 {
-    desktop_.count(QStringLiteral("CGWindowListCreateImageFromArray"));
+    faults_.count(QStringLiteral("CGWindowListCreateImageFromArray"));
     const QList<Listed> all = allWindows();
     QList<Listed> chosen;
     for (quint32 number : windowIDs) {
@@ -294,8 +294,8 @@ QImage SimulatedWindowServer::screenPicture(
     QList<Listed> shown;
     for (const Listed& window : allWindows()) {
         const bool wanted = window.source == Source::Tool ? includeToolWindows
-            : window.source == Source::Application     ? includeApplications
-                                                       : true;
+            : window.source == Source::Application        ? includeApplications
+                                                          : true;
         if (window.onscreen && wanted) {
             shown.append(window);
         }
@@ -305,14 +305,14 @@ QImage SimulatedWindowServer::screenPicture(
 
 bool SimulatedWindowServer::preflightScreenCaptureAccess()
 {
-    desktop_.count(QStringLiteral("CGPreflightScreenCaptureAccess"));
-    return desktop_.scene().permissions.screenRecording;
+    faults_.count(QStringLiteral("CGPreflightScreenCaptureAccess"));
+    return scene_.scene().permissions.screenRecording;
 }
 
 bool SimulatedWindowServer::requestScreenCaptureAccess()
 {
-    desktop_.count(QStringLiteral("CGRequestScreenCaptureAccess"));
-    return desktop_.scene().permissions.screenRecording;
+    faults_.count(QStringLiteral("CGRequestScreenCaptureAccess"));
+    return scene_.scene().permissions.screenRecording;
 }
 
 } // namespace platform::sim

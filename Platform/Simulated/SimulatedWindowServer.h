@@ -14,12 +14,14 @@
 
 namespace platform::sim {
 
-class SimulatedDesktop;
+class FaultInjector;
+class SceneModel;
 
 class SimulatedWindowServer final : public WindowServer {
 public:
-    explicit SimulatedWindowServer(SimulatedDesktop& desktop)
-        : desktop_(desktop)
+    SimulatedWindowServer(const SceneModel& scene, FaultInjector& faults)
+        : scene_(scene)
+        , faults_(faults)
     {
     }
 
@@ -52,8 +54,8 @@ public:
 
     // Main thread: what a picture of these windows (front to back) inside `screenBounds` (null: their union)
     // at `scale` shows. The tool's windows come as pictures, drawn once per content version.
-    CaptureDescription describe(const QList<Listed>& frontToBack, const QRectF& screenBounds, double scale,
-        bool opaque);
+    CaptureDescription describe(
+        const QList<Listed>& frontToBack, const QRectF& screenBounds, double scale, bool opaque);
     // The screen as the viewer and the tour show it: everything on screen, whatever the permissions.
     QImage screenPicture(const QRectF& rect, double scale, bool includeApplications, bool includeToolWindows);
     // How many times the main thread has drawn a picture of one of the tool's windows.
@@ -81,7 +83,8 @@ private:
     DockPicture dockPicture() const;
     // The picture of the tool's window, from the cache while its content version holds.
     QImage toolPicture(const QList<ToolWindow>& tools, quint32 number, double scale);
-    SimulatedDesktop& desktop_;
+    const SceneModel& scene_;
+    FaultInjector& faults_;
     QHash<quint32, CachedPicture> pictures_;
     int toolPicturesDrawn_ = 0;
 };

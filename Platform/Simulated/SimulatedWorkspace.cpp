@@ -2,23 +2,40 @@
 
 #include "Platform/Desktop/SessionBusApplications.h"
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Simulated/BundleFolders.h"
+#include "Platform/Simulated/FaultInjector.h"
 #include "Platform/Simulated/MainThreadCall.h"
-#include "Platform/Simulated/SimulatedDesktop.h"
+#include "Platform/Simulated/OutsideWorld.h"
+#include "Platform/Simulated/SceneModel.h"
 
 #include <QDBusConnection>
 #include <QDir>
 #include <QPointer>
 
+#include <atomic>
+
 namespace platform::sim {
 
 namespace {
-const QString settingsScheme = QStringLiteral("x-apple.systempreferences");
+std::atomic<bool> busEnabledByDefault { true };
+} // namespace
+
+void SimulatedWorkspace::setSessionBusEnabledByDefault(bool enabled)
+{
+    busEnabledByDefault = enabled;
 }
 
-SimulatedWorkspace::SimulatedWorkspace(SimulatedDesktop& desktop)
-    : desktop_(desktop)
+bool SimulatedWorkspace::sessionBusEnabledByDefault()
 {
-    setSessionBusEnabled(true);
+    return busEnabledByDefault;
+}
+
+SimulatedWorkspace::SimulatedWorkspace(SceneModel& scene, FaultInjector& faults, OutsideWorld& outside)
+    : scene_(scene)
+    , faults_(faults)
+    , outside_(outside)
+{
+    setSessionBusEnabled(busEnabledByDefault);
 }
 
 SimulatedWorkspace::~SimulatedWorkspace() = default;
@@ -45,6 +62,25 @@ SessionBusApplications* SimulatedWorkspace::bus() const
     return bus_.get();
 }
 
+void SimulatedWorkspace::sceneChanged(const SceneChange& change)
+{
+    if (change.kind == SceneChange::Kind::ApplicationLaunched && change.application) {
+        deliverChange({ change.application }, {});
+    } else if (change.kind == SceneChange::Kind::ApplicationQuit && change.application) {
+        deliverChange({}, { change.application });
+    }
+}
+
+void SimulatedWorkspace::switchSpace()
+{
+    QPointer<SimulatedWorkspace> self(this);
+    RunLoop::main().post([self] {
+        if (self) {
+            self->notificationCenter().post(QString::fromLatin1(WorkspaceNotification::ActiveSpaceDidChange));
+        }
+    });
+}
+
 void SimulatedWorkspace::deliverChange(
     const QList<RunningApplicationRef>& inserted, const QList<RunningApplicationRef>& removed)
 {
@@ -61,8 +97,8 @@ QList<RunningApplicationRef> SimulatedWorkspace::runningApplications() const
 {
     return onMainThread<QList<RunningApplicationRef>>(
         [this] {
-            QList<RunningApplicationRef> list = desktop_.runningApplications();
-            list.append(desktop_.currentApplication());
+            QList<RunningApplicationRef> list = scene_.runningApplications();
+            list.append(scene_.currentApplication());
             if (SessionBusApplications* sessionBus = bus()) {
                 list.append(sessionBus->applications());
             }
@@ -73,7 +109,7 @@ QList<RunningApplicationRef> SimulatedWorkspace::runningApplications() const
 
 RunningApplicationRef SimulatedWorkspace::currentApplication() const
 {
-    return onMainThread<RunningApplicationRef>([this] { return desktop_.currentApplication(); }, nullptr);
+    return onMainThread<RunningApplicationRef>([this] { return scene_.currentApplication(); }, nullptr);
 }
 
 QStringList SimulatedWorkspace::bundleIdentifiersOfBusSender(const QString& busName) const
@@ -88,16 +124,11 @@ QStringList SimulatedWorkspace::bundleIdentifiersOfBusSender(const QString& busN
 
 bool SimulatedWorkspace::openURL(const QUrl& url)
 {
-    desktop_.count(QStringLiteral("NSWorkspace.openURL"));
+    faults_.count(QStringLiteral("NSWorkspace.openURL"));
     if (!url.isValid() || url.scheme().isEmpty()) {
         return false;
     }
-    desktop_.openedURLs_.append(url);
-    if (url.scheme() == settingsScheme) {
-        const QString page = url.toString().mid(settingsScheme.size() + 1);
-        desktop_.settingsPage_ = page;
-        emit desktop_.settingsPageOpened(page);
-    }
+    outside_.recordOpenedURL(url);
     return true;
 }
 
@@ -106,9 +137,9 @@ QList<QUrl> SimulatedWorkspace::URLsForApplicationsWithBundleIdentifier(const QS
     return onMainThread<QList<QUrl>>(
         [this, bundleIdentifier] {
             QList<QUrl> urls;
-            for (const SceneApplication& application : desktop_.scene().applications) {
+            for (const SceneApplication& application : scene_.scene().applications) {
                 if (application.bundleIdentifier == bundleIdentifier && !application.bundlePath.isEmpty()) {
-                    urls.append(SimulatedDesktop::folderURL(application.bundlePath));
+                    urls.append(BundleFolders::folderURL(application.bundlePath));
                 }
             }
             return urls;
@@ -124,31 +155,24 @@ std::optional<QUrl> SimulatedWorkspace::URLForApplicationWithBundleIdentifier(co
 
 qint64 SimulatedWorkspace::launch(const QString& bundleIdentifier, bool activate)
 {
-    const SceneApplication* application = desktop_.applicationByBundleIdentifier(bundleIdentifier);
+    const SceneApplication* application = scene_.applicationByBundleIdentifier(bundleIdentifier);
     if (!application) {
         return 0;
     }
     if (application->running) {
         if (activate) {
-            desktop_.activateApplication(application->pid);
+            scene_.activateApplication(application->pid);
         }
         return application->pid;
     }
-    desktop_.launchedNames_.append(application->name);
-    const qint64 pid = desktop_.launchApplication(bundleIdentifier, false);
-    QPointer<SimulatedDesktop> desktop(&desktop_);
-    RunLoop::main().after(0.5, [desktop, pid] {
-        if (desktop) {
-            desktop->finishLaunching(pid);
-        }
-    });
-    return pid;
+    outside_.recordLaunch(application->name);
+    return scene_.launchApplicationTakingAMoment(bundleIdentifier);
 }
 
 bool SimulatedWorkspace::launchApplication(const QString& name)
 {
-    desktop_.count(QStringLiteral("NSWorkspace.launchApplication"));
-    for (const SceneApplication& application : desktop_.scene().applications) {
+    faults_.count(QStringLiteral("NSWorkspace.launchApplication"));
+    for (const SceneApplication& application : scene_.scene().applications) {
         if (application.name == name) {
             return launch(application.bundleIdentifier, true) != 0;
         }
@@ -159,21 +183,21 @@ bool SimulatedWorkspace::launchApplication(const QString& name)
 void SimulatedWorkspace::openApplicationAtURL(
     const QUrl& url, const OpenConfiguration& configuration, OpenCompletion completion)
 {
-    desktop_.count(QStringLiteral("NSWorkspace.openApplicationAtURL"));
+    faults_.count(QStringLiteral("NSWorkspace.openApplicationAtURL"));
     QString bundleIdentifier;
     const QString path = QDir::cleanPath(url.toLocalFile());
-    for (const SceneApplication& application : desktop_.scene().applications) {
+    for (const SceneApplication& application : scene_.scene().applications) {
         if (QDir::cleanPath(application.bundlePath) == path) {
             bundleIdentifier = application.bundleIdentifier;
         }
     }
     const qint64 pid = bundleIdentifier.isEmpty() ? 0 : launch(bundleIdentifier, configuration.activates);
-    QPointer<SimulatedDesktop> desktop(&desktop_);
-    RunLoop::main().post([desktop, pid, completion] {
+    QPointer<SceneModel> scene(&scene_);
+    RunLoop::main().post([scene, pid, completion] {
         if (!completion) {
             return;
         }
-        RunningApplicationRef application = desktop && pid ? desktop->runningApplication(pid) : nullptr;
+        RunningApplicationRef application = scene && pid ? scene->runningApplication(pid) : nullptr;
         if (application) {
             completion(application, std::nullopt);
         } else {
@@ -184,23 +208,23 @@ void SimulatedWorkspace::openApplicationAtURL(
 
 bool SimulatedWorkspace::launchAppWithBundleIdentifier(const QString& bundleIdentifier, quint32 options)
 {
-    desktop_.count(QStringLiteral("NSWorkspace.launchAppWithBundleIdentifier"));
+    faults_.count(QStringLiteral("NSWorkspace.launchAppWithBundleIdentifier"));
     return launch(bundleIdentifier, !(options & WorkspaceLaunchOption::WithoutActivation)) != 0;
 }
 
 void SimulatedWorkspace::activateFileViewerSelectingURLs(const QList<QUrl>& urls)
 {
-    desktop_.count(QStringLiteral("NSWorkspace.activateFileViewerSelectingURLs"));
-    desktop_.revealedURLs_.append(urls);
+    faults_.count(QStringLiteral("NSWorkspace.activateFileViewerSelectingURLs"));
+    outside_.recordRevealed(urls);
 }
 
 bool SimulatedWorkspace::selectFile(const QString& path, const QString&)
 {
-    desktop_.count(QStringLiteral("NSWorkspace.selectFile"));
+    faults_.count(QStringLiteral("NSWorkspace.selectFile"));
     if (path.isEmpty()) {
         return false;
     }
-    desktop_.revealedURLs_.append(QUrl::fromLocalFile(path));
+    outside_.recordRevealed({ QUrl::fromLocalFile(path) });
     return true;
 }
 

@@ -14,15 +14,26 @@ class SessionBusApplications;
 
 namespace platform::sim {
 
-class SimulatedDesktop;
+class FaultInjector;
+class OutsideWorld;
+class SceneModel;
+struct SceneChange;
 
 class SimulatedWorkspace final : public Workspace {
     Q_OBJECT
 public:
-    explicit SimulatedWorkspace(SimulatedDesktop& desktop);
+    SimulatedWorkspace(SceneModel& scene, FaultInjector& faults, OutsideWorld& outside);
     ~SimulatedWorkspace() override;
 
+    // Session-bus applications join the list (when a session bus exists). A new workspace starts with the
+    // process-wide default, on unless a test process switched it off.
     void setSessionBusEnabled(bool enabled);
+    static void setSessionBusEnabledByDefault(bool enabled);
+    static bool sessionBusEnabledByDefault();
+    // Applications launched and quit in the scene reach the workspace's observers on the main queue.
+    void sceneChanged(const SceneChange& change);
+    // Posts NSWorkspaceActiveSpaceDidChangeNotification on the workspace's center, on the main queue.
+    void switchSpace();
     // Hands a change of the list to the main queue.
     void deliverChange(const QList<RunningApplicationRef>& inserted, const QList<RunningApplicationRef>& removed);
 
@@ -43,8 +54,10 @@ private:
     // Launches the scene's application (finishing its launch half a second later); its pid or 0.
     qint64 launch(const QString& bundleIdentifier, bool activate);
     SessionBusApplications* bus() const;
-    SimulatedDesktop& desktop_;
-    bool busEnabled_ = true;
+    SceneModel& scene_;
+    FaultInjector& faults_;
+    OutsideWorld& outside_;
+    bool busEnabled_ = false;
     std::unique_ptr<SessionBusApplications> bus_;
 };
 

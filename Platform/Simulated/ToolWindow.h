@@ -5,6 +5,7 @@
 
 #include "Platform/AppKit/OnScreenWindow.h"
 
+#include <QList>
 #include <QRectF>
 
 namespace platform::sim {
@@ -14,6 +15,10 @@ struct ToolWindow {
     QRectF frame; // top-left-origin points
 
     quint32 windowNumber() const { return quint32(entry.windowNumber); }
+
+    // The application layer's one ordered list, front to back, its frames turned around a primary screen of
+    // that height.
+    static QList<ToolWindow> current(double primaryHeight);
 };
 
 } // namespace platform::sim

@@ -1,7 +1,9 @@
 // The entry of every test executable: a QApplication on the offscreen platform, preferences in a private
-// home folder, and the main run loop on the manual clock.
+// home folder, the main run loop on the manual clock, and simulated desktops that leave the session bus's
+// applications out (test processes beside this one own bus names) unless a test turns them on.
 
 #include "Platform/Foundation/RunLoop.h"
+#include "Platform/Simulated/SimulatedDesktop.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -21,5 +23,6 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     testing::InitGoogleMock(&argc, argv);
     platform::RunLoop::main().useManualClock();
+    platform::sim::SimulatedDesktop::setSessionBusApplicationsEnabledByDefault(false);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,6 @@
 #include "App/AXElementWrapper.h"
 
-#include "Platform/Simulated/SceneFixture.h"
+#include "SceneFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "App/AXElementWrapper.h"
 #include "Platform/Foundation/PropertyList.h"
-#include "Platform/Simulated/SceneFixture.h"
+#include "SceneFixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -10,7 +10,7 @@
 #include "PZKit/Foundation/PZCFNotificationCenter.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/Desktop/Workspace.h"
-#include "Platform/Foundation/PeerProcess.h"
+#include "PeerProcess.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
@@ -47,6 +47,8 @@ protected:
         AppManager::shared().setConfig(std::make_shared<Config>());
 
         desktop_ = std::make_unique<platform::sim::SimulatedDesktop>();
+        // The main application is found on the bus.
+        desktop_->setSessionBusApplicationsEnabled(true);
         desktop_->install();
         platform::Application::setTerminateHook([this] { ++terminations_; });
         standin_ = std::make_unique<PeerProcess>(standinPath);

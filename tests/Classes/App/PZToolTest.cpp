@@ -1,6 +1,6 @@
 #include "App/PZTool.h"
 
-#include "Platform/Simulated/SceneFixture.h"
+#include "SceneFixture.h"
 
 #include <gtest/gtest.h>
 

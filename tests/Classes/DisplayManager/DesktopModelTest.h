@@ -11,8 +11,6 @@
 #include "Platform/Desktop/Accessibility.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
-#include <QDeadlineTimer>
-#include <QThreadPool>
 
 #include <memory>
 #include <vector>
@@ -95,14 +93,7 @@ protected:
     // Lets screenshot workers finish and their results arrive on the main queue.
     // The simulated desktop answers a worker's questions on the main thread, so keep the main thread turning
     // while waiting (bounded).
-    void finishWorkers()
-    {
-        QDeadlineTimer deadline(5000);
-        while (!QThreadPool::globalInstance()->waitForDone(5) && !deadline.hasExpired()) {
-            loop().runUntilIdle();
-        }
-        loop().runUntilIdle();
-    }
+    void finishWorkers() { waitForWorkers(); }
 
     std::unique_ptr<platform::sim::SimulatedDesktop> desktop;
     std::vector<std::shared_ptr<ApplicationModel>> models;

@@ -19,8 +19,6 @@
 #include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
-#include <QDeadlineTimer>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <memory>
@@ -185,13 +183,7 @@ protected:
         return QPointF(onScreen.center().x(), 900 - onScreen.center().y());
     }
 
-    void finishWorkers()
-    {
-        QDeadlineTimer deadline(5000);
-        while (!QThreadPool::globalInstance()->waitForDone(5) && !deadline.hasExpired())
-            loop().runUntilIdle();
-        loop().runUntilIdle();
-    }
+    void finishWorkers() { waitForWorkers(); }
 
     std::unique_ptr<platform::sim::SimulatedDesktop> desktop;
     DisplayManager* manager = nullptr;

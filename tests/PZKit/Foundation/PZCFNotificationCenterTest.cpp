@@ -1,7 +1,7 @@
 #include "PZKit/Foundation/PZCFNotificationCenter.h"
 
 #include "ManualClock.h"
-#include "Platform/Foundation/PeerProcess.h"
+#include "PeerProcess.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

@@ -12,7 +12,7 @@
 
 #include "CapturedOutput.h"
 #include "KeysFixture.h"
-#include "Platform/Foundation/PeerProcess.h"
+#include "PeerProcess.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

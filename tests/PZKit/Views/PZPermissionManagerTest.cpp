@@ -1,6 +1,6 @@
 #include "PermissionFixture.h"
 
-#include "Platform/Foundation/PeerProcess.h"
+#include "PeerProcess.h"
 
 #include "PZKit/Views/PZPermissionItem.h"
 

@@ -4,7 +4,7 @@
 // that has a window, the built bundle as the main bundle (its tables and images), a fresh shared manager,
 // alerts answered by script and termination recorded instead of carried out.
 
-#include "ManualClock.h"
+#include "SceneFixture.h"
 
 #include "PZKit/Views/PZPermissionManager.h"
 #include "PZKit/Views/PZPermissionViewController.h"
@@ -29,12 +29,8 @@ protected:
     {
         ManualClockTest::SetUp();
         platform::sim::Scene scene;
-        platform::ScreenDescription screen;
-        screen.frame = QRectF(0, 0, 1440, 900);
+        platform::ScreenDescription screen = builtInScreen();
         screen.visibleFrame = QRectF(0, 70, 1440, 805);
-        screen.backingScaleFactor = 2;
-        screen.builtIn = true;
-        screen.displayID = 1;
         scene.screens = { screen };
         platform::sim::SceneApplication alpha;
         alpha.bundleIdentifier = QStringLiteral("com.example.alpha");

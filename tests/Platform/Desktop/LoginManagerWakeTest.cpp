@@ -1,8 +1,8 @@
 #include "ManualClock.h"
+#include "PeerProcess.h"
 
 #include "Platform/Desktop/LoginManagerWake.h"
 #include "Platform/Desktop/Workspace.h"
-#include "Platform/Foundation/PeerProcess.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -152,12 +152,15 @@ TEST_F(SessionBusApplicationsTest, ANamesLastOwnerStaysKnownWhileWhatCameBeforeI
     EXPECT_TRUE(bus.namesOwnedBy(owner).isEmpty());
 }
 
-TEST_F(SessionBusApplicationsTest, TheSimulatedWorkspaceListsThemBesideItsOwnApplications)
+TEST_F(SessionBusApplicationsTest, TheSimulatedWorkspaceListsThemBesideItsOwnApplicationsWhenTurnedOn)
 {
     const QString name = QStringLiteral("com.example.velmo.w%1").arg(QCoreApplication::applicationPid());
     ASSERT_TRUE(startOwner(name));
     platform::sim::SimulatedDesktop desktop;
     desktop.install();
+    // Off in a test process until the test turns them on: the names of tests running beside it stay out.
+    EXPECT_TRUE(platform::Workspace::shared().runningApplicationsWithBundleIdentifier(name).isEmpty());
+    desktop.setSessionBusApplicationsEnabled(true);
     const QList<RunningApplicationRef> found
         = platform::Workspace::shared().runningApplicationsWithBundleIdentifier(name);
     ASSERT_EQ(found.size(), 1);

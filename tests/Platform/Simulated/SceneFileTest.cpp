@@ -76,7 +76,6 @@ TEST_F(SceneFileTest, RefusesWhatIsNoScene)
 TEST_F(SceneFileTest, DemoSceneHasTheDescribedShape)
 {
     SimulatedDesktop desktop(DemoScene::make());
-    desktop.setSessionBusApplicationsEnabled(false);
     const Scene& scene = desktop.scene();
     ASSERT_EQ(scene.screens.size(), 1);
     EXPECT_EQ(scene.screens[0].frame, QRectF(0, 0, 1440, 900));

@@ -3,8 +3,6 @@
 #include "Platform/Desktop/Dock.h"
 #include "Platform/Desktop/WindowServer.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 using platform::WindowServer;
@@ -129,12 +127,7 @@ TEST_F(SimulatedWindowServerTest, CaptureWorkersAreAnsweredOnTheMainThread)
         const platform::WindowImage image = WindowServer::shared().createImageFromArray(QRectF(), { id }, 1);
         return QSize(image.width(), image.height());
     });
-    // A bounded real-time wait: the worker's calls need the main thread's event loop.
-    QDeadlineTimer deadline(5000);
-    while (!capture.isFinished() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    ASSERT_TRUE(capture.isFinished());
+    ASSERT_TRUE(waitForWorkers());
     EXPECT_EQ(capture.result(), QSize(1200, 800));
 }
 

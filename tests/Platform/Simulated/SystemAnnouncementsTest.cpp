@@ -1,9 +1,9 @@
 // What the simulated system announces reaches this process's own observers, never the session bus.
 
+#include "PeerProcess.h"
 #include "SceneFixture.h"
 
 #include "Platform/Foundation/DistributedCenter.h"
-#include "Platform/Foundation/PeerProcess.h"
 #include "Platform/Foundation/UserAccounts.h"
 #include "Platform/Foundation/UserDefaults.h"
 

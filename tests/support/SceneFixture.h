@@ -1,7 +1,9 @@
 #pragma once
 
 // A small simulated desktop for tests: one 1440 x 900 screen at scale 2, a bottom Dock with two applications
-// (one with two windows, one iOS application with one), a folder and the Trash.
+// (one with two windows, one iOS application with one), a folder and the Trash. Session-bus applications stay
+// out of the workspace (test processes beside this one own bus names) unless a test sets
+// `sessionBusApplications` before SetUp runs.
 
 #include "ManualClock.h"
 
@@ -13,18 +15,24 @@
 
 namespace testsupport {
 
+// A built-in Retina screen (display 1, scale 2), 1440 x 900 unless a frame is given.
+inline platform::ScreenDescription builtInScreen(const QRectF& frame = QRectF(0, 0, 1440, 900))
+{
+    platform::ScreenDescription screen;
+    screen.frame = frame;
+    screen.backingScaleFactor = 2;
+    screen.builtIn = true;
+    screen.displayID = 1;
+    return screen;
+}
+
 class SceneFixture : public ManualClockTest {
 protected:
     void SetUp() override
     {
         ManualClockTest::SetUp();
         platform::sim::Scene scene;
-        platform::ScreenDescription screen;
-        screen.frame = QRectF(0, 0, 1440, 900);
-        screen.backingScaleFactor = 2;
-        screen.builtIn = true;
-        screen.displayID = 1;
-        scene.screens = { screen };
+        scene.screens = { builtInScreen() };
 
         platform::sim::SceneApplication alpha = makeApplication("com.example.alpha", "Alpha");
         alpha.windows = { makeWindow("Alpha Front", QRectF(100, 100, 600, 400)),
@@ -41,7 +49,7 @@ protected:
             { 0, DockItemKind::Folder, QStringLiteral("Downloads"), {}, {}, {} },
             { 0, DockItemKind::Trash, QStringLiteral("Trash"), {}, {}, {} } };
         desktop = std::make_unique<platform::sim::SimulatedDesktop>(scene);
-        desktop->setSessionBusApplicationsEnabled(false);
+        desktop->setSessionBusApplicationsEnabled(sessionBusApplications);
         desktop->install();
         alphaPid = desktop->applicationByBundleIdentifier(QStringLiteral("com.example.alpha"))->pid;
         tidePid = desktop->applicationByBundleIdentifier(QStringLiteral("com.example.tide"))->pid;
@@ -83,6 +91,7 @@ protected:
         return value;
     }
 
+    bool sessionBusApplications = false;
     std::unique_ptr<platform::sim::SimulatedDesktop> desktop;
     qint64 alphaPid = 0;
     qint64 tidePid = 0;

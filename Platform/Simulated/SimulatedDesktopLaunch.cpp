@@ -1,6 +1,12 @@
-#include "Platform/Desktop/DesktopLaunch.h"
+// The simulated desktop as the backend the process runs against: registered at start-up, it readies the
+// desktop before the application finishes launching.
+//
+// Environment: VELMO_SCENE, a scene file (the demo scene when unset); VELMO_TOUR, a tour file, or "builtin" for
+// the tour over the Dock, or "none" for neither tour nor viewer; VELMO_OUTPUT, the folder for the tour's
+// screenshots and trace.
 
 #include "Platform/AppKit/Application.h"
+#include "Platform/Desktop/DesktopLaunch.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -16,32 +22,36 @@
 
 #include <cstdio>
 
-namespace platform {
+namespace platform::sim {
 
 namespace {
+
 void say(const QString& line)
 {
     std::printf("%s\n", line.toUtf8().constData());
     std::fflush(stdout);
 }
-} // namespace
 
+QString startDesktopPresentation();
+
+// The simulated desktop (its scene from the environment, or the demo scene), installed behind the Desktop
+// interfaces; the viewer or the tour follows once the application has finished launching.
 void prepareDesktopForLaunch()
 {
-    if (sim::SimulatedDesktop::current()) {
+    if (SimulatedDesktop::current()) {
         return;
     }
-    sim::Scene scene = sim::DemoScene::make();
+    Scene scene = DemoScene::make();
     const QString scenePath = ProcessInfo::shared().environmentValue(QStringLiteral("VELMO_SCENE")).value_or(QString());
     if (!scenePath.isEmpty()) {
         QString error;
-        if (auto loaded = sim::SceneFile::load(scenePath, &error)) {
+        if (auto loaded = SceneFile::load(scenePath, &error)) {
             scene = *loaded;
         } else {
             say(QStringLiteral("desktop: %1; using the demo scene").arg(error));
         }
     }
-    auto* desktop = new sim::SimulatedDesktop(scene, QCoreApplication::instance());
+    auto* desktop = new SimulatedDesktop(scene, QCoreApplication::instance());
     desktop->install();
 
     // The viewer or the tour starts once the application has finished launching, so that the tool's own
@@ -54,10 +64,13 @@ void prepareDesktopForLaunch()
         });
 }
 
+// With VELMO_TOUR set, or on the offscreen platform, runs the pointer tour and prints where its screenshots and
+// trace go; otherwise, on a display, shows the desktop viewer. Returns the tour's output folder, or an empty
+// text when the viewer is shown.
 QString startDesktopPresentation()
 {
     prepareDesktopForLaunch();
-    sim::SimulatedDesktop* desktop = sim::SimulatedDesktop::current();
+    SimulatedDesktop* desktop = SimulatedDesktop::current();
     const QString tourSetting
         = ProcessInfo::shared().environmentValue(QStringLiteral("VELMO_TOUR")).value_or(QString());
     if (tourSetting == QLatin1String("none")) {
@@ -65,15 +78,15 @@ QString startDesktopPresentation()
     }
     const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
     if (tourSetting.isEmpty() && !offscreen) {
-        auto* viewer = new sim::DesktopViewer(*desktop);
+        auto* viewer = new DesktopViewer(*desktop);
         viewer->setAttribute(Qt::WA_DeleteOnClose);
         viewer->show();
         return {};
     }
-    QList<sim::TourStep> steps = sim::PointerTour::builtIn(*desktop);
+    QList<TourStep> steps = PointerTour::builtIn(*desktop);
     if (!tourSetting.isEmpty() && tourSetting != QLatin1String("builtin")) {
         QString error;
-        if (auto loaded = sim::PointerTour::load(tourSetting, &error)) {
+        if (auto loaded = PointerTour::load(tourSetting, &error)) {
             steps = *loaded;
         } else {
             say(QStringLiteral("tour: %1; taking the built-in tour").arg(error));
@@ -83,8 +96,8 @@ QString startDesktopPresentation()
     if (folder.isEmpty()) {
         folder = QDir::temp().filePath(QStringLiteral("velmo-tour-%1").arg(QCoreApplication::applicationPid()));
     }
-    auto* tour = new sim::PointerTour(*desktop, steps, folder, desktop);
-    QObject::connect(tour, &sim::PointerTour::finished, tour, [tour] {
+    auto* tour = new PointerTour(*desktop, steps, folder, desktop);
+    QObject::connect(tour, &PointerTour::finished, tour, [tour] {
         say(QStringLiteral("tour: finished; %1 screenshots and the trace %2 are in %3")
                 .arg(tour->screenshots().size())
                 .arg(QDir(tour->outputFolder()).relativeFilePath(tour->tracePath()), tour->outputFolder()));
@@ -94,4 +107,8 @@ QString startDesktopPresentation()
     return folder;
 }
 
-} // namespace platform
+[[maybe_unused]] const bool registered = (DesktopLaunch::registerBackend(&prepareDesktopForLaunch), true);
+
+} // namespace
+
+} // namespace platform::sim

@@ -1,0 +1,56 @@
+#pragma once
+
+// Fault injection and call counters of the simulated desktop: Accessibility errors and delays per element and
+// attribute, hit-test errors, and how many times each platform function was called. Main thread only.
+
+#include "Platform/Desktop/AXError.h"
+#include "Platform/Desktop/AXUIElement.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace platform::sim {
+
+class FaultInjector {
+public:
+    // The call on that element (null: any) for that attribute or action (empty: any) answers `error`;
+    // `times` < 0 for good, else that many calls.
+    void injectError(const AXUIElement& element, const QString& attribute, AXError error, int times = -1);
+    // The hit test answers `error`.
+    void injectHitTestError(AXError error, int times = -1);
+    // The call takes `seconds`: beyond the messaging timeout it fails with CannotComplete; otherwise the time is
+    // added to blockedSeconds() (manual clock) or really waited (system clock).
+    void injectDelay(const AXUIElement& element, const QString& attribute, double seconds);
+    void clearInjections();
+    double blockedSeconds() const { return blockedSeconds_; }
+
+    // The fault for this call, if any; Success otherwise.
+    AXError faultFor(const AXUIElement& element, const QString& attribute, float timeout);
+    // The hit test's injected error, if one is due (it is used up).
+    std::optional<AXError> hitTestFault();
+
+    // Calls per operation, by platform function name (for example "AXUIElementCopyAttributeValue",
+    // "AXUIElementCopyAttributeValue:AXWindows", "CGWindowListCopyWindowInfo").
+    void count(const QString& operation) { ++counters_[operation]; }
+    int callCount(const QString& operation) const { return counters_.value(operation); }
+    void resetCounters() { counters_.clear(); }
+
+private:
+    struct Injection {
+        AXUIElement element;
+        QString attribute;
+        AXError error = AXError::Success;
+        double delay = 0;
+        int times = -1;
+    };
+    QList<Injection> injections_;
+    std::optional<AXError> hitTestError_;
+    int hitTestErrorTimes_ = 0;
+    double blockedSeconds_ = 0;
+    QHash<QString, int> counters_;
+};
+
+} // namespace platform::sim
