@@ -1,6 +1,7 @@
 // Writes the seeds that the project's own code makes: binary property lists (preference files, compiled
-// string tables, bookmark records) and UTF-16 string tables. Usage: VelmoFuzzSeeds <fuzz/corpus folder>.
+// string tables, bookmark records, archived and stored shortcuts) and UTF-16 string tables. Usage: VelmoFuzzSeeds <fuzz/corpus folder>.
 
+#include "PZKit/Services/PZShortcut.h"
 #include "Platform/Foundation/PropertyList.h"
 
 #include <QByteArray>
@@ -131,5 +132,17 @@ int main(int argc, char** argv)
         QByteArray(1, '\x00') + bookmarkRecord(QStringLiteral("/tmp"), false));
     write(QStringLiteral("URLBookmarksFuzzer"), QStringLiteral("unsealed"),
         QByteArray(1, '\x02') + bookmarkRecord(QStringLiteral("/tmp"), true) + QByteArray(32, '\x5a'));
+
+    // Shortcut seeds: the form (0 archive, 1 dictionary), the layout, then the stored bytes.
+    const pz::PZShortcut commandShiftP(35, 0x120000);
+    const pz::PZShortcut optionF5(96, 0xC80000);
+    write(QStringLiteral("ShortcutFuzzer"), QStringLiteral("archive-command-shift-p"),
+        QByteArray("\x00\x00", 2) + pz::PZShortcut::archivedData(commandShiftP));
+    write(QStringLiteral("ShortcutFuzzer"), QStringLiteral("archive-option-f5-de"),
+        QByteArray("\x00\x01", 2) + pz::PZShortcut::archivedData(optionF5));
+    write(QStringLiteral("ShortcutFuzzer"), QStringLiteral("dictionary-binary"),
+        QByteArray("\x01\x02", 2) + PropertyList::serialize(optionF5.dictionaryValue()));
+    write(QStringLiteral("ShortcutFuzzer"), QStringLiteral("dictionary-xml"),
+        QByteArray("\x01\x00", 2) + PropertyList::serialize(commandShiftP.dictionaryValue(), PropertyList::Format::Xml));
     return 0;
 }
