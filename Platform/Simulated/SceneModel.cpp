@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 
 namespace platform::sim {
@@ -468,7 +469,8 @@ void SceneModel::bringApplicationWindowsToFront(qint64 pid)
     }
     const QList<quint32> before = zOrder_;
     zOrder_ = mine + others;
-    if (zOrder_ != before) {
+    // The same windows in a new order; std::equal, since QList's == hands an empty list's null data to memcmp.
+    if (!std::equal(zOrder_.cbegin(), zOrder_.cend(), before.cbegin())) {
         report(SceneChange::Kind::WindowOrderChanged, pid);
     }
 }

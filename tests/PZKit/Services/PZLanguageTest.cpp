@@ -238,6 +238,33 @@ TEST_F(PZLanguageTest, RestartStartsANewInstanceThenTerminates)
     EXPECT_TRUE(markerAppears());
 }
 
+TEST_F(PZLanguageTest, TheNewInstanceStartsInTheChosenLanguage)
+{
+    // A real application of the kit in place of the marker script: what it finds at its start is what the
+    // restart was for.
+    const QString executable = bundlePath + "/Contents/MacOS/Marker";
+    ASSERT_TRUE(QFile::remove(executable));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMO_TEST_HELPER_DIR "/language-probe"), executable));
+    presenter->answerAlertsWithButton(0);
+    const struct {
+        LanguageType chosen;
+        QByteArray found;
+    } cases[] = {
+        // German has no table of its own: the development language's text.
+        { LanguageType::german, "9\nFollow the System\n" },
+        { LanguageType::simplifiedChinese, "1\n跟随系统\n" },
+    };
+    for (const auto& c : cases) {
+        QFile::remove(marker);
+        PZLanguage::changeLanguage(c.chosen, true);
+        ASSERT_TRUE(markerAppears());
+        QFile file(marker);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.found);
+    }
+    EXPECT_EQ(terminations, 2);
+}
+
 TEST_F(PZLanguageTest, ALaunchFailureKeepsTheApplicationRunning)
 {
     platform::ToolPaths::shared().setOverride("/usr/bin/open", root + "/no-such-open");

@@ -545,6 +545,8 @@ TEST_F(PZShortcutManagerBusTest, BeepFromAnotherProcessRestoresTheVolume)
     EXPECT_FLOAT_EQ(volume().volume(), 0.5f);
     standin.send("quit");
     standin.process.waitForFinished(5000);
+    // The manager keeps a reference to the center: it goes first.
+    manager.reset();
 }
 
 } // namespace

@@ -122,7 +122,8 @@ TEST(StringCryptoTest, CBCLengthsAndRoundTrip)
     // The vector alone: no block to unpad.
     EXPECT_EQ(
         stdoutOf([&] { EXPECT_FALSE(pz::AESCrypt::cbcDecrypt(iv, key)); }), "AESCrypt cbcDecrypt failed : -4304\n");
-    EXPECT_EQ(stdoutOf([&] { EXPECT_FALSE(pz::AESCrypt::cbcDecrypt(iv + sealed.first(20), key)); }),
+    // Not a whole number of blocks.
+    EXPECT_EQ(stdoutOf([&] { EXPECT_FALSE(pz::AESCrypt::cbcDecrypt(iv + sealed + QByteArray(4, 'x'), key)); }),
         "AESCrypt cbcDecrypt failed : -4303\n");
 }
 
