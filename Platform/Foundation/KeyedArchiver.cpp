@@ -75,6 +75,61 @@ QString stringOf(plist_t node)
     return string;
 }
 
+quint64 bigEndian(const uchar* bytes, int count)
+{
+    quint64 value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// libplist aborts the process when it hands out a key or a text holding a NUL character, so such an archive is
+// refused before libplist reads it. Every object that the binary list's offset table names is looked at; a table
+// that does not fit the data is refused as well.
+bool holdsTextWithNul(const QByteArray& data)
+{
+    constexpr quint64 trailerSize = 32;
+    const auto size = quint64(data.size());
+    if (size < 8 + trailerSize)
+        return true;
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    const quint64 end = size - trailerSize;
+    const uchar* trailer = bytes + end;
+    const int offsetSize = trailer[6];
+    const quint64 count = bigEndian(trailer + 8, 8);
+    const quint64 table = bigEndian(trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || table > end || count > (end - table) / quint64(offsetSize))
+        return true;
+    for (quint64 i = 0; i < count; ++i) {
+        const quint64 at = bigEndian(bytes + table + i * quint64(offsetSize), offsetSize);
+        if (at >= end)
+            return true;
+        const int kind = bytes[at] >> 4;
+        if (kind != 0x5 && kind != 0x6) // ASCII and UTF-16 texts; keys are texts too
+            continue;
+        quint64 length = bytes[at] & 0x0F;
+        quint64 start = at + 1;
+        if (length == 0x0F) {
+            if (start >= end || bytes[start] >> 4 != 0x1)
+                return true;
+            const int width = 1 << (bytes[start] & 0x0F);
+            if (width > 8 || start + 1 + quint64(width) > end)
+                return true;
+            length = bigEndian(bytes + start + 1, width);
+            start += 1 + quint64(width);
+        }
+        const quint64 unit = kind == 0x6 ? 2 : 1;
+        if (length > (end - start) / unit)
+            return true;
+        for (quint64 j = 0; j < length; ++j) {
+            const uchar* c = bytes + start + j * unit;
+            if (c[0] == 0 && (unit == 1 || c[1] == 0))
+                return true;
+        }
+    }
+    return false;
+}
+
 // The $objects entry a UID node names; null for anything else.
 plist_t referenced(plist_t objects, plist_t uid)
 {
@@ -150,6 +205,8 @@ std::optional<KeyedUnarchiver> KeyedUnarchiver::forRootOfClass(
     };
     if (data.isEmpty())
         return fail(QStringLiteral("no data"));
+    if (holdsTextWithNul(data))
+        return fail(QStringLiteral("not a property list"));
     plist_t parsed = nullptr;
     plist_from_bin(data.constData(), uint32_t(data.size()), &parsed);
     Plist archive(parsed);

@@ -216,6 +216,33 @@ TEST_F(PZShortcutTest, ArchiveLayoutAndRefusedArchives)
     }
 }
 
+TEST_F(PZShortcutTest, ArchivesWithANulInAKeyOrTextAreRefused)
+{
+    // Stored archives come from outside; the property-list library would abort on such a text.
+    const QByteArray data = PZShortcut::archivedData(PZShortcut(49, command));
+    ASSERT_TRUE(PZShortcut::unarchive(data));
+    platform::KeyedArchiver wide({ QStringLiteral("PZShortcut"), QStringLiteral("NSObject") });
+    wide.encodeObject(QVariant::fromValue(qint64(49)), QStringLiteral("keyCode"));
+    wide.encodeObject(QVariant::fromValue(qint64(0)), QStringLiteral("n\u00E9"));
+    const QByteArray wideData = wide.archivedData();
+    ASSERT_TRUE(PZShortcut::unarchive(wideData));
+    const QByteArray utf16 = QByteArray("\x00n\x00\xE9", 4);
+    ASSERT_TRUE(wideData.contains(utf16));
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        { "key", QByteArray(data).replace(QByteArray("keyCode"), QByteArray("key\0ode", 7)) },
+        { "class name", QByteArray(data).replace(QByteArray("PZShortcut"), QByteArray("PZ\0hortcut", 10)) },
+        { "UTF-16 key", QByteArray(wideData).replace(utf16, QByteArray("\x00n\x00\x00", 4)) },
+        { "cut short", data.left(data.size() - 1) },
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(PZShortcut::unarchive(c.bytes)) << c.what;
+    }
+}
+
 TEST_F(PZShortcutTest, DictionaryBothWays)
 {
     const QVariantMap value = PZShortcut(49, command).dictionaryValue();
