@@ -21,25 +21,3 @@ function(velmo_refresh_autogen target)
     file(WRITE ${stamp} ${digest})
   endif()
 endfunction()
-
-# Qt's and the standard library's headers are most of a translation unit's compile time here: each large target
-# compiles the ones its sources share once. Left out of the fuzz build, whose clang takes a stand-in header first.
-option(VELMO_PRECOMPILE_HEADERS "Precompile the shared Qt and standard headers of the large targets" ON)
-function(velmo_precompile_headers target)
-  if(NOT VELMO_PRECOMPILE_HEADERS OR VELMO_FUZZ)
-    return()
-  endif()
-  set(headers <algorithm> <functional> <memory> <optional> <vector> <QByteArray> <QDateTime> <QDir> <QFile>
-      <QFileInfo> <QHash> <QList> <QMap> <QObject> <QPointer> <QString> <QStringList> <QUrl> <QVariant> <QVariantMap>)
-  # The two lowest platform libraries have no widgets, the lowest no pictures either.
-  if(NOT target STREQUAL "PlatformFoundation")
-    list(APPEND headers <QColor> <QImage> <QPainter> <QPointF> <QRectF> <QSizeF>)
-  endif()
-  if(NOT target MATCHES "^Platform(Foundation|Desktop)$")
-    list(APPEND headers <QWidget>)
-  endif()
-  if(target MATCHES "Tests$")
-    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
-  endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
-endfunction()
