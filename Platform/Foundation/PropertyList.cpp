@@ -823,7 +823,8 @@ std::optional<QDateTime> dateFromText(const QString& raw)
     if (!date.isValid() || !time.isValid()) {
         return std::nullopt;
     }
-    return QDateTime(date, time, Qt::UTC);
+    // The same range as a date read from the binary form, so that both forms give the same value.
+    return dateFromReferenceSeconds(referenceSecondsOf(QDateTime(date, time, Qt::UTC)));
 }
 
 class XmlReader {

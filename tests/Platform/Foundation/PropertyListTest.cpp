@@ -203,6 +203,19 @@ TEST(PropertyListTest, DatesBeyondWhatADateHoldsArePinnedNotCorrupted)
     }
 }
 
+TEST(PropertyListTest, AFarYearInXMLIsPinnedAsInTheBinaryForm)
+{
+    // Year 2025025 reads in XML but lies beyond the binary form's range: both forms give the one pinned value.
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n"
+                           "<date>2025025-11-02T08:15:00Z</date>\n</plist>\n";
+    const QVariant read = PropertyList::parse(xml);
+    ASSERT_TRUE(read.isValid());
+    EXPECT_LT(read.toDateTime().date().year(), 2025025);
+    for (const auto format : { PropertyList::Format::Binary, PropertyList::Format::Xml }) {
+        EXPECT_EQ(PropertyList::parse(PropertyList::serialize(read, format)).toDateTime(), read.toDateTime());
+    }
+}
+
 TEST(PropertyListTest, IntegersKeepTheirSignAcrossWidths)
 {
     const struct {
