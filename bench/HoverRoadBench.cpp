@@ -5,13 +5,18 @@
 // an icon up to the panel ordered front, for an application of 1, 10 and 50
 // windows. Each figure is the measured time plus the modelled Accessibility
 // time; the Accessibility calls per operation stand beside it ("ax_calls"),
-// trust tests apart ("trust_tests").
+// trust tests apart ("trust_tests"), and the main thread's own CPU time for it
+// ("main_cpu_us"). The captures that follow an arrival run on the global queue:
+// BM_ArrivalToPictures times them to the last picture, with the main thread's
+// longest turn of its loop meanwhile ("main_gap_ms") and the most capture
+// threads at once ("threads").
 
 #include "App/AppManager.h"
 #include "Main/DisplayManager/DisplayManager.h"
 #include "Main/Preview/DockWindowController.h"
 
 #include "Platform/AppKit/Window.h"
+#include "Platform/Foundation/GlobalQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
@@ -21,9 +26,9 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QThreadPool>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -43,7 +48,7 @@ platform::RunLoop& loop()
 void finishWorkers()
 {
     QDeadlineTimer deadline(5000);
-    while (!QThreadPool::globalInstance()->waitForDone(5) && !deadline.hasExpired())
+    while (!platform::GlobalQueue::waitForIdle(5) && !deadline.hasExpired())
         loop().runUntilIdle();
     loop().runUntilIdle();
 }
@@ -101,13 +106,21 @@ struct Bench {
     QRectF icon; // top-left-origin
 };
 
-// One measured operation: its time with the modelled calls, and the calls it
-// made.
+// One measured operation: its time with the modelled calls, the calls it made
+// and the main thread's CPU time for it.
 struct Sample {
     double seconds = 0;
     int calls = 0;
     int trustTests = 0;
+    double cpuSeconds = 0;
 };
+
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 // Runs `work` and measures it.
 Sample sample(Bench& bench, const std::function<void()>& work)
@@ -115,26 +128,30 @@ Sample sample(Bench& bench, const std::function<void()>& work)
     const int calls = bench.elementCalls();
     const int trust = bench.desktop->callCount(QStringLiteral("AXIsProcessTrusted"));
     const double blocked = bench.desktop->blockedSeconds();
+    const double cpu = threadCpuSeconds();
     QElapsedTimer timer;
     timer.start();
     work();
     const double measured = double(timer.nsecsElapsed()) * 1e-9;
     return { measured + bench.desktop->blockedSeconds() - blocked, bench.elementCalls() - calls,
-        bench.desktop->callCount(QStringLiteral("AXIsProcessTrusted")) - trust };
+        bench.desktop->callCount(QStringLiteral("AXIsProcessTrusted")) - trust, threadCpuSeconds() - cpu };
 }
 
 template <class Operation> void measure(benchmark::State& state, Operation operation)
 {
     qint64 operations = 0, calls = 0, trust = 0;
+    double cpu = 0;
     for (auto _ : state) {
         const Sample s = operation();
         state.SetIterationTime(s.seconds);
         ++operations;
         calls += s.calls;
         trust += s.trustTests;
+        cpu += s.cpuSeconds;
     }
     state.counters["ax_calls"] = double(calls) / double(operations);
     state.counters["trust_tests"] = double(trust) / double(operations);
+    state.counters["main_cpu_us"] = cpu / double(operations) * 1e6;
 }
 
 void BM_MoveOffDock(benchmark::State& state)
@@ -182,9 +199,54 @@ void BM_ArrivalToPanelFront(benchmark::State& state)
         state.SkipWithError("the panel did not show");
 }
 
+// Arrival, then the captures to the last picture in real time, the main thread
+// turning its loop meanwhile as the tool's does; its longest turn tells
+// whether anything held it up.
+void BM_ArrivalToPictures(benchmark::State& state)
+{
+    Bench bench(int(state.range(0)));
+    platform::GlobalQueue::setThreadLimit(int(state.range(1)));
+    double longestGap = 0;
+    bool shown = true;
+    for (auto _ : state) {
+        bench.desktop->input().movePointerTopLeft(QPointF(700, 300));
+        loop().advance(0.2);
+        finishWorkers();
+        QElapsedTimer timer;
+        timer.start();
+        bench.desktop->input().movePointerTopLeft(bench.icon.center());
+        shown = shown && bench.panelFront();
+        QElapsedTimer turn;
+        turn.start();
+        QDeadlineTimer deadline(60000);
+        while (platform::GlobalQueue::outstanding() > 0 && !deadline.hasExpired()) {
+            loop().runUntilIdle();
+            longestGap = std::max(longestGap, double(turn.nsecsElapsed()) * 1e-6);
+            turn.restart();
+            platform::GlobalQueue::waitForIdle(1);
+            turn.restart();
+        }
+        loop().runUntilIdle();
+        state.SetIterationTime(double(timer.nsecsElapsed()) * 1e-9);
+    }
+    state.counters["main_gap_ms"] = longestGap;
+    state.counters["threads"] = platform::GlobalQueue::peakThreads(platform::QueueQuality::Default);
+    platform::GlobalQueue::setThreadLimit(0);
+    if (!shown)
+        state.SkipWithError("the panel did not show");
+}
+
 BENCHMARK(BM_MoveOffDock)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveWithinIcon)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ArrivalToPanelFront)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Windows, then the capture queue's threads (0: the machine's cores).
+BENCHMARK(BM_ArrivalToPictures)
+    ->Args({ 10, 0 })
+    ->Args({ 50, 0 })
+    ->Args({ 50, 2 })
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -202,7 +264,8 @@ int main(int argc, char** argv)
     std::printf("\nEach Accessibility element call is modelled at %.0f us. Aims: "
                 "at most 2 calls per move within an "
                 "icon, at most 1 off the Dock, arrival to panel front within 8.3 "
-                "ms at 10 windows.\n",
+                "ms at 10 windows, at 50 windows at most 5 times that; the main thread's longest turn while captures "
+                "run (main_gap_ms) well under a frame.\n",
         kCallSeconds * 1e6);
     return 0;
 }

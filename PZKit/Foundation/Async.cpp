@@ -2,29 +2,28 @@
 
 #include "PZKit/Foundation/WeakTimerTarget.h"
 
-#include <QThreadPool>
+#include "Platform/Foundation/GlobalQueue.h"
 
 namespace pz {
 
 namespace {
 
-// Higher classes are taken from the pool's queue first.
-int poolPriority(QualityOfService qos)
+platform::QueueQuality queueQuality(QualityOfService qos)
 {
     switch (qos) {
     case QualityOfService::UserInteractive:
-        return 4;
+        return platform::QueueQuality::UserInteractive;
     case QualityOfService::UserInitiated:
-        return 3;
+        return platform::QueueQuality::UserInitiated;
     case QualityOfService::Default:
     case QualityOfService::Unspecified:
-        return 2;
+        return platform::QueueQuality::Default;
     case QualityOfService::Utility:
-        return 1;
+        return platform::QueueQuality::Utility;
     case QualityOfService::Background:
-        return 0;
+        return platform::QueueQuality::Background;
     }
-    return 2;
+    return platform::QueueQuality::Default;
 }
 
 } // namespace
@@ -41,18 +40,16 @@ void Async::asyncMain(Block block)
 
 void Async::asyncGlobal(QualityOfService qos, Block block)
 {
-    QThreadPool::globalInstance()->start(std::move(block), poolPriority(qos));
+    platform::GlobalQueue::async(queueQuality(qos), std::move(block));
 }
 
 void Async::asyncGlobal(QualityOfService qos, Block block, Block then)
 {
-    QThreadPool::globalInstance()->start(
-        [block = std::move(block), then = std::move(then)]() mutable {
-            block();
-            // The completion is destroyed on the main thread along with the posted task.
-            platform::RunLoop::main().post(std::move(then));
-        },
-        poolPriority(qos));
+    platform::GlobalQueue::async(queueQuality(qos), [block = std::move(block), then = std::move(then)]() mutable {
+        block();
+        // The completion is destroyed on the main thread along with the posted task.
+        platform::RunLoop::main().post(std::move(then));
+    });
 }
 
 Async::Block Async::debounce(double delay, Block action)

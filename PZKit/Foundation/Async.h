@@ -1,7 +1,7 @@
 #pragma once
 
 // Small timing tools on the main run loop: cancellable delayed blocks, dispatch to the main queue or the
-// thread pool, a trailing debounce, a leading throttle, and timers whose owner (a QObject, held through
+// global queues, a trailing debounce, a leading throttle, and timers whose owner (a QObject, held through
 // QPointer) is held weakly and whose next firing moves one interval past a system wake.
 
 #include "Platform/Foundation/RunLoop.h"
@@ -23,9 +23,9 @@ struct Async {
     // Runs the block on the main queue after the delay unless the returned item is cancelled first.
     static platform::WorkItemRef mainAfter(double seconds, Block block);
     static void asyncMain(Block block);
-    // On the thread pool; the block gets only what it captured by value.
+    // On the global queue of that quality (the kit's own threads); the block gets only what it captured by value.
     static void asyncGlobal(QualityOfService qos, Block block);
-    // On the thread pool, then the completion on the main queue.
+    // On the global queue, then the completion on the main queue.
     static void asyncGlobal(QualityOfService qos, Block block, Block then);
 
     // Of a burst of calls less than `delay` apart, only the last runs the action, `delay` after it, on the

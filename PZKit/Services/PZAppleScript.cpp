@@ -17,7 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QThreadPool>
+#include "Platform/Foundation/GlobalQueue.h"
 
 #include <limits>
 
@@ -207,7 +207,8 @@ void PZAppleScript::runScript(const QString& givenName, const std::optional<QStr
     }
     const QUrl url = FileURL::fileURLWithPath(*path, false);
     const auto event = makeSubroutineEvent(handler, arguments);
-    QThreadPool::globalInstance()->start([url, event, completion] {
+    // A script may run for minutes: on a thread of its own, not on a queue other work waits for.
+    platform::GlobalQueue::detached([url, event, completion] {
         QVariantMap errorInfo;
         const auto script = platform::AppleScript::withContentsOfURL(url, &errorInfo);
         if (!script) {

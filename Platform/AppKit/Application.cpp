@@ -11,6 +11,7 @@
 #include "Platform/AppKit/Window.h"
 #include "Platform/Desktop/DesktopEnvironment.h"
 #include "Platform/Desktop/DesktopLaunch.h"
+#include "Platform/Foundation/GlobalQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 
@@ -142,6 +143,8 @@ int Application::main(int argc, char** argv, ApplicationDelegate* delegate)
     const int code = QCoreApplication::exec();
     app.running_ = false;
     app.willTerminate();
+    // Background work ends with the application: scripts are stopped, queued work is dropped.
+    GlobalQueue::shutdown();
     return code;
 }
 

@@ -1,5 +1,6 @@
 #include "Platform/Desktop/ScriptProcess.h"
 
+#include "Platform/Foundation/GlobalQueue.h"
 #include "Platform/Foundation/PropertyList.h"
 
 #include <QDeadlineTimer>
@@ -78,7 +79,8 @@ ScriptProcess::Outcome ScriptProcess::run(const QString& scriptPath, const std::
     bool tooLong = false;
     bool tooMuch = false;
     while (process.state() != QProcess::NotRunning) {
-        if (deadline.hasExpired()) {
+        // The application ending stops its scripts as a timeout would.
+        if (deadline.hasExpired() || GlobalQueue::stopping()) {
             tooLong = true;
             break;
         }

@@ -2,10 +2,10 @@
 
 #include "Platform/Desktop/ScriptProcess.h"
 #include "Platform/Foundation/FileURL.h"
+#include "Platform/Foundation/GlobalQueue.h"
 #include "Platform/Foundation/SearchPaths.h"
 
 #include <QFileInfo>
-#include <QThreadPool>
 
 namespace platform {
 
@@ -33,7 +33,8 @@ std::shared_ptr<UserAppleScriptTask> UserAppleScriptTask::withURL(const QUrl& ur
 void UserAppleScriptTask::execute(const std::optional<AppleEventDescriptor>& event, Completion completion)
 {
     const QString path = FileURL::path(url_);
-    QThreadPool::globalInstance()->start([path, event, completion = std::move(completion)] {
+    // A script may run for minutes: on a thread of its own, not on a queue other work waits for.
+    GlobalQueue::detached([path, event, completion = std::move(completion)] {
         ScriptProcess::Outcome outcome = ScriptProcess::run(path, event);
         if (!completion) {
             return;

@@ -1,13 +1,15 @@
 #pragma once
 
 // Fault injection and call counters of the simulated desktop: Accessibility errors and delays per element and
-// attribute, hit-test errors, and how many times each platform function was called. Main thread only.
+// attribute, hit-test errors, and how many times each platform function was called. Main thread only,
+// but for the counters, which the window server bumps on the thread of each capture.
 
 #include "Platform/Desktop/AXError.h"
 #include "Platform/Desktop/AXUIElement.h"
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QString>
 
 #include <optional>
@@ -34,9 +36,22 @@ public:
 
     // Calls per operation, by platform function name (for example "AXUIElementCopyAttributeValue",
     // "AXUIElementCopyAttributeValue:AXWindows", "CGWindowListCopyWindowInfo").
-    void count(const QString& operation) { ++counters_[operation]; }
-    int callCount(const QString& operation) const { return counters_.value(operation); }
-    void resetCounters() { counters_.clear(); }
+    // Any thread: the window server counts captures where they are made.
+    void count(const QString& operation)
+    {
+        QMutexLocker lock(&countersMutex_);
+        ++counters_[operation];
+    }
+    int callCount(const QString& operation) const
+    {
+        QMutexLocker lock(&countersMutex_);
+        return counters_.value(operation);
+    }
+    void resetCounters()
+    {
+        QMutexLocker lock(&countersMutex_);
+        counters_.clear();
+    }
 
 private:
     struct Injection {
@@ -50,6 +65,7 @@ private:
     std::optional<AXError> hitTestError_;
     int hitTestErrorTimes_ = 0;
     double blockedSeconds_ = 0;
+    mutable QMutex countersMutex_;
     QHash<QString, int> counters_;
 };
 

@@ -261,16 +261,21 @@ QRectF SceneModel::primaryScreenFrameTopLeft() const
 
 double SceneModel::backingScaleForRect(const QRectF& rect) const
 {
-    const double primaryHeight = primaryScreenFrameTopLeft().height();
+    return backingScaleForRect(scene_.screens, primaryScreenFrameTopLeft().height(), rect);
+}
+
+double SceneModel::backingScaleForRect(
+    const QList<ScreenDescription>& screens, double primaryHeight, const QRectF& rect)
+{
     double best = 0;
-    for (const ScreenDescription& screen : scene_.screens) {
+    for (const ScreenDescription& screen : screens) {
         const QRectF topLeft(
             screen.frame.x(), primaryHeight - screen.frame.bottom(), screen.frame.width(), screen.frame.height());
         if (rect.isNull() || topLeft.intersects(rect) || topLeft.contains(rect.topLeft())) {
             best = qMax(best, screen.backingScaleFactor);
         }
     }
-    return best > 0 ? best : (scene_.screens.isEmpty() ? 1.0 : scene_.screens.first().backingScaleFactor);
+    return best > 0 ? best : (screens.isEmpty() ? 1.0 : screens.first().backingScaleFactor);
 }
 
 void SceneModel::layoutDock()

@@ -100,6 +100,9 @@ public:
     QRectF dockWindowFrame() const;
     QRectF primaryScreenFrameTopLeft() const;
     double backingScaleForRect(const QRectF& topLeftRect) const;
+    // The same for a copy of the screens, on any thread.
+    static double backingScaleForRect(
+        const QList<ScreenDescription>& screens, double primaryHeight, const QRectF& topLeftRect);
 
 signals:
     void changed(const platform::sim::SceneChange& change);

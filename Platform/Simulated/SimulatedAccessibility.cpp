@@ -352,6 +352,7 @@ AXError SimulatedAccessibility::copyAttributeValue(
 {
     using Answer = std::pair<AXError, QVariant>;
     const Answer answer = onMainThread<Answer>(
+        lifetime_,
         // Copies: a worker that stops waiting must not leave the main thread its stack.
         [subject, attribute, this] {
             QVariant read;
@@ -752,6 +753,7 @@ AXError SimulatedAccessibility::getWindow(const AXUIElement& subject, quint32* w
 {
     using Answer = std::pair<AXError, quint32>;
     const Answer answer = onMainThread<Answer>(
+        lifetime_,
         [subject, this] {
             quint32 id = 0;
             const AXError error = windowOf(subject, &id);

@@ -4,6 +4,7 @@
 // Dock's list and items, the tool's own windows and the desktop; the platform's values and error codes.
 
 #include "Platform/Desktop/Accessibility.h"
+#include "Platform/Simulated/MainThreadCall.h"
 
 #include <QHash>
 #include <QList>
@@ -95,6 +96,7 @@ private:
     FaultInjector& faults_;
     OutsideWorld& outside_;
     QList<std::weak_ptr<AXObserver>> observers_;
+    PartLifetime lifetime_; // what calls posted to the main thread check
 };
 
 } // namespace platform::sim

@@ -2,9 +2,11 @@
 
 #include "Platform/AppKit/Application.h"
 #include "Platform/Simulated/FaultInjector.h"
-#include "Platform/Simulated/MainThreadCall.h"
 #include "Platform/Simulated/SceneModel.h"
 #include "Platform/Simulated/SceneRenderer.h"
+
+#include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 
@@ -14,6 +16,80 @@ namespace {
 constexpr int dockLayer = 20;
 constexpr int wallpaperLayer = -2147483628;
 } // namespace
+
+SimulatedWindowServer::SimulatedWindowServer(const SceneModel& scene, FaultInjector& faults)
+    : scene_(scene)
+    , faults_(faults)
+{
+    // Each change of the scene is told once, after it happened: what other threads see follows at once.
+    sceneConnection_ = QObject::connect(&scene_, &SceneModel::changed, [this] { publish(makeState()); });
+    publish(makeState());
+}
+
+SimulatedWindowServer::~SimulatedWindowServer()
+{
+    QObject::disconnect(sceneConnection_);
+}
+
+bool SimulatedWindowServer::onMainThread() const
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return !application || QThread::currentThread() == application->thread();
+}
+
+double SimulatedWindowServer::State::backingScaleForRect(const QRectF& rect) const
+{
+    return SceneModel::backingScaleForRect(screens, primaryHeight, rect);
+}
+
+std::shared_ptr<const SimulatedWindowServer::State> SimulatedWindowServer::makeState() const
+{
+    auto state = std::make_shared<State>();
+    const SceneModel& d = scene_;
+    state->windows = allWindows();
+    for (quint32 number : d.windowOrder()) {
+        state->applicationWindows.insert(number, *d.window(number));
+    }
+    state->dock = dockPicture();
+    state->dark = d.scene().darkAppearance;
+    state->screenRecording = d.scene().permissions.screenRecording;
+    state->screens = d.scene().screens;
+    state->primaryHeight = d.primaryScreenFrameTopLeft().height();
+    state->tools = ToolWindow::current(state->primaryHeight);
+    state->toolPictures = pictures_;
+    return state;
+}
+
+void SimulatedWindowServer::publish(std::shared_ptr<const State> state)
+{
+    QMutexLocker lock(&mutex_);
+    published_ = std::move(state);
+}
+
+std::shared_ptr<const SimulatedWindowServer::State> SimulatedWindowServer::state()
+{
+    if (onMainThread()) {
+        auto now = makeState();
+        publish(now);
+        return now;
+    }
+    QMutexLocker lock(&mutex_);
+    return published_;
+}
+
+void SimulatedWindowServer::count(const QString& operation)
+{
+    faults_.count(operation);
+}
+
+bool SimulatedWindowServer::screenRecording()
+{
+    if (onMainThread()) {
+        return scene_.scene().permissions.screenRecording;
+    }
+    QMutexLocker lock(&mutex_);
+    return published_->screenRecording;
+}
 
 QList<SimulatedWindowServer::Listed> SimulatedWindowServer::allWindows() const
 {
@@ -40,9 +116,10 @@ QList<SimulatedWindowServer::Listed> SimulatedWindowServer::allWindows() const
     return list;
 }
 
-QList<SimulatedWindowServer::Listed> SimulatedWindowServer::select(quint32 options, quint32 relative) const
+QList<SimulatedWindowServer::Listed> SimulatedWindowServer::select(
+    const State& state, quint32 options, quint32 relative)
 {
-    const QList<Listed> all = allWindows();
+    const QList<Listed>& all = state.windows;
     qsizetype relativeIndex = -1;
     for (qsizetype i = 0; i < all.size(); ++i) {
         if (all[i].number == relative) {
@@ -83,23 +160,22 @@ QList<SimulatedWindowServer::Listed> SimulatedWindowServer::select(quint32 optio
     return chosen;
 }
 
-bool SimulatedWindowServer::mayRead(const Listed& window) const
+bool SimulatedWindowServer::mayRead(const State& state, const Listed& window)
 {
     // Without Screen Recording only this process's and the Dock's windows give away their names and pixels.
-    return scene_.scene().permissions.screenRecording || window.source != Source::Application;
+    return state.screenRecording || window.source != Source::Application;
 }
 
 std::optional<QVariantList> SimulatedWindowServer::copyWindowInfo(quint32 options, quint32 relative)
 {
-    return onMainThread<std::optional<QVariantList>>(
-        [this, options, relative] { return windowInfo(options, relative); }, std::nullopt);
+    return windowInfo(*state(), options, relative);
 }
 
-std::optional<QVariantList> SimulatedWindowServer::windowInfo(quint32 options, quint32 relative)
+std::optional<QVariantList> SimulatedWindowServer::windowInfo(const State& state, quint32 options, quint32 relative)
 {
-    faults_.count(QStringLiteral("CGWindowListCopyWindowInfo"));
+    count(QStringLiteral("CGWindowListCopyWindowInfo"));
     QVariantList list;
-    for (const Listed& window : select(options, relative)) {
+    for (const Listed& window : select(state, options, relative)) {
         QVariantMap info { { WindowKey::Number, qint64(window.number) }, { WindowKey::OwnerPID, window.pid },
             { WindowKey::OwnerName, window.owner },
             { WindowKey::Bounds, WindowServer::boundsDictionary(window.bounds) },
@@ -109,7 +185,7 @@ std::optional<QVariantList> SimulatedWindowServer::windowInfo(quint32 options, q
         if (window.onscreen) {
             info.insert(WindowKey::IsOnscreen, true);
         }
-        if (mayRead(window)) {
+        if (mayRead(state, window)) {
             info.insert(WindowKey::Name, window.name);
         }
         list.append(info);
@@ -120,12 +196,17 @@ std::optional<QVariantList> SimulatedWindowServer::windowInfo(quint32 options, q
 CaptureDescription SimulatedWindowServer::describe(
     const QList<Listed>& frontToBack, const QRectF& rect, double scale, bool opaque)
 {
+    return describe(*state(), frontToBack, rect, scale, opaque);
+}
+
+CaptureDescription SimulatedWindowServer::describe(
+    const State& state, const QList<Listed>& frontToBack, const QRectF& rect, double scale, bool opaque)
+{
+    const bool mainThread = onMainThread();
     CaptureDescription description;
     description.rect = rect;
     description.scale = scale;
     description.opaque = opaque;
-    QList<ToolWindow> tools;
-    bool toolsRead = false;
     for (auto it = frontToBack.crbegin(); it != frontToBack.crend(); ++it) {
         CaptureLayer layer;
         layer.bounds = it->bounds;
@@ -133,22 +214,28 @@ CaptureDescription SimulatedWindowServer::describe(
         switch (it->source) {
         case Source::Application:
             layer.kind = CaptureLayer::Kind::ApplicationWindow;
-            layer.window = *scene_.window(it->number);
+            layer.window = state.applicationWindows.value(it->number);
             break;
         case Source::Dock:
             layer.kind = CaptureLayer::Kind::Dock;
-            layer.dock = dockPicture();
+            layer.dock = state.dock;
             break;
         case Source::Wallpaper:
             layer.kind = CaptureLayer::Kind::Wallpaper;
-            layer.dark = scene_.scene().darkAppearance;
+            layer.dark = state.dark;
             break;
         case Source::Tool:
-            if (!std::exchange(toolsRead, true)) {
-                tools = ToolWindow::current(scene_.primaryScreenFrameTopLeft().height());
-            }
             layer.kind = CaptureLayer::Kind::Picture;
-            layer.picture = toolPicture(tools, it->number, scale);
+            if (mainThread) {
+                layer.picture = toolPicture(state.tools, it->number, scale);
+            } else {
+                // Another thread sees the window as last drawn here; one never drawn shows nothing.
+                const CachedPicture cached = state.toolPictures.value(it->number);
+                if (cached.picture.isNull() || cached.scale != scale) {
+                    continue;
+                }
+                layer.picture = cached.picture;
+            }
             layer.alpha = 1; // the picture carries the window's alpha
             break;
         }
@@ -203,11 +290,11 @@ QImage SimulatedWindowServer::toolPicture(const QList<ToolWindow>& tools, quint3
 }
 
 std::optional<CaptureDescription> SimulatedWindowServer::plan(
-    const QList<Listed>& frontToBack, const QRectF& screenBounds, quint32 imageOptions)
+    const State& state, const QList<Listed>& frontToBack, const QRectF& screenBounds, quint32 imageOptions)
 {
     QList<Listed> windows;
     for (const Listed& window : frontToBack) {
-        if (mayRead(window) && (window.source != Source::Tool || window.onscreen)) {
+        if (mayRead(state, window) && (window.source != Source::Tool || window.onscreen)) {
             windows.append(window);
         }
     }
@@ -223,14 +310,23 @@ std::optional<CaptureDescription> SimulatedWindowServer::plan(
     if (rect.width() <= 0 || rect.height() <= 0) {
         return std::nullopt;
     }
-    const double scale = (imageOptions & WindowImageOption::NominalResolution) ? 1.0 : scene_.backingScaleForRect(rect);
-    return describe(windows, rect, scale, (imageOptions & WindowImageOption::ShouldBeOpaque) != 0);
+    const double scale = (imageOptions & WindowImageOption::NominalResolution) ? 1.0 : state.backingScaleForRect(rect);
+    return describe(state, windows, rect, scale, (imageOptions & WindowImageOption::ShouldBeOpaque) != 0);
 }
 
-WindowImage SimulatedWindowServer::capture(std::function<std::optional<CaptureDescription>()> planning)
+WindowImage SimulatedWindowServer::capture(std::function<std::optional<CaptureDescription>(const State&)> planning)
 {
-    const std::optional<CaptureDescription> description
-        = onMainThread<std::optional<CaptureDescription>>(std::move(planning), std::nullopt);
+    const bool mainThread = onMainThread();
+    if (!mainThread) {
+        capturesOffMainThread_.fetchAndAddRelaxed(1);
+    }
+    const std::shared_ptr<const State> now = state();
+    const int drawn = toolPicturesDrawn_;
+    const std::optional<CaptureDescription> description = planning(*now);
+    if (mainThread && toolPicturesDrawn_ != drawn) {
+        // Pictures of the tool's windows drawn for this capture serve other threads from now on.
+        publish(makeState());
+    }
     if (!description) {
         return {};
     }
@@ -241,14 +337,15 @@ WindowImage SimulatedWindowServer::capture(std::function<std::optional<CaptureDe
 WindowImage SimulatedWindowServer::createImage(
     const QRectF& screenBounds, quint32 listOptions, quint32 windowID, quint32 imageOptions)
 {
-    return capture([=, this] { return planOfList(screenBounds, listOptions, windowID, imageOptions); });
+    return capture(
+        [=, this](const State& state) { return planOfList(state, screenBounds, listOptions, windowID, imageOptions); });
 }
 
 std::optional<CaptureDescription> SimulatedWindowServer::planOfList(
-    const QRectF& screenBounds, quint32 listOptions, quint32 windowID, quint32 imageOptions)
+    const State& state, const QRectF& screenBounds, quint32 listOptions, quint32 windowID, quint32 imageOptions)
 {
-    faults_.count(QStringLiteral("CGWindowListCreateImage"));
-    QList<Listed> windows = select(listOptions, windowID);
+    count(QStringLiteral("CGWindowListCreateImage"));
+    QList<Listed> windows = select(state, listOptions, windowID);
     if (!screenBounds.isNull()) {
         windows.erase(std::remove_if(windows.begin(), windows.end(),
                           [&](const Listed& w) { return !w.bounds.intersects(screenBounds); }),
@@ -257,26 +354,25 @@ std::optional<CaptureDescription> SimulatedWindowServer::planOfList(
             // Nothing there: the platform still hands back an empty picture of the rectangle.
             CaptureDescription blank;
             blank.rect = screenBounds;
-            blank.scale = (imageOptions & WindowImageOption::NominalResolution)
-                ? 1.0
-                : scene_.backingScaleForRect(screenBounds);
+            blank.scale
+                = (imageOptions & WindowImageOption::NominalResolution) ? 1.0 : state.backingScaleForRect(screenBounds);
             return blank;
         }
     }
-    return plan(windows, screenBounds, imageOptions);
+    return plan(state, windows, screenBounds, imageOptions);
 }
 
 WindowImage SimulatedWindowServer::createImageFromArray(
     const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions)
 {
-    return capture([=, this] { return planOfArray(screenBounds, windowIDs, imageOptions); });
+    return capture([=, this](const State& state) { return planOfArray(state, screenBounds, windowIDs, imageOptions); });
 }
 
 std::optional<CaptureDescription> SimulatedWindowServer::planOfArray(
-    const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions)
+    const State& state, const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions)
 {
-    faults_.count(QStringLiteral("CGWindowListCreateImageFromArray"));
-    const QList<Listed> all = allWindows();
+    count(QStringLiteral("CGWindowListCreateImageFromArray"));
+    const QList<Listed>& all = state.windows;
     QList<Listed> chosen;
     for (quint32 number : windowIDs) {
         for (const Listed& window : all) {
@@ -285,14 +381,15 @@ std::optional<CaptureDescription> SimulatedWindowServer::planOfArray(
             }
         }
     }
-    return plan(chosen, screenBounds, imageOptions);
+    return plan(state, chosen, screenBounds, imageOptions);
 }
 
 QImage SimulatedWindowServer::screenPicture(
     const QRectF& rect, double scale, bool includeApplications, bool includeToolWindows)
 {
+    const std::shared_ptr<const State> now = state();
     QList<Listed> shown;
-    for (const Listed& window : allWindows()) {
+    for (const Listed& window : now->windows) {
         const bool wanted = window.source == Source::Tool ? includeToolWindows
             : window.source == Source::Application        ? includeApplications
                                                           : true;
@@ -300,19 +397,19 @@ QImage SimulatedWindowServer::screenPicture(
             shown.append(window);
         }
     }
-    return SceneRenderer::draw(describe(shown, rect, scale, true));
+    return SceneRenderer::draw(describe(*now, shown, rect, scale, true));
 }
 
 bool SimulatedWindowServer::preflightScreenCaptureAccess()
 {
-    faults_.count(QStringLiteral("CGPreflightScreenCaptureAccess"));
-    return scene_.scene().permissions.screenRecording;
+    count(QStringLiteral("CGPreflightScreenCaptureAccess"));
+    return screenRecording();
 }
 
 bool SimulatedWindowServer::requestScreenCaptureAccess()
 {
-    faults_.count(QStringLiteral("CGRequestScreenCaptureAccess"));
-    return scene_.scene().permissions.screenRecording;
+    count(QStringLiteral("CGRequestScreenCaptureAccess"));
+    return screenRecording();
 }
 
 } // namespace platform::sim

@@ -1,16 +1,21 @@
 #pragma once
 
 // The window server of the simulated desktop: the tool's own windows, the Dock's window, the applications'
-// windows and the wallpaper, front to back; images drawn from the scene at the screens' backing scale. A capture
-// takes only a description of what it shows from the main thread; the caller's thread draws it.
+// windows and the wallpaper, front to back; images drawn from the scene at the screens' backing scale. Like the
+// platform's, it answers any thread without the application's main thread: on the main thread it publishes
+// what it knows as plain values whenever the scene changes (and at each call made there), and a call from
+// another thread reads the latest of those and draws. Such a call sees the tool's own windows as the main thread
+// last drew them, as a window server shows an application's last flushed contents.
 
 #include "Platform/Desktop/WindowServer.h"
 #include "Platform/Simulated/CaptureDescription.h"
 #include "Platform/Simulated/ToolWindow.h"
 
 #include <QHash>
+#include <QMutex>
 
 #include <functional>
+#include <memory>
 
 namespace platform::sim {
 
@@ -19,11 +24,8 @@ class SceneModel;
 
 class SimulatedWindowServer final : public WindowServer {
 public:
-    SimulatedWindowServer(const SceneModel& scene, FaultInjector& faults)
-        : scene_(scene)
-        , faults_(faults)
-    {
-    }
+    SimulatedWindowServer(const SceneModel& scene, FaultInjector& faults);
+    ~SimulatedWindowServer() override;
 
     std::optional<QVariantList> copyWindowInfo(quint32 listOptions, quint32 relativeToWindow) override;
     WindowImage createImage(
@@ -61,6 +63,9 @@ public:
     // How many times the main thread has drawn a picture of one of the tool's windows.
     int toolPicturesDrawn() const { return toolPicturesDrawn_; }
 
+    // How many times a capture was answered from another thread (benchmarks, tests).
+    int capturesOffMainThread() const { return capturesOffMainThread_.loadRelaxed(); }
+
 private:
     struct CachedPicture {
         quint64 version = 0; // 0: none, never matched
@@ -68,25 +73,52 @@ private:
         QSizeF size;
         QImage picture;
     };
-    std::optional<QVariantList> windowInfo(quint32 listOptions, quint32 relativeToWindow);
-    // Main thread: the description of a capture; none when nothing may be shown.
+    // What a capture or a window list needs, as plain values; made on the main thread.
+    struct State {
+        QList<Listed> windows; // front to back
+        QHash<quint32, SceneWindow> applicationWindows;
+        DockPicture dock;
+        bool dark = false;
+        bool screenRecording = false;
+        QList<ScreenDescription> screens;
+        double primaryHeight = 0;
+        QList<ToolWindow> tools; // main thread only: they name widgets
+        QHash<quint32, CachedPicture> toolPictures; // as the main thread last drew them
+        double backingScaleForRect(const QRectF& rect) const;
+    };
+    // Main thread: the state now, published for other threads. Elsewhere: the latest one published.
+    std::shared_ptr<const State> state();
+    std::shared_ptr<const State> makeState() const;
+    void publish(std::shared_ptr<const State> state);
+    bool onMainThread() const;
+
+    std::optional<QVariantList> windowInfo(const State& state, quint32 listOptions, quint32 relativeToWindow);
+    // The description of a capture; none when nothing may be shown.
     std::optional<CaptureDescription> planOfList(
-        const QRectF& screenBounds, quint32 listOptions, quint32 windowID, quint32 imageOptions);
+        const State& state, const QRectF& screenBounds, quint32 listOptions, quint32 windowID, quint32 imageOptions);
     std::optional<CaptureDescription> planOfArray(
-        const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions);
+        const State& state, const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions);
     std::optional<CaptureDescription> plan(
-        const QList<Listed>& frontToBack, const QRectF& screenBounds, quint32 imageOptions);
-    // The description taken on the main thread, then drawn on the calling thread.
-    WindowImage capture(std::function<std::optional<CaptureDescription>()> planning);
-    QList<Listed> select(quint32 listOptions, quint32 relativeToWindow) const;
-    bool mayRead(const Listed& window) const;
+        const State& state, const QList<Listed>& frontToBack, const QRectF& screenBounds, quint32 imageOptions);
+    CaptureDescription describe(
+        const State& state, const QList<Listed>& frontToBack, const QRectF& screenBounds, double scale, bool opaque);
+    // The description made from the state, drawn on the calling thread.
+    WindowImage capture(std::function<std::optional<CaptureDescription>(const State&)> planning);
+    static QList<Listed> select(const State& state, quint32 listOptions, quint32 relativeToWindow);
+    static bool mayRead(const State& state, const Listed& window);
     DockPicture dockPicture() const;
-    // The picture of the tool's window, from the cache while its content version holds.
+    // Main thread: the picture of the tool's window, from the cache while its content version holds.
     QImage toolPicture(const QList<ToolWindow>& tools, quint32 number, double scale);
+    void count(const QString& operation);
+    bool screenRecording();
     const SceneModel& scene_;
     FaultInjector& faults_;
-    QHash<quint32, CachedPicture> pictures_;
+    QMetaObject::Connection sceneConnection_;
+    QHash<quint32, CachedPicture> pictures_; // main thread
     int toolPicturesDrawn_ = 0;
+    QAtomicInt capturesOffMainThread_;
+    mutable QMutex mutex_; // guards published_
+    std::shared_ptr<const State> published_;
 };
 
 } // namespace platform::sim

@@ -95,7 +95,7 @@ void SimulatedWorkspace::deliverChange(
 // The queries may come from any thread; the scene and the bus helper live on the main thread, which answers.
 QList<RunningApplicationRef> SimulatedWorkspace::runningApplications() const
 {
-    return onMainThread<QList<RunningApplicationRef>>(
+    return onMainThread<QList<RunningApplicationRef>>(lifetime_,
         [this] {
             QList<RunningApplicationRef> list = scene_.runningApplications();
             list.append(scene_.currentApplication());
@@ -109,12 +109,13 @@ QList<RunningApplicationRef> SimulatedWorkspace::runningApplications() const
 
 RunningApplicationRef SimulatedWorkspace::currentApplication() const
 {
-    return onMainThread<RunningApplicationRef>([this] { return scene_.currentApplication(); }, nullptr);
+    return onMainThread<RunningApplicationRef>(
+        lifetime_, [this] { return scene_.currentApplication(); }, nullptr);
 }
 
 QStringList SimulatedWorkspace::bundleIdentifiersOfBusSender(const QString& busName) const
 {
-    return onMainThread<QStringList>(
+    return onMainThread<QStringList>(lifetime_,
         [this, busName] {
             SessionBusApplications* sessionBus = bus();
             return sessionBus ? sessionBus->namesOwnedBy(busName) : QStringList();
@@ -134,7 +135,7 @@ bool SimulatedWorkspace::openURL(const QUrl& url)
 
 QList<QUrl> SimulatedWorkspace::URLsForApplicationsWithBundleIdentifier(const QString& bundleIdentifier) const
 {
-    return onMainThread<QList<QUrl>>(
+    return onMainThread<QList<QUrl>>(lifetime_,
         [this, bundleIdentifier] {
             QList<QUrl> urls;
             for (const SceneApplication& application : scene_.scene().applications) {

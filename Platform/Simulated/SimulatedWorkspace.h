@@ -5,6 +5,7 @@
 // simulated settings.
 
 #include "Platform/Desktop/Workspace.h"
+#include "Platform/Simulated/MainThreadCall.h"
 
 #include <memory>
 
@@ -59,6 +60,7 @@ private:
     OutsideWorld& outside_;
     bool busEnabled_ = false;
     std::unique_ptr<SessionBusApplications> bus_;
+    PartLifetime lifetime_; // what calls posted to the main thread check
 };
 
 } // namespace platform::sim

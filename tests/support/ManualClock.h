@@ -1,13 +1,13 @@
 #pragma once
 
-// A fixture base that gives each test a fresh manual clock on the main run loop, and lets capture workers
-// finish: the simulated desktop answers their questions on the main thread, so Qt's events keep being pumped
-// while they run.
+// A fixture base that gives each test a fresh manual clock on the main run loop, and lets background workers
+// finish: Qt's events and the main queue keep being pumped while they run, for the few questions the simulated
+// desktop still answers on the main thread.
 
+#include "Platform/Foundation/GlobalQueue.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <QDeadlineTimer>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -25,13 +25,13 @@ protected:
     static platform::RunLoop& loop() { return platform::RunLoop::main(); }
     static void advance(double seconds) { loop().advance(seconds); }
     static double now() { return loop().now(); }
-    // Waits (bounded, in real time) until the global pool's workers are done, pumping Qt events and the main
+    // Waits (bounded, in real time) until the global queues' workers are done, pumping Qt events and the main
     // queue meanwhile, then runs what they handed back. False when they did not finish in time.
     static bool waitForWorkers(int milliseconds = 5000)
     {
         QDeadlineTimer deadline(milliseconds);
         bool done = false;
-        while (!(done = QThreadPool::globalInstance()->waitForDone(5)) && !deadline.hasExpired()) {
+        while (!(done = platform::GlobalQueue::waitForIdle(5)) && !deadline.hasExpired()) {
             loop().runUntilIdle();
         }
         loop().runUntilIdle();

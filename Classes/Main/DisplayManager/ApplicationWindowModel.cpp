@@ -3,11 +3,14 @@
 #include "App/AppManager.h"
 #include "App/NotificationNames.h"
 #include "Main/DisplayManager/ApplicationModel.h"
+#include "Main/DisplayManager/DisplayManager.h"
+#include "Main/Preview/DockWindowController.h"
 
 #include "PZKit/Foundation/Async.h"
 #include "PZKit/Foundation/NotificationClosures.h"
 #include "PZKit/Foundation/PZLog.h"
 #include "Platform/AppKit/Screen.h"
+#include "Platform/AppKit/Window.h"
 #include "Platform/Desktop/AXNames.h"
 #include "Platform/Desktop/Accessibility.h"
 #include "Platform/Desktop/WindowServer.h"
@@ -166,11 +169,13 @@ platform::Image ApplicationWindowModel::icon() const
     return makeImage(icon, QSizeF(side, side));
 }
 
-double ApplicationWindowModel::backingScale(const QSizeF& size) const
+double ApplicationWindowModel::backingScale()
 {
-    const QPointF topLeft = elementWrapper_.position();
-    auto screen
-        = platform::Screen::forRect(QRectF(topLeft.x(), topLeft.y() - size.height(), size.width(), size.height()));
+    std::optional<platform::Screen> screen;
+    if (DisplayManager* manager = DisplayManager::existing(); manager && manager->hasDockWc()) {
+        if (platform::Window* panel = manager->dockWc().window())
+            screen = panel->screen();
+    }
     if (!screen)
         screen = platform::Screen::main();
     const double scale = screen ? screen->backingScaleFactor() : 1.0;
@@ -189,10 +194,10 @@ void ApplicationWindowModel::screenshot(const QSizeF& size, ScreenshotCompletion
     const WindowDisplayMode mode = windowDisplayModeOrDefault(config ? config->windowDisplayMode() : 0);
     const QSizeF target = screenshotSize(windowSize, size, mode);
 
-    // Everything the worker needs is read here, on the main thread.
-    // Read afresh: the capture is of the window as the window server knows it now.
-    const quint32 id = windowID(element());
-    const double scale = backingScale(windowSize);
+    // Everything the worker needs is read here, on the main thread. The window-server id is the one read when
+    // the model was made: an element keeps its window for life.
+    const quint32 id = windowID_;
+    const double scale = backingScale();
     static quint64 nextTicket = 0;
     const quint64 ticket = ++nextTicket;
     pendingScreenshots().insert(ticket, std::move(completion));

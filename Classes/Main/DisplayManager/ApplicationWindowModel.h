@@ -104,8 +104,9 @@ private:
         const QString& notification, void* refcon);
     void toggle(const QString& attribute);
     bool can(const QString& button, qint64 modifiers, const QString& cmdChar) const;
-    // The backing scale of the screen the window (of that size) is on, else of the main screen.
-    double backingScale(const QSizeF& size) const;
+    // The backing scale of the screen the preview panel is on, else of the main screen: a preview needs no more
+    // pixels than the panel shows.
+    static double backingScale();
 
     std::weak_ptr<ApplicationModel> app_;
     NotificationHandler notificationHandler_;

@@ -106,6 +106,11 @@ DisplayManager::~DisplayManager()
     pz::removeAllWorkspaceNotificationObservers(this);
 }
 
+DisplayManager* DisplayManager::existing()
+{
+    return installed().get();
+}
+
 DockWindowController& DisplayManager::dockWc()
 {
     if (!dockWc_)

@@ -31,6 +31,8 @@ public:
     using AppList = QList<std::shared_ptr<ApplicationModel>>;
 
     static DisplayManager& shared();
+    // The shared instance when one has been made, without making it.
+    static DisplayManager* existing();
     // Replaces the shared instance (tests), destroying the one before; null makes a fresh one on next use.
     static void setShared(std::unique_ptr<DisplayManager> manager);
 

@@ -467,12 +467,11 @@ TEST_F(WindowScreenshotTest, AnEmptySizeCompletesWithNothingBeforeReturning)
 
 TEST_F(WindowScreenshotTest, NoCaptureGivesNothingLaterOnTheMainQueue)
 {
-    // An element the window server does not know: its capture gives no image.
-    WindowIdOverride ids0;
-    ids0.withoutWindowId(window_->element());
+    // A window-server id the window server does not know: its capture gives no image.
+    const auto unknown = ApplicationWindowModel::create(window_->app(), window_->element(), 4242424);
     bool called = false;
     std::optional<platform::Image> result;
-    window_->screenshot(QSizeF(250, 250), [&](const std::optional<platform::Image>& image) {
+    unknown->screenshot(QSizeF(250, 250), [&](const std::optional<platform::Image>& image) {
         called = true;
         result = image;
     });

@@ -164,15 +164,19 @@ protected:
             desktop->setAccessibilityTrusted(trusted);
         } else if (kind < 93) {
             desktop->injectHitTestError(platform::AXError::CannotComplete, 1);
+            hitTestFaultPending = true;
         } else if (kind < 96) {
             if (const quint32 number = randomWindowNumber())
                 desktop->injectDelay(desktop->windowElement(number), QStringLiteral("AXTitle"), 0.05);
         } else {
             desktop->clearInjections();
+            hitTestFaultPending = false;
         }
         loop().runUntilIdle();
-        if (random.bounded(20) == 0)
+        if (random.bounded(20) == 0) {
             finishWorkers();
+            workersDone = true;
+        }
     }
 
     void pointAtIcon()
@@ -184,9 +188,18 @@ protected:
         }
         const auto* item = items[int(random.bounded(items.size()))];
         const QPointF jitter(random.bounded(20.0) - 10, random.bounded(20.0) - 10);
+        // Coming onto an icon from anywhere else shows its application's panel, when the move is looked at
+        // (trusted, its hit test not failed) and the application has windows to show.
+        const bool sameIcon = pointerOnIcon && *pointerOnIcon == item->title;
+        const bool faulted = trusted && std::exchange(hitTestFaultPending, false);
+        const QString title = item->title;
         moveTo(item->frame.center() + jitter);
-        pointerOnIcon = item->title;
+        pointerOnIcon = title;
         pointerInPanel = false;
+        lastIcon = title;
+        if (trusted && !faulted)
+            lookedAtIcon = title;
+        expectFreshShow = trusted && !sameIcon && !faulted && !windowsToShow(title).isEmpty();
     }
     void pointOff()
     {
@@ -195,11 +208,17 @@ protected:
         do {
             point = QPointF(random.bounded(1440.0), random.bounded(900.0));
         } while (band.contains(point));
+        const bool overPanel
+            = panelShown() && panelWindow()->frame().contains(QPointF(point.x(), 900 - point.y()));
         moveTo(point);
         pointerOnIcon.reset();
-        pointerInPanel = panelShown() && panelWindow()->frame().contains(QPointF(point.x(), 900 - point.y()));
-        if (!pointerInPanel)
+        pointerInPanel = overPanel;
+        if (!pointerInPanel) {
             leftAt = now();
+            // Away from the tool's windows the move is hit-tested: an injected fault is used up.
+            if (trusted)
+                hitTestFaultPending = false;
+        }
     }
     void pointIntoPanel()
     {
@@ -244,13 +263,49 @@ protected:
 
     // --- what must hold after every step ---------------------------------------------------------------
 
+    // The windows that a panel of the application with this Dock title shows: those of the process its model
+    // follows that the window list names and that are taller than 40 points.
+    QSet<quint32> windowsToShow(const QString& title)
+    {
+        QSet<quint32> numbers;
+        const App* app = appNamed(title);
+        if (!app || app->pids.isEmpty())
+            return numbers;
+        qint64 pid = 0;
+        for (const auto& model : manager->appArr()) {
+            if (model->runningApp() && model->runningApp()->localizedName() == title)
+                pid = model->runningApp()->processIdentifier();
+        }
+        const auto* scene = desktop->application(pid);
+        if (!scene || !scene->running || !scene->finishedLaunching)
+            return numbers;
+        for (const auto& window : scene->windows) {
+            if (window.listedInAXWindows && window.frame.height() > 40)
+                numbers.insert(window.windowNumber);
+        }
+        return numbers;
+    }
+
     void check(int stepNumber)
     {
         SCOPED_TRACE(::testing::Message() << "seed " << seed << ", step " << stepNumber);
         checkModels();
         checkObservers();
+        const bool fresh = std::exchange(expectFreshShow, false);
+        const bool pictures = std::exchange(workersDone, false);
+        if (fresh) {
+            ASSERT_TRUE(panelShown()) << "no panel for " << lastIcon->toStdString();
+            QSet<quint32> shown;
+            for (DisplayItem* item : items())
+                shown.insert(item->windowModel() ? item->windowModel()->windowID() : 0);
+            for (quint32 number : windowsToShow(*lastIcon))
+                EXPECT_TRUE(shown.contains(number)) << "no preview of window " << number;
+        }
         if (!panelShown())
             return;
+        checkPanelOwner();
+        if (pictures)
+            checkEveryPicture();
         checkPanelContents();
         checkPanelFrame();
         // Hidden within 0.1 s of the pointer leaving both the icon and the panel.
@@ -305,6 +360,34 @@ protected:
                     windowElements.insert(desktop->windowElement(number), number);
                 }
             }
+        }
+    }
+
+    // A shown panel is of the application whose icon the tool last saw the pointer come onto (a move it did not
+    // see leaves the panel to its hide): every preview is of one of its windows, as the desktop knows them.
+    void checkPanelOwner()
+    {
+        ASSERT_TRUE(lookedAtIcon);
+        for (DisplayItem* item : items()) {
+            ASSERT_TRUE(item->windowModel());
+            const quint32 number = item->windowModel()->windowID();
+            if (!desktop->window(number))
+                continue; // gone: its preview goes at the next refresh, or stays while the trust is away
+            const auto* owner = desktop->application(desktop->windowOwner(number));
+            ASSERT_TRUE(owner);
+            EXPECT_EQ(owner->name, *lookedAtIcon)
+                << "the panel shows window " << number << " of another application";
+        }
+    }
+    // Once the capture workers have ended, every preview of a window that still exists has its picture.
+    void checkEveryPicture()
+    {
+        for (DisplayItem* item : items()) {
+            const quint32 number = item->windowModel() ? item->windowModel()->windowID() : 0;
+            if (!desktop->window(number))
+                continue;
+            EXPECT_FALSE(item->shotView()->image().cgImage().isNull())
+                << "the preview of window " << number << " has no picture after the workers ended";
         }
     }
 
@@ -368,6 +451,11 @@ protected:
     std::optional<QString> pointerOnIcon;
     bool pointerInPanel = false;
     std::optional<double> leftAt;
+    std::optional<QString> lastIcon; // the icon the pointer last came onto
+    std::optional<QString> lookedAtIcon; // the icon the tool last saw the pointer come onto
+    bool expectFreshShow = false; // the last step brought the pointer onto an icon whose panel must show
+    bool hitTestFaultPending = false; // an injected hit-test error waits for the next looked-at move
+    bool workersDone = false; // the last step waited for the capture workers
     QSet<quint32> knownWindows;
     QSet<quint32> closedUnseen;
     QHash<platform::AXUIElement, quint32> windowElements;

@@ -4,8 +4,8 @@
 
 #include "ManualClock.h"
 
+#include "Platform/Foundation/GlobalQueue.h"
 #include <QThread>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ TEST_F(AsyncTest, AsyncGlobalRunsOffTheMainThreadAndCompletesOnIt)
     Async::asyncGlobal(
         pz::QualityOfService::Utility, [&worker] { worker = QThread::currentThread(); },
         [&completion] { completion = QThread::currentThread(); });
-    QThreadPool::globalInstance()->waitForDone();
+    platform::GlobalQueue::waitForIdle(20000);
     EXPECT_EQ(completion, nullptr);
     loop().runUntilIdle();
     EXPECT_NE(worker.load(), QThread::currentThread());

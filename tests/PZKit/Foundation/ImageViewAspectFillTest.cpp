@@ -2,8 +2,8 @@
 
 #include "ManualClock.h"
 
+#include "Platform/Foundation/GlobalQueue.h"
 #include <QPainter>
-#include <QThreadPool>
 
 #include <vector>
 
@@ -17,7 +17,7 @@ protected:
     // Waits for the drawing off the main thread, then runs what it handed back.
     void finishDrawing()
     {
-        QThreadPool::globalInstance()->waitForDone();
+        platform::GlobalQueue::waitForIdle(20000);
         loop().runUntilIdle();
     }
 

@@ -6,12 +6,11 @@
 #include "ServiceFixture.h"
 
 #include "Platform/AppKit/ScriptedModalPresenter.h"
+#include "Platform/Foundation/GlobalQueue.h"
 #include "Platform/Simulated/SimulatedAlertVolume.h"
 #include "Platform/Simulated/SimulatedEventTaps.h"
 #include "Platform/Simulated/SimulatedHotKeys.h"
 #include "Platform/Simulated/SimulatedKeyboardLayouts.h"
-
-#include <QThreadPool>
 
 namespace testsupport {
 
@@ -38,7 +37,7 @@ protected:
     static void settle()
     {
         for (int round = 0; round < 3; ++round) {
-            QThreadPool::globalInstance()->waitForDone();
+            platform::GlobalQueue::waitForIdle(20000);
             loop().runUntilIdle();
         }
     }

@@ -4,6 +4,7 @@
 #include "Platform/AppKit/ScriptedModalPresenter.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileURL.h"
+#include "Platform/Foundation/GlobalQueue.h"
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/SearchPaths.h"
@@ -18,7 +19,6 @@
 #include <QSize>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QThreadPool>
 
 #include <limits>
 
@@ -74,7 +74,7 @@ protected:
     }
     void TearDown() override
     {
-        QThreadPool::globalInstance()->waitForDone(20000);
+        platform::GlobalQueue::waitForIdle(20000);
         qunsetenv("APP_SANDBOX_CONTAINER_ID");
         QDir(folder).removeRecursively();
         platform::ModalPresenter::setShared(nullptr);
@@ -95,7 +95,7 @@ protected:
     static void settle()
     {
         for (int i = 0; i < 3; ++i) {
-            QThreadPool::globalInstance()->waitForDone(20000);
+            platform::GlobalQueue::waitForIdle(20000);
             loop().runUntilIdle();
         }
     }

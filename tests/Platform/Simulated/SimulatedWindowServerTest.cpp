@@ -3,7 +3,12 @@
 #include "Platform/Desktop/Dock.h"
 #include "Platform/Desktop/WindowServer.h"
 
-#include <QtConcurrent/QtConcurrentRun>
+#include "Platform/Foundation/GlobalQueue.h"
+#include "Platform/Simulated/MainThreadCall.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
 
 using platform::WindowServer;
 namespace Key = platform::WindowKey;
@@ -118,17 +123,44 @@ TEST_F(SimulatedWindowServerTest, DockWindowShowsItsBandAndOrientationCall)
     EXPECT_EQ(desktop->callCount("CoreDockGetOrientationAndPinning"), 3);
 }
 
-TEST_F(SimulatedWindowServerTest, CaptureWorkersAreAnsweredOnTheMainThread)
+// A capture worker is answered without the main thread, which may itself be waiting for workers (as Qt's
+// painting waits for its own pool): here it waits for the queue without turning its loop at all.
+TEST_F(SimulatedWindowServerTest, CaptureWorkersNeverWaitForTheMainThread)
+{
+    // A change just made is what the worker sees.
+    desktop->resizeWindow(alphaFront, QSizeF(500, 300));
+    std::atomic<int> width { 0 };
+    std::atomic<int> height { 0 };
+    const quint32 id = alphaFront;
+    platform::GlobalQueue::async(platform::QueueQuality::Default, [&, id] {
+        const platform::WindowImage image = WindowServer::shared().createImageFromArray(QRectF(), { id }, 1);
+        width = image.width();
+        height = image.height();
+    });
+    ASSERT_TRUE(platform::GlobalQueue::waitForIdle(20000));
+    EXPECT_EQ(width.load(), 1000);
+    EXPECT_EQ(height.load(), 600);
+    EXPECT_EQ(desktop->callCount("CGWindowListCreateImageFromArray"), 1);
+}
+
+// The few calls still answered on the main thread give up after their wait, and what they asked for is then
+// not done at all: nothing runs later for a caller that has gone.
+TEST_F(SimulatedWindowServerTest, AMainThreadCallGivenUpOnDoesNotRunLater)
 {
     const platform::AXUIElement window = desktop->windowElement(alphaFront);
-    QFuture<QSize> capture = QtConcurrent::run([window] {
-        quint32 id = 0;
-        platform::Accessibility::shared().getWindow(window, &id);
-        const platform::WindowImage image = WindowServer::shared().createImageFromArray(QRectF(), { id }, 1);
-        return QSize(image.width(), image.height());
+    const int saved = platform::sim::mainThreadWaitMs.exchange(0);
+    std::atomic<int> error { -1 };
+    platform::GlobalQueue::async(platform::QueueQuality::Default, [&, window] {
+        QVariant title;
+        error = int(platform::Accessibility::shared().copyAttributeValue(window, QStringLiteral("AXTitle"), &title));
     });
-    ASSERT_TRUE(waitForWorkers());
-    EXPECT_EQ(capture.result(), QSize(1200, 800));
+    ASSERT_TRUE(platform::GlobalQueue::waitForIdle(20000));
+    platform::sim::mainThreadWaitMs = saved;
+    EXPECT_EQ(error.load(), int(platform::AXError::CannotComplete));
+    const int reads = desktop->callCount("AXUIElementCopyAttributeValue");
+    loop().runUntilIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(desktop->callCount("AXUIElementCopyAttributeValue"), reads);
 }
 
 } // namespace
