@@ -55,6 +55,9 @@ protected:
     void SetUp() override
     {
         KeysFixture::SetUp();
+        // Keys from the desktop reach the global monitors only while the tool is not active; earlier tests
+        // (the file-access prompts) leave it active.
+        platform::Application::shared().deactivate();
         platform::Application::setTerminateHook([this] { ++terminations; });
         desktop->setAccessibilityTrusted(true);
     }

@@ -619,7 +619,7 @@ TEST_F(PZCollectionViewTest, RefusedDeselectionKeepsTheItemSelectedBesideTheNewO
             click(inner, QPointF(295, 95));
         else
             click(inner->item({ 0, step.item })->view(), QPointF(5, 5));
-        EXPECT_EQ(log, step.heard) << step.item;
+        EXPECT_EQ(log.join(QLatin1String("; ")), step.heard.join(QLatin1String("; "))) << step.item;
         EXPECT_EQ(text(inner->selectionIndexPaths()), step.selection) << step.item;
     }
 }
