@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QSet>
 
 namespace platform {
 
@@ -109,6 +110,7 @@ CollectionViewItem* CollectionView::makeItem(const QString& identifier, const In
             item = new CollectionViewItem();
     }
     item->identifier_ = identifier;
+    item->reusable_ = true;
     item->collectionView_ = this;
     item->setParent(this);
     handedOut_.append(item);
@@ -141,7 +143,10 @@ void CollectionView::recycleAll()
             item->view()->removeFromSuperview();
         item->collectionView_ = nullptr;
         item->selected_ = false;
-        reusableItems_[item->identifier()].append(item);
+        if (item->reusable_)
+            reusableItems_[item->identifier()].append(item);
+        else
+            leavingItems_.append(item);
     }
     items_.clear();
     for (Supplementary& supplementary : supplementaries_) {
@@ -188,6 +193,18 @@ void CollectionView::reloadData()
             reusableItems_[item->identifier()].append(item);
         }
     handedOut_.clear();
+    // Items the data source made go when it does not hand them back.
+    if (!leavingItems_.isEmpty()) {
+        QSet<const CollectionViewItem*> shown;
+        for (const auto& [path, item] : items_)
+            shown.insert(item.data());
+        for (const auto& item : std::as_const(leavingItems_))
+            if (item && !shown.contains(item.data())) {
+                item->setParent(nullptr);
+                discard(item);
+            }
+        leavingItems_.clear();
+    }
 
     // Keep the selection that still exists.
     IndexPathSet kept;
@@ -453,8 +470,7 @@ void CollectionView::userClicked(const std::optional<IndexPath>& hit, bool exten
     }
     if (!allowsMultiple_)
         proposed = { *proposed.begin() };
-    if (!allowsMultiple_ && !selection_.empty())
-        selection_.clear();
+    // An item whose deselection was refused stays selected beside the new one, as on the platform.
     selection_.insert(proposed.begin(), proposed.end());
     applySelectionToItems();
     if (delegate_)

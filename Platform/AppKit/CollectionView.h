@@ -3,7 +3,8 @@
 // A collection view (NSCollectionView): items and supplementary views placed by a layout, made by a data
 // source from classes registered by identifier, with single or multiple selection by click. Flipped (origin
 // top left). As a scroll view's document view it grows to its content along the scroll direction and fills
-// the clip view across it. Items are live widgets, all made at each reload and reused by identifier.
+// the clip view across it. Items are live widgets, all made at each reload; those it made are reused by
+// identifier, those the data source made go when it no longer hands them out.
 
 #include "Platform/AppKit/CollectionViewDataSource.h"
 #include "Platform/AppKit/CollectionViewDelegate.h"
@@ -134,6 +135,7 @@ private:
     QHash<QString, QList<QPointer<CollectionViewItem>>> reusableItems_;
     QHash<QString, QList<QPointer<View>>> reusableViews_;
     QList<QPointer<CollectionViewItem>> handedOut_; // made since the last reload, not yet placed
+    QList<QPointer<CollectionViewItem>> leavingItems_; // shown until this reload, not the view's to reuse
     std::vector<Supplementary> madeSupplementaries_;
     IndexPathSet selection_;
     std::optional<IndexPath> pressedPath_;

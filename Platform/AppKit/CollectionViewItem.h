@@ -32,6 +32,7 @@ private:
     QPointer<CollectionView> collectionView_;
     QString identifier_;
     bool selected_ = false;
+    bool reusable_ = false; // made by the collection view, so it goes back to its pool
 };
 
 } // namespace platform

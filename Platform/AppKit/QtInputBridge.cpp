@@ -6,6 +6,8 @@
 #include "Platform/AppKit/View.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/Desktop/KeyPath.h"
+#include "Platform/Desktop/KeyboardLayouts.h"
+#include "Platform/Desktop/XkbKeyLayout.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <QApplication>
@@ -86,6 +88,57 @@ ModifierFlags QtInputBridge::keyEventFlags(quint16 code, Qt::KeyboardModifiers m
 {
     // Qt's keypad bit says where the key sits; the platform's numeric-pad flag follows the key code.
     return (modifierFlags(modifiers) & ~Modifiers::numericPad) | KeyEventFlags::flagsForKey(code);
+}
+
+bool QtInputBridge::isModifierKey(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+        || key == Qt::Key_CapsLock;
+}
+
+namespace {
+bool isText(const QString& text)
+{
+    return !text.isEmpty() && text.at(0).unicode() >= 0x20 && text.at(0).unicode() != 0x7F;
+}
+
+// The key's character on the current keyboard layout, with shift when it is held.
+QString layoutText(quint16 keyCode, Qt::KeyboardModifiers modifiers)
+{
+    const auto layout = KeyboardLayouts::shared().currentASCIICapableLayoutData();
+    if (!layout)
+        return {};
+    const quint32 state = (modifiers & Qt::ShiftModifier) ? 0x02 : 0; // shiftKey >> 8
+    quint32 deadKeyState = 0;
+    QString text;
+    if (layout->translate(keyCode, UCKey::kUCKeyActionDown, state, KeyboardLayouts::shared().keyboardType(),
+            UCKey::kUCKeyTranslateNoDeadKeysMask, &deadKeyState, 4, &text)
+        != CarbonStatus::noErr)
+        return {};
+    return isText(text) ? text : QString();
+}
+} // namespace
+
+QtInputBridge::KeyInput QtInputBridge::keyInput(const QKeyEvent& event)
+{
+    KeyInput input;
+    // Linux's display servers give the XKB key code (the Linux key code plus 8): it names the key's place
+    // whatever character the layout puts there. Modifier keys keep the roles their flags give them.
+    std::optional<quint16> placed;
+    if (!isModifierKey(event.key()) && event.nativeScanCode() > 8)
+        placed = XkbKeyLayout::virtualKeyCode(event.nativeScanCode() - 8);
+    input.keyCode = placed ? *placed : keyCode(event.key(), event.modifiers());
+    // The key's own character with shift: its keysym's, else the layout's.
+    QString own = XkbKeyLayout::keysymText(event.nativeVirtualKey());
+    if (own.isEmpty() && input.keyCode != 0xFFFF)
+        own = layoutText(input.keyCode, event.modifiers());
+    const QString typed = event.text();
+    // Qt's Control is the command key, which changes no character: what Qt made a control character of, or
+    // dropped, is the key's own.
+    const bool commandLost = (event.modifiers() & Qt::ControlModifier) && !isText(typed);
+    input.characters = commandLost && !own.isEmpty() ? own : typed;
+    input.charactersIgnoringModifiers = own.isEmpty() ? typed.toLower() : own;
+    return input;
 }
 
 namespace {
@@ -175,16 +228,16 @@ bool QtInputBridge::eventFilter(QObject* watched, QEvent* qtEvent)
             return false;
         }
         auto* key = static_cast<QKeyEvent*>(qtEvent);
-        const bool modifierKey = key->key() == Qt::Key_Shift || key->key() == Qt::Key_Control
-            || key->key() == Qt::Key_Alt || key->key() == Qt::Key_Meta || key->key() == Qt::Key_CapsLock;
+        const bool modifierKey = isModifierKey(key->key());
         event.type = modifierKey ? EventType::FlagsChanged
                                  : (qtEvent->type() == QEvent::KeyPress ? EventType::KeyDown : EventType::KeyUp);
         event.window = window;
-        event.keyCode = keyCode(key->key(), key->modifiers());
+        const KeyInput input = keyInput(*key);
+        event.keyCode = input.keyCode;
         event.modifierFlags = modifierKey ? modifierFlags(key->modifiers())
                                           : keyEventFlags(event.keyCode, key->modifiers());
-        event.characters = key->text();
-        event.charactersIgnoringModifiers = key->text().toLower();
+        event.characters = input.characters;
+        event.charactersIgnoringModifiers = input.charactersIgnoringModifiers;
         event.isARepeat = key->isAutoRepeat();
         // Keys typed into the application's own windows take the system's path first.
         if (KeyPath::shared().filterKeyEvent(event))

@@ -7,6 +7,7 @@
 #include "Platform/Desktop/Event.h"
 
 #include <QObject>
+#include <QString>
 
 class QKeyEvent;
 
@@ -17,6 +18,17 @@ class QtInputBridge : public QObject {
 public:
     // Installs the bridge on the Qt application once.
     static void install();
+
+    // A key event as the platform sees it: the virtual key code of the key pressed (0xFFFF when it has none)
+    // and the characters it gave.
+    struct KeyInput {
+        quint16 keyCode = 0xFFFF;
+        QString characters;
+        QString charactersIgnoringModifiers;
+    };
+    // By the key's place when the event carries the display server's key code, else by Qt's key.
+    static KeyInput keyInput(const QKeyEvent& event);
+    static bool isModifierKey(int qtKey);
 
     // The platform's virtual key code for a Qt key (0xFFFF when it has none) and modifier flags.
     static quint16 keyCode(int qtKey);

@@ -88,9 +88,11 @@ std::shared_ptr<XkbKeyLayout> XkbKeyLayout::fromKeymapText(const QByteArray& tex
     return keymap ? std::shared_ptr<XkbKeyLayout>(new XkbKeyLayout(keymap)) : nullptr;
 }
 
-std::optional<quint32> XkbKeyLayout::linuxKeyCode(quint16 virtualKeyCode)
+namespace {
+
+// Virtual key code -> Linux input key code (linux/input-event-codes.h).
+const QHash<quint16, quint32>& linuxKeyCodes()
 {
-    // Virtual key code -> Linux input key code (linux/input-event-codes.h).
     static const QHash<quint16, quint32> codes {
         { 0, 30 },
         { 1, 31 },
@@ -209,10 +211,40 @@ std::optional<quint32> XkbKeyLayout::linuxKeyCode(quint16 virtualKeyCode)
         { 125, 108 },
         { 126, 103 },
     };
-    const auto found = codes.constFind(virtualKeyCode);
+    return codes;
+}
+
+} // namespace
+
+std::optional<quint32> XkbKeyLayout::linuxKeyCode(quint16 virtualKeyCode)
+{
+    const auto found = linuxKeyCodes().constFind(virtualKeyCode);
+    if (found == linuxKeyCodes().constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+std::optional<quint16> XkbKeyLayout::virtualKeyCode(quint32 linuxKeyCode)
+{
+    static const QHash<quint32, quint16> codes = [] {
+        QHash<quint32, quint16> inverse;
+        for (auto it = linuxKeyCodes().constBegin(); it != linuxKeyCodes().constEnd(); ++it)
+            inverse.insert(it.value(), it.key());
+        return inverse;
+    }();
+    const auto found = codes.constFind(linuxKeyCode);
     if (found == codes.constEnd())
         return std::nullopt;
     return *found;
+}
+
+QString XkbKeyLayout::keysymText(quint32 keysym)
+{
+    const char32_t character = xkb_keysym_to_utf32(keysym);
+    // Control characters are no text of a key.
+    if (character < 0x20 || character == 0x7F)
+        return {};
+    return QString::fromUcs4(&character, 1);
 }
 
 OSStatus XkbKeyLayout::translate(quint16 keyCode, quint16 action, quint32 modifierKeyState, quint32, quint32 options,

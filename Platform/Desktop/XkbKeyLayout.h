@@ -24,6 +24,10 @@ public:
 
     // The Linux (evdev) key code for a virtual key code; none when the key has no counterpart.
     static std::optional<quint32> linuxKeyCode(quint16 virtualKeyCode);
+    // The other way: the virtual key code of the key at a Linux key code (an XKB key code less 8).
+    static std::optional<quint16> virtualKeyCode(quint32 linuxKeyCode);
+    // The character a keysym stands for; empty for none and for control characters.
+    static QString keysymText(quint32 keysym);
 
     OSStatus translate(quint16 keyCode, quint16 action, quint32 modifierKeyState, quint32 keyboardType, quint32 options,
         quint32* deadKeyState, int maxLength, QString* out) const override;

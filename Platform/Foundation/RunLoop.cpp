@@ -97,7 +97,8 @@ void RunLoop::post(Task task)
 WorkItemRef RunLoop::after(double seconds, Task task)
 {
     auto item = std::make_shared<WorkItem>();
-    const double delay = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
+    // +infinity is the distant future: the task waits and never falls due. NaN and negative delays are none.
+    const double delay = seconds > 0 ? seconds : 0.0;
     schedule(now() + delay, Entry { std::move(task), item, {} });
     return item;
 }

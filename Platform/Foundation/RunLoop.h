@@ -50,6 +50,7 @@ public:
     // Runs the task on a later turn of the main loop, after the work already due. Safe from any thread.
     void post(Task task);
     // Runs the task on the main loop once the delay has passed, unless the returned item is cancelled first.
+    // A delay of +infinity never passes; NaN or a negative delay is none.
     WorkItemRef after(double seconds, Task task);
 
     // Adds a timer to the loop (the platform's "add to run loop"); a timer is on at most one loop.

@@ -81,33 +81,24 @@ void DesktopViewer::mouseReleaseEvent(QMouseEvent* event)
     update();
 }
 
-namespace {
-bool isModifierKey(int key)
-{
-    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
-        || key == Qt::Key_CapsLock;
-}
-} // namespace
-
 void DesktopViewer::keyPressEvent(QKeyEvent* event)
 {
     if (!desktop_)
         return;
     // Keys typed here are typed on the simulated desktop: they take the system's key path.
     const ModifierFlags flags = QtInputBridge::modifierFlags(event->modifiers()) & ~Modifiers::numericPad;
-    const int key = event->key();
-    if (isModifierKey(key)) {
+    if (QtInputBridge::isModifierKey(event->key())) {
         desktop_->input().flagsChanged(flags);
         return;
     }
-    const quint16 code = QtInputBridge::keyCode(key, event->modifiers());
-    if (code != 0xFFFF)
-        desktop_->input().keyDown(code, event->text(), flags);
+    const QtInputBridge::KeyInput input = QtInputBridge::keyInput(*event);
+    if (input.keyCode != 0xFFFF)
+        desktop_->input().keyDown(input.keyCode, input.characters, flags);
 }
 
 void DesktopViewer::keyReleaseEvent(QKeyEvent* event)
 {
-    if (desktop_ && isModifierKey(event->key()))
+    if (desktop_ && QtInputBridge::isModifierKey(event->key()))
         desktop_->input().flagsChanged(QtInputBridge::modifierFlags(event->modifiers()) & ~Modifiers::numericPad);
 }
 

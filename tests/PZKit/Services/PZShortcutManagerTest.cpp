@@ -55,6 +55,9 @@ protected:
     void SetUp() override
     {
         KeysFixture::SetUp();
+        // Keys from the desktop reach the global monitors only while the tool is not active; earlier tests
+        // (the file-access prompts) leave it active.
+        platform::Application::shared().deactivate();
         platform::Application::setTerminateHook([this] { ++terminations; });
         desktop->setAccessibilityTrusted(true);
     }
@@ -149,6 +152,67 @@ TEST_F(PZShortcutManagerTest, KeysTypedIntoTheViewerAndAToolWindowReachHotKeys)
     QCoreApplication::sendEvent(&window, &inWindow);
     loop().runUntilIdle();
     EXPECT_EQ(fired, 2);
+}
+
+TEST_F(PZShortcutManagerTest, TypedKeysAreNamedByTheirPlaceWithTheirCharactersBeside)
+{
+    PZShortcutManager& m = make(14, 9);
+    platform::QtInputBridge::install();
+    platform::sim::DesktopViewer viewer(*desktop);
+    platform::Window window(QRectF(100, 100, 200, 100), platform::WindowStyle::titled);
+    window.setReleasedWhenClosed(false);
+    window.makeKeyAndOrderFront();
+    QList<platform::Event> reached;
+    auto monitor = platform::EventMonitor::addLocalMonitorForEvents(
+        platform::EventMasks::keyDown, [&](const platform::Event& event) -> std::optional<platform::Event> {
+            reached << event;
+            return event;
+        });
+    // A display server's key event: the XKB key code (Linux key code + 8) and keysym beside Qt's key and text.
+    // Qt's control key is the platform's command key.
+    const struct Case {
+        const char* what;
+        int qtKey;
+        Qt::KeyboardModifiers modifiers;
+        quint32 scanCode;
+        quint32 keysym;
+        const char* text;
+        quint16 keyCode;
+        platform::ModifierFlags flags;
+        const char* characters;
+    } cases[] = {
+        { "control-shift-1", Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier, 2 + 8, 0x21, "!", 18,
+            command | shift, "!" },
+        { "control-o-umlaut on a German layout", Qt::Key_Odiaeresis, Qt::ControlModifier, 39 + 8, 0xf6, "", 41, command,
+            "\u00F6" },
+        { "control-z where a German layout has it", Qt::Key_Z, Qt::ControlModifier, 21 + 8, 0x7a, "\x1a", 16, command,
+            "z" },
+        { "keypad 5", Qt::Key_5, Qt::ControlModifier | Qt::KeypadModifier, 76 + 8, 0xffb5, "5", 87, command, "5" },
+        { "no native key: by Qt's key", Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier, 0, 0, "K", 40,
+            command | shift, "K" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto typed = [&](QObject* target) {
+            QKeyEvent event(QEvent::KeyPress, c.qtKey, c.modifiers, c.scanCode, c.keysym, 0, QString::fromUtf8(c.text));
+            QCoreApplication::sendEvent(target, &event);
+            loop().runUntilIdle();
+        };
+        reached.clear();
+        typed(&window);
+        ASSERT_EQ(reached.size(), 1);
+        EXPECT_EQ(reached[0].keyCode, c.keyCode);
+        EXPECT_EQ(reached[0].characters, QString::fromUtf8(c.characters));
+
+        int fired = 0;
+        ASSERT_TRUE(m.registerShortcut(shortcut(c.keyCode, c.flags), [&] { ++fired; }));
+        typed(&viewer);
+        typed(&window);
+        EXPECT_EQ(fired, 2);
+        EXPECT_EQ(reached.size(), 1);
+        m.unregisterShortcut(PZShortcut(c.keyCode, c.flags));
+    }
+    platform::EventMonitor::removeMonitor(monitor);
 }
 
 TEST_F(PZShortcutManagerTest, IgnoreListSilencesHotKeysAndEditsOnlyItself)

@@ -7,10 +7,14 @@
 #include "Platform/AppKit/Color.h"
 #include "Platform/AppKit/EventMonitor.h"
 #include "Platform/AppKit/ImageView.h"
+#include "Platform/AppKit/QtInputBridge.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/Simulated/InputRouter.h"
 
 #include "KeysFixture.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +122,20 @@ TEST_F(PZShortcutViewTest, AcceptedCombinationBecomesTheShortcut)
     type(40, command | shift);
     EXPECT_FALSE(view->recording());
     EXPECT_EQ(changes.size(), 1);
+}
+
+TEST_F(PZShortcutViewTest, KeysTypedIntoTheWindowAreRecordedByTheirPlace)
+{
+    platform::QtInputBridge::install();
+    record();
+    // Control-shift-1 from the display server: Qt names it "!", its XKB key code (Linux's 2 + 8) names the 1.
+    QKeyEvent typed(
+        QEvent::KeyPress, Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier, 2 + 8, 0x21, 0, QStringLiteral("!"));
+    QCoreApplication::sendEvent(window.get(), &typed);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_TRUE(changes[0]->isEqual(PZShortcut(18, command | shift).copy().get()));
+    EXPECT_TRUE(reachedApplication.isEmpty());
+    EXPECT_EQ(shownTitle(), QString::fromUtf8("\u21E7\u23181"));
 }
 
 TEST_F(PZShortcutViewTest, ReplacingUnregistersTheOldShortcut)

@@ -1,12 +1,19 @@
 #include "PZKit/Views/PZCollectionView.h"
 
+#include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/CollectionViewFlowLayout.h"
+#include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/NotificationCenter.h"
+#include "Platform/Simulated/InputRouter.h"
+#include "Platform/Simulated/SimulatedDesktop.h"
 
 #include "ManualClock.h"
 #include "Platform/AppKit/Controls/WindowHost.h"
 
+#include <QCoreApplication>
 #include <QMimeData>
+#include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -505,6 +512,116 @@ TEST_F(PZCollectionViewTest, ReloadDropsASelectionThatNoLongerExists)
     // A selection that still exists after a reload stays.
     view->reloadData();
     EXPECT_EQ(view->collectionView()->selectionIndexPaths(), IndexPathSet({ { 0, 1 } }));
+}
+
+TEST_F(PZCollectionViewTest, ItemsTheViewDidNotMakeGoWhenTheyLeave)
+{
+    struct Case {
+        const char* what;
+        std::function<void(PZCollectionView&, QList<CollectionViewItem*>& kept)> install;
+    };
+    const std::vector<Case> cases {
+        { "the default item handler", [](PZCollectionView&, QList<CollectionViewItem*>&) {} },
+        { "a handler that makes its items",
+            [](PZCollectionView& v, QList<CollectionViewItem*>&) {
+                v.setItemHandler([](CollectionView&, const IndexPath&) { return new CollectionViewItem(); });
+            } },
+        { "a handler that takes them from the view",
+            [](PZCollectionView& v, QList<CollectionViewItem*>&) {
+                v.setItemHandler([](CollectionView& c, const IndexPath& p) { return c.makeItem(QString(), p); });
+            } },
+        // Handed back at each reload, its items stay.
+        { "a handler that keeps its items",
+            [](PZCollectionView& v, QList<CollectionViewItem*>& kept) {
+                for (int i = 0; i < 10; ++i)
+                    kept << new CollectionViewItem();
+                v.setItemHandler([&kept](CollectionView&, const IndexPath& p) { return kept[p.item]; });
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PZCollectionView view(flow);
+        view.setFrame(QRectF(0, 0, 400, 300));
+        view.setNumberOfItemsHandler([](CollectionView&, int) { return 10; });
+        QList<CollectionViewItem*> kept;
+        c.install(view, kept);
+        QList<QPointer<CollectionViewItem>> shown;
+        for (int reload = 0; reload < 1000; ++reload) {
+            view.reloadData();
+            for (CollectionViewItem* item : view.collectionView()->visibleItems())
+                shown << item;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QSet<CollectionViewItem*> alive;
+        for (const auto& item : std::as_const(shown))
+            if (item)
+                alive.insert(item.data());
+        EXPECT_EQ(alive.size(), 10);
+        EXPECT_EQ(view.collectionView()->findChildren<CollectionViewItem*>(Qt::FindDirectChildrenOnly).size(), 10);
+    }
+}
+
+TEST_F(PZCollectionViewTest, RefusedDeselectionKeepsTheItemSelectedBesideTheNewOne)
+{
+    platform::sim::SimulatedDesktop desktop;
+    desktop.setSessionBusApplicationsEnabled(false);
+    desktop.install();
+    QStringList log;
+    Window window(QRectF(200, 200, 300, 100), WindowStyle::titled);
+    window.setReleasedWhenClosed(false);
+    auto* view = new PZCollectionView(flow);
+    view->setFrame(QRectF(0, 0, 300, 100));
+    window.setContentView(view);
+    window.makeKeyAndOrderFront();
+    Application::shared().activate(true);
+    auto text = [](const IndexPathSet& set) {
+        QStringList parts;
+        for (const IndexPath& p : set)
+            parts << QString::number(p.item);
+        return parts.join(QLatin1Char(','));
+    };
+    view->setNumberOfItemsHandler([](CollectionView&, int) { return 3; });
+    view->setShouldSelectHandler([&](CollectionView&, const IndexPathSet& proposed) {
+        log << "shouldSelect " + text(proposed);
+        return proposed;
+    });
+    view->setSelectHandler([&](CollectionView&, const IndexPathSet& paths) { log << "select " + text(paths); });
+    // Item 0 may never be deselected.
+    view->setShouldDeselectHandler([&](CollectionView&, const IndexPathSet& proposed) {
+        log << "shouldDeselect " + text(proposed);
+        IndexPathSet allowed = proposed;
+        allowed.erase(IndexPath { 0, 0 });
+        return allowed;
+    });
+    view->setDeselectHandler([&](CollectionView&, const IndexPathSet& paths) { log << "deselect " + text(paths); });
+    view->layoutSubtreeIfNeeded();
+    view->reloadData();
+    CollectionView* inner = view->collectionView();
+    inner->layoutSubtreeIfNeeded();
+
+    const auto click = [&](View* target, const QPointF& point) {
+        const QPointF screen = window.convertPointToScreen(target->convertTo(point, nullptr));
+        desktop.input().clickTopLeft(QPointF(screen.x(), desktop.primaryScreenFrameTopLeft().height() - screen.y()));
+    };
+    const struct Step {
+        int item; // -1: empty space
+        QStringList heard;
+        QString selection;
+    } steps[] = {
+        { 0, { "shouldSelect 0", "select 0" }, "0" },
+        { 1, { "shouldSelect 1", "shouldDeselect 0", "select 1" }, "0,1" },
+        { 2, { "shouldSelect 2", "shouldDeselect 0,1", "deselect 1", "select 2" }, "0,2" },
+        { -1, { "shouldDeselect 0,2", "deselect 2" }, "0" },
+    };
+    for (const Step& step : steps) {
+        log.clear();
+        if (step.item < 0)
+            click(inner, QPointF(295, 95));
+        else
+            click(inner->item({ 0, step.item })->view(), QPointF(5, 5));
+        EXPECT_EQ(log.join(QLatin1String("; ")), step.heard.join(QLatin1String("; "))) << step.item;
+        EXPECT_EQ(text(inner->selectionIndexPaths()), step.selection) << step.item;
+    }
 }
 
 TEST_F(PZCollectionViewTest, HeadersComeFromTheHandlerOrAPlainView)

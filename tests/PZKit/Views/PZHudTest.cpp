@@ -199,6 +199,7 @@ TEST_F(PZHudTest, DelaysHideOnTheMainQueue)
         { "0: on the next turn", 0.0, 0.0 },
         { "1.0 s", 1.0, 1.0 },
         { "-1: never", -1.0, -1 },
+        { "+infinity: never", std::numeric_limits<double>::infinity(), -1 },
         { "absent: never", std::nullopt, -1 },
     };
     for (const Case& c : cases) {

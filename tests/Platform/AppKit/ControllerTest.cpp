@@ -8,6 +8,7 @@
 #include "Platform/AppKit/WindowController.h"
 #include "Platform/AppKit/WindowDelegate.h"
 #include "Platform/Desktop/DesktopEnvironment.h"
+#include "Platform/Simulated/SimulatedDesktop.h"
 
 #include "ManualClock.h"
 
@@ -127,7 +128,9 @@ TEST_F(ControllerTest, MainRunsTheLoopBetweenLaunchAndTermination)
     EXPECT_EQ(delegate.calls, QStringList({ "didFinishLaunching", "willTerminate" }));
     Application::setTerminateHook({});
     Application::shared().setDelegate(nullptr);
-    DesktopEnvironment::install(nullptr); // whatever the launch readied, later tests start from the plain desktop
+    // The launch readied the simulated desktop behind every service: later tests start without it.
+    delete sim::SimulatedDesktop::current();
+    DesktopEnvironment::install(nullptr);
 }
 
 } // namespace

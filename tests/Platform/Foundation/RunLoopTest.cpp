@@ -1,6 +1,8 @@
 #include "ManualClock.h"
 
 #include <QString>
+
+#include <limits>
 #include <vector>
 
 using platform::Timer;
@@ -40,6 +42,32 @@ TEST_F(RunLoopTest, CancelledWorkNeverRuns)
     item->cancel();
     advance(1.0);
     EXPECT_FALSE(ran);
+}
+
+TEST_F(RunLoopTest, DelaysThatAreNoNumberOrBelowZeroAreNoneAndInfinityNeverComes)
+{
+    constexpr double never = -1;
+    const struct Case {
+        double delay;
+        double ranAt;
+    } cases[] = {
+        { 0.25, 0.25 },
+        { 0, 0 },
+        { -3, 0 },
+        { -std::numeric_limits<double>::infinity(), 0 },
+        { std::numeric_limits<double>::quiet_NaN(), 0 },
+        { std::numeric_limits<double>::infinity(), never },
+        { std::numeric_limits<double>::max(), never },
+    };
+    for (const Case& c : cases) {
+        loop().reset();
+        loop().useManualClock();
+        double ranAt = never;
+        loop().after(c.delay, [&] { ranAt = now(); });
+        loop().runUntilIdle();
+        advance(1e6);
+        EXPECT_EQ(ranAt, c.ranAt) << c.delay;
+    }
 }
 
 TEST_F(RunLoopTest, WorkScheduledWhileAdvancingRunsInsideTheWindow)
