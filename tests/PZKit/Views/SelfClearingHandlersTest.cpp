@@ -9,6 +9,7 @@
 #include "PointerOnViews.h"
 
 #include "Platform/AppKit/CollectionViewFlowLayout.h"
+#include "Platform/Foundation/NotificationCenter.h"
 
 #include <QMimeData>
 
@@ -114,7 +115,10 @@ std::vector<SiteCase> sites()
         collectionSite("deselectHandler", &PZCollectionView::setDeselectHandler,
             [set](PZCollectionView& v, CollectionView& c) { v.didDeselectItems(c, set); }),
         collectionSite("scrollHandler", &PZCollectionView::setScrollHandler,
-            [](PZCollectionView& v, CollectionView&) { v.clipView()->setBoundsOrigin(QPointF(0, 7)); }),
+            [](PZCollectionView& v, CollectionView&) {
+                platform::NotificationCenter::defaultCenter().post(
+                    platform::viewBoundsDidChangeNotification, v.clipView());
+            }),
         collectionSite("canDragHandler", &PZCollectionView::setCanDragHandler,
             [set](PZCollectionView& v, CollectionView& c) { v.canDragItems(c, set, platform::Event {}); }),
         collectionSite("pasteboardWriterForItemHandler", &PZCollectionView::setPasteboardWriterForItemHandler,
