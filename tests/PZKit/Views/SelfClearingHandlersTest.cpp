@@ -14,6 +14,7 @@
 #include <QMimeData>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -26,14 +27,29 @@ namespace {
 // What a handler captures: a text on the heap, long enough to be freed and reused when the handler goes.
 const std::string captured(200, 'x');
 
+// Where captures have been destroyed since the site was asked: a handler whose own captures went while it ran
+// reads nothing of them (which would be a read of freed memory).
+std::set<const void*>& destroyedCaptures()
+{
+    static std::set<const void*> destroyed;
+    return destroyed;
+}
+
+struct Witness {
+    Witness() = default;
+    Witness(const Witness&) = default;
+    ~Witness() { destroyedCaptures().insert(this); }
+};
+
 // A handler of the given type that first clears itself through `clear`, then reads what it captured.
 template <typename Handler> struct SelfClearing;
 template <typename R, typename... A> struct SelfClearing<std::function<R(A...)>> {
     static std::function<R(A...)> make(std::function<void()> clear, std::size_t& seen)
     {
-        return [clear, text = captured, &seen](A...) -> R {
+        return [clear, text = captured, witness = Witness {}, &seen](A...) -> R {
             clear();
-            seen = text.size();
+            if (!destroyedCaptures().contains(&witness))
+                seen = text.size();
             if constexpr (!std::is_void_v<R>)
                 return R {};
         };
@@ -172,6 +188,7 @@ TEST_F(SelfClearingHandlersTest, AHandlerThatClearsItselfKeepsWhatItCapturedUnti
         SCOPED_TRACE(c.site);
         std::size_t seen = 0;
         c.arm(*this, seen);
+        destroyedCaptures().clear();
         c.trigger(*this);
         EXPECT_EQ(seen, captured.size()) << "the handler ran and read its own capture";
         window->deminiaturize();
