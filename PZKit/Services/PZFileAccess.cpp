@@ -1,6 +1,7 @@
 #include "PZKit/Services/PZFileAccess.h"
 
 #include "PZKit/Foundation/ApplicationInfo.h"
+#include "PZKit/Foundation/StoredClosure.h"
 #include "PZKit/Services/ConsoleLine.h"
 
 #include "Platform/AppKit/Application.h"
@@ -410,7 +411,7 @@ void PZFileAccess::panelEnded(const std::shared_ptr<Request>& request, platform:
         granted = createBookmark(chosen, request->tempAuth);
     }
     if (request->completion) {
-        request->completion(granted);
+        callStored(request->completion, granted);
     }
     if (openPanelModel_ && openPanelModel_->openPanel == request->panel) {
         openPanelModel_.reset();

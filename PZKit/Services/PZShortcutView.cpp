@@ -1,5 +1,6 @@
 #include "PZKit/Services/PZShortcutView.h"
 
+#include "PZKit/Foundation/StoredClosure.h"
 #include "PZKit/Services/PZShortcutManager.h"
 #include "PZKit/Views/KitResourceBundle.h"
 #include "PZKit/Views/PZHud.h"
@@ -208,7 +209,7 @@ void PZShortcutView::clearShortcut()
         PZShortcutManager::shared().unregisterShortcut(*shortcut_);
         setShortcut(nullptr);
         if (changedHandler_)
-            changedHandler_(this, nullptr);
+            callStored(changedHandler_, this, nullptr);
     }
     setRecording(false);
 }
@@ -275,7 +276,7 @@ std::optional<platform::Event> PZShortcutView::handleKeyEvent(const platform::Ev
             manager.unregisterShortcut(*shortcut_);
             setShortcut(nullptr);
             if (changedHandler_)
-                changedHandler_(this, nullptr);
+                callStored(changedHandler_, this, nullptr);
         }
         setRecording(false);
         return std::nullopt;
@@ -314,7 +315,7 @@ std::optional<platform::Event> PZShortcutView::handleKeyEvent(const platform::Ev
         return std::nullopt;
     setShortcut(pressed);
     if (changedHandler_)
-        changedHandler_(this, pressed);
+        callStored(changedHandler_, this, pressed);
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "PZKit/Views/PZCollectionView.h"
 
+#include "PZKit/Foundation/StoredClosure.h"
+
 #include "Platform/AppKit/CollectionViewFlowLayout.h"
 #include "Platform/AppKit/Color.h"
 #include "Platform/Foundation/NotificationCenter.h"
@@ -84,7 +86,7 @@ void PZCollectionView::clipViewBoundsChanged(const platform::Notification& notif
     if (changed != current)
         return;
     if (scroll_ && scrollView_ && collectionView_)
-        scroll_(*scrollView_, *collectionView_);
+        callStored(scroll_, *scrollView_, *collectionView_);
 }
 
 void PZCollectionView::registerItemClass(CollectionView::ItemFactory factory, const QString& identifier)
@@ -118,26 +120,27 @@ void PZCollectionView::layout()
 
 int PZCollectionView::numberOfSections(CollectionView& collectionView)
 {
-    return numberOfSections_ ? numberOfSections_(collectionView) : 1;
+    return numberOfSections_ ? callStored(numberOfSections_, collectionView) : 1;
 }
 
 int PZCollectionView::numberOfItems(CollectionView& collectionView, int section)
 {
-    return numberOfItems_ ? numberOfItems_(collectionView, section) : 0;
+    return numberOfItems_ ? callStored(numberOfItems_, collectionView, section) : 0;
 }
 
 platform::CollectionViewItem* PZCollectionView::itemForRepresentedObject(
     CollectionView& collectionView, const IndexPath& indexPath)
 {
     if (item_)
-        return item_(collectionView, indexPath);
+        return callStored(item_, collectionView, indexPath);
     return new platform::CollectionViewItem();
 }
 
 platform::View* PZCollectionView::viewForSupplementaryElement(
     CollectionView& collectionView, const QString& kind, const IndexPath& indexPath)
 {
-    platform::View* view = supplementaryView_ ? supplementaryView_(collectionView, kind, indexPath) : nullptr;
+    platform::View* view
+        = supplementaryView_ ? callStored(supplementaryView_, collectionView, kind, indexPath) : nullptr;
     return view ? view : new platform::View();
 }
 
@@ -145,36 +148,36 @@ platform::View* PZCollectionView::viewForSupplementaryElement(
 
 platform::IndexPathSet PZCollectionView::shouldSelectItems(CollectionView& collectionView, const IndexPathSet& proposed)
 {
-    return shouldSelect_ ? shouldSelect_(collectionView, proposed) : proposed;
+    return shouldSelect_ ? callStored(shouldSelect_, collectionView, proposed) : proposed;
 }
 
 void PZCollectionView::didSelectItems(CollectionView& collectionView, const IndexPathSet& indexPaths)
 {
     if (select_)
-        select_(collectionView, indexPaths);
+        callStored(select_, collectionView, indexPaths);
 }
 
 platform::IndexPathSet PZCollectionView::shouldDeselectItems(
     CollectionView& collectionView, const IndexPathSet& proposed)
 {
-    return shouldDeselect_ ? shouldDeselect_(collectionView, proposed) : proposed;
+    return shouldDeselect_ ? callStored(shouldDeselect_, collectionView, proposed) : proposed;
 }
 
 void PZCollectionView::didDeselectItems(CollectionView& collectionView, const IndexPathSet& indexPaths)
 {
     if (deselect_)
-        deselect_(collectionView, indexPaths);
+        callStored(deselect_, collectionView, indexPaths);
 }
 
 bool PZCollectionView::canDragItems(
     CollectionView& collectionView, const IndexPathSet& indexPaths, const platform::Event& event)
 {
-    return canDrag_ ? canDrag_(collectionView, indexPaths, event) : true;
+    return canDrag_ ? callStored(canDrag_, collectionView, indexPaths, event) : true;
 }
 
 QMimeData* PZCollectionView::pasteboardWriterForItem(CollectionView& collectionView, const IndexPath& indexPath)
 {
-    return pasteboardWriter_ ? pasteboardWriter_(collectionView, indexPath) : nullptr;
+    return pasteboardWriter_ ? callStored(pasteboardWriter_, collectionView, indexPath) : nullptr;
 }
 
 platform::DragOperation PZCollectionView::validateDrop(CollectionView& collectionView,
@@ -183,13 +186,13 @@ platform::DragOperation PZCollectionView::validateDrop(CollectionView& collectio
 {
     if (!validateDrop_)
         return platform::DragOperations::none;
-    return validateDrop_(collectionView, info, proposedIndexPath, proposedDropOperation);
+    return callStored(validateDrop_, collectionView, info, proposedIndexPath, proposedDropOperation);
 }
 
 bool PZCollectionView::acceptDrop(CollectionView& collectionView, const platform::DraggingInfo& info,
     const IndexPath& indexPath, platform::CollectionViewDropOperation dropOperation)
 {
-    return acceptDrop_ ? acceptDrop_(collectionView, info, indexPath, dropOperation) : false;
+    return acceptDrop_ ? callStored(acceptDrop_, collectionView, info, indexPath, dropOperation) : false;
 }
 
 // Flow-layout delegate ---------------------------------------------------------------------------------------
@@ -198,7 +201,7 @@ std::optional<QSizeF> PZCollectionView::sizeForItem(
     CollectionView& collectionView, platform::CollectionViewLayout& layout, const IndexPath& indexPath)
 {
     if (itemSize_)
-        return itemSize_(collectionView, indexPath);
+        return callStored(itemSize_, collectionView, indexPath);
     return flowValue(layout, &CollectionViewFlowLayout::itemSize, QSizeF(0, 0));
 }
 
@@ -206,7 +209,7 @@ std::optional<platform::EdgeInsets> PZCollectionView::insetForSection(
     CollectionView& collectionView, platform::CollectionViewLayout& layout, int section)
 {
     if (sectionInset_)
-        return sectionInset_(collectionView, section);
+        return callStored(sectionInset_, collectionView, section);
     return flowValue(layout, &CollectionViewFlowLayout::sectionInset, platform::EdgeInsets());
 }
 
@@ -214,7 +217,7 @@ std::optional<double> PZCollectionView::minimumLineSpacingForSection(
     CollectionView& collectionView, platform::CollectionViewLayout& layout, int section)
 {
     if (lineSpacing_)
-        return lineSpacing_(collectionView, section);
+        return callStored(lineSpacing_, collectionView, section);
     return flowValue(layout, &CollectionViewFlowLayout::minimumLineSpacing, 0.0);
 }
 
@@ -222,7 +225,7 @@ std::optional<double> PZCollectionView::minimumInteritemSpacingForSection(
     CollectionView& collectionView, platform::CollectionViewLayout& layout, int section)
 {
     if (itemSpacing_)
-        return itemSpacing_(collectionView, section);
+        return callStored(itemSpacing_, collectionView, section);
     return flowValue(layout, &CollectionViewFlowLayout::minimumInteritemSpacing, 0.0);
 }
 
@@ -230,7 +233,7 @@ std::optional<QSizeF> PZCollectionView::referenceSizeForHeader(
     CollectionView& collectionView, platform::CollectionViewLayout& layout, int section)
 {
     if (headerSize_)
-        return headerSize_(collectionView, section);
+        return callStored(headerSize_, collectionView, section);
     return flowValue(layout, &CollectionViewFlowLayout::headerReferenceSize, QSizeF(0, 0));
 }
 
@@ -238,7 +241,7 @@ std::optional<QSizeF> PZCollectionView::referenceSizeForFooter(
     CollectionView& collectionView, platform::CollectionViewLayout& layout, int section)
 {
     if (footerSize_)
-        return footerSize_(collectionView, section);
+        return callStored(footerSize_, collectionView, section);
     return flowValue(layout, &CollectionViewFlowLayout::footerReferenceSize, QSizeF(0, 0));
 }
 

@@ -1,5 +1,7 @@
 #include "PZKit/Views/PZPermissionManager.h"
 
+#include "PZKit/Foundation/ApplicationLifetime.h"
+#include "PZKit/Foundation/StoredClosure.h"
 #include "PZKit/Views/KitResourceBundle.h"
 #include "PZKit/Views/PZPermissionViewController.h"
 #include "PZKit/Views/PZPermissionWindowController.h"
@@ -113,13 +115,15 @@ PZPermissionManager& PZPermissionManager::shared()
 {
     auto& manager = sharedSlot();
     if (!manager)
-        manager = std::make_unique<PZPermissionManager>();
+        setShared(std::make_unique<PZPermissionManager>());
     return *manager;
 }
 
 void PZPermissionManager::setShared(std::unique_ptr<PZPermissionManager> manager)
 {
     sharedSlot() = std::move(manager);
+    // Its window and timer go with the application object.
+    releaseWithApplication<PZPermissionManager, sharedSlot>();
 }
 
 PZPermissionManager::PZPermissionManager() = default;
@@ -394,7 +398,7 @@ void PZPermissionManager::createWindow(const PZPermissionModels& models, WindowM
     controller->setSkipHandler([this] { skipAuthorization(); });
     controller->setQuitHandler([this] {
         if (quitHandler_)
-            quitHandler_();
+            callStored(quitHandler_);
     });
     controller->setAuthTypes(models);
     controller->reloadItems();
@@ -422,7 +426,7 @@ void PZPermissionManager::finishAllPassed()
         permissionWC_->close();
     dropWindowController();
     if (allAuthPassedHandler_)
-        allAuthPassedHandler_();
+        callStored(allAuthPassedHandler_);
 }
 
 void PZPermissionManager::skipAuthorization()
@@ -433,7 +437,7 @@ void PZPermissionManager::skipAuthorization()
     invalidateMonitor();
     skipped_ = true;
     if (skipHandler_)
-        skipHandler_();
+        callStored(skipHandler_);
 }
 
 // Resources and texts ----------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "PZKit/Views/PZPermissionViewController.h"
 
+#include "PZKit/Foundation/StoredClosure.h"
 #include "PZKit/Views/PZPermissionBoxView.h"
 #include "PZKit/Views/PZPermissionItem.h"
 #include "PZKit/Views/PZPermissionManager.h"
@@ -182,7 +183,7 @@ void PZPermissionViewController::refreshItems()
         allGranted = allGranted && row->isGranted();
     }
     if (allGranted && allAuthPassedHandler_)
-        allAuthPassedHandler_();
+        callStored(allAuthPassedHandler_);
 }
 
 void PZPermissionViewController::displayInFinder(QObject*)
@@ -204,7 +205,7 @@ void PZPermissionViewController::lookTutorialVideo(QObject*)
 void PZPermissionViewController::quitApp(QObject*)
 {
     if (quitHandler_)
-        quitHandler_();
+        callStored(quitHandler_);
     // What the handler posted to other processes leaves before the process ends.
     platform::DistributedCenter::shared().flush();
     platform::Application::shared().terminate(nullptr);
@@ -213,7 +214,7 @@ void PZPermissionViewController::quitApp(QObject*)
 void PZPermissionViewController::skip(QObject*)
 {
     if (skipHandler_)
-        skipHandler_();
+        callStored(skipHandler_);
 }
 
 } // namespace pz

@@ -1,5 +1,6 @@
 #include "PZKit/Views/PZPermissionWindowController.h"
 
+#include "PZKit/Foundation/StoredClosure.h"
 #include "PZKit/Views/PZPermissionManager.h"
 #include "PZKit/Views/PZPermissionViewController.h"
 
@@ -36,7 +37,7 @@ PZPermissionWindowController::~PZPermissionWindowController()
 void PZPermissionWindowController::windowWillClose(const platform::Notification&)
 {
     if (closeHandler_)
-        closeHandler_();
+        callStored(closeHandler_);
 }
 
 } // namespace pz

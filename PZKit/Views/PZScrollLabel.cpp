@@ -1,6 +1,7 @@
 #include "PZKit/Views/PZScrollLabel.h"
 
 #include "PZKit/Foundation/Async.h"
+#include "PZKit/Foundation/StoredClosure.h"
 #include "PZKit/Foundation/ViewTracking.h"
 
 #include "Platform/AppKit/BasicAnimation.h"
@@ -37,14 +38,14 @@ PZScrollLabel::PZScrollLabel(const QRectF& frame)
 PZScrollLabel::~PZScrollLabel()
 {
     cancelPending();
-    // The layer may outlive the label: its animations must not call back into it.
-    if (textLayer_) {
-        for (const QString& key : textLayer_->animationKeys()) {
-            if (auto animation = textLayer_->animationForKey(key))
-                animation->setDelegate(nullptr);
-        }
-        textLayer_->removeAllAnimations();
+    // The layer may outlive the label, and a removed animation tells its delegate later: none of the
+    // animations it made may call back into it.
+    for (const auto& made : made_) {
+        if (const auto animation = made.lock())
+            animation->setDelegate(nullptr);
     }
+    if (textLayer_)
+        textLayer_->removeAllAnimations();
 }
 
 std::shared_ptr<platform::TextLayer> PZScrollLabel::textLayerRef()
@@ -220,7 +221,7 @@ void PZScrollLabel::mouseDown(const platform::Event& event)
 {
     View::mouseDown(event);
     if (clickHandler_)
-        clickHandler_(*this);
+        callStored(clickHandler_, *this);
 }
 
 // Animations -------------------------------------------------------------------------------------------------
@@ -234,6 +235,8 @@ std::shared_ptr<platform::BasicAnimation> PZScrollLabel::makeAnimation(double to
     animation->setFillMode(platform::FillMode::Forwards);
     animation->setTimingFunction(platform::MediaTimingFunction(platform::MediaTimingFunction::Name::Linear));
     animation->setDelegate(this);
+    std::erase_if(made_, [](const std::weak_ptr<platform::Animation>& made) { return made.expired(); });
+    made_.push_back(animation);
     return animation;
 }
 
@@ -255,6 +258,10 @@ void PZScrollLabel::animationDidStop(platform::Animation& animation, bool finish
 void PZScrollLabel::handleAnimationStop(platform::Animation& animation, bool finished)
 {
     if (!finished) {
+        // Told after the removal: a scroll started since then (a second entry, as after a layout, which adds
+        // the tracking area again) goes on.
+        if (textLayer().animationForKey(scrollKey) || textLayer().animationForKey(reverseKey))
+            return;
         textLayer().setFrame(originFrame_);
         textLayer().removeAllAnimations();
         return;

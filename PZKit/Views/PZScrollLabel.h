@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform {
 class BasicAnimation;
@@ -88,6 +89,8 @@ private:
     QRectF originFrame_;
     std::shared_ptr<platform::TextLayer> textLayer_;
     platform::WorkItemRef pending_;
+    // Every animation made here that still exists, so that none outlives the label as its delegate.
+    std::vector<std::weak_ptr<platform::Animation>> made_;
 };
 
 } // namespace pz

@@ -2,10 +2,12 @@
 
 #include "PZKit/Foundation/Async.h"
 #include "PZKit/Foundation/OS.h"
+#include "PZKit/Foundation/StoredClosure.h"
 #include "PZKit/Foundation/ViewTracking.h"
 #include "PZKit/Views/PZWindowButton.h"
 
 #include "Platform/AppKit/Window.h"
+#include "Platform/Foundation/RunLoop.h"
 
 #include <QPointer>
 
@@ -52,9 +54,12 @@ PZWindowButton* PZWindowOperateView::buttonForType(PZWindowButtonType type) cons
 
 void PZWindowOperateView::reloadButtons()
 {
+    // The row may be rebuilt from a button's own click, which goes on in that button: the old ones go on a
+    // later turn of the main loop.
     for (platform::View* view : subviews()) {
         view->removeFromSuperview();
-        delete view;
+        QPointer<platform::View> old(view);
+        platform::RunLoop::main().post([old] { delete old.data(); });
     }
     if (!buttonTypes_)
         return;
@@ -164,7 +169,7 @@ void PZWindowOperateView::handleButtonClick(PZWindowButton* button)
         return;
     setAllHover(false);
     if (operateHandler_)
-        operateHandler_(kind);
+        callStored(operateHandler_, kind);
 }
 
 } // namespace pz

@@ -4,6 +4,7 @@
 #include "Platform/AppKit/AnimationClock.h"
 #include "Platform/AppKit/ShapeLayer.h"
 #include "Platform/AppKit/View.h"
+#include "Platform/Foundation/RunLoop.h"
 
 #include <QPainter>
 
@@ -350,9 +351,19 @@ void Layer::stopAnimation(const RunningAnimation& entry, bool finished)
     if (entry.finished && !finished) {
         return; // it has told its delegate already
     }
-    if (AnimationDelegate* delegate = entry.animation->delegate()) {
-        delegate->animationDidStop(*entry.animation, finished);
+    if (finished) {
+        if (AnimationDelegate* delegate = entry.animation->delegate()) {
+            delegate->animationDidStop(*entry.animation, true);
+        }
+        return;
     }
+    // A removed or replaced animation tells its delegate after the call that removed it has returned, as the
+    // platform does once the transaction commits. The delegate is read then: one cleared meanwhile hears nothing.
+    RunLoop::main().post([animation = entry.animation] {
+        if (AnimationDelegate* delegate = animation->delegate()) {
+            delegate->animationDidStop(*animation, false);
+        }
+    });
 }
 
 void Layer::removeAnimation(const QString& key)

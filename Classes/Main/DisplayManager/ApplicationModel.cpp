@@ -4,6 +4,7 @@
 
 #include "PZKit/Foundation/Async.h"
 #include "PZKit/Foundation/PZLog.h"
+#include "PZKit/Foundation/StoredClosure.h"
 #include "Platform/Desktop/AXNames.h"
 #include "Platform/Desktop/Accessibility.h"
 
@@ -192,7 +193,7 @@ void ApplicationModel::removeObserver()
 void ApplicationModel::notify(ApplicationNotificationType type)
 {
     if (notificationHandler_)
-        notificationHandler_(shared_from_this(), type);
+        pz::callStored(notificationHandler_, shared_from_this(), type);
 }
 
 void ApplicationModel::refreshLater(std::function<void(ApplicationModel&)> then)

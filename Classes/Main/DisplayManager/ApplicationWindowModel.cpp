@@ -9,6 +9,7 @@
 #include "PZKit/Foundation/Async.h"
 #include "PZKit/Foundation/NotificationClosures.h"
 #include "PZKit/Foundation/PZLog.h"
+#include "PZKit/Foundation/StoredClosure.h"
 #include "Platform/AppKit/Screen.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/Desktop/AXNames.h"
@@ -388,7 +389,7 @@ void ApplicationWindowModel::windowObserverCallback(
     }
     log(function, __LINE__, text);
     if (self->notificationHandler_)
-        self->notificationHandler_(self, event->type);
+        pz::callStored(self->notificationHandler_, self, event->type);
     // The window has gone: nothing more can be heard of it. A preview waiting for reuse may still hold the
     // model, and its registrations must not outlive the window.
     if (event->type == ApplicationWindowNotificationType::destroyed)

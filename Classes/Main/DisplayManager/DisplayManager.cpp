@@ -7,11 +7,13 @@
 #include "Main/Preview/DockWindowController.h"
 
 #include "PZKit/Foundation/ApplicationInfo.h"
+#include "PZKit/Foundation/ApplicationLifetime.h"
 #include "PZKit/Foundation/Async.h"
 #include "PZKit/Foundation/EventMonitors.h"
 #include "PZKit/Foundation/NotificationClosures.h"
 #include "PZKit/Foundation/PZCFNotificationCenter.h"
 #include "PZKit/Foundation/PZLog.h"
+#include "PZKit/Foundation/StoredClosure.h"
 #include "PZKit/Foundation/StringFunctions.h"
 #include "PZKit/Views/PZPermissionManager.h"
 #include "Platform/AppKit/Application.h"
@@ -75,11 +77,7 @@ DisplayManager& DisplayManager::shared()
         installed() = std::make_unique<DisplayManager>();
         // It goes with the application object, while the monitors and services it leaves are still there;
         // left to the exit handlers it would outlive them.
-        static const bool released = [] {
-            qAddPostRoutine([] { installed().reset(); });
-            return true;
-        }();
-        (void)released;
+        pz::releaseWithApplication<DisplayManager, installed>();
     }
     return *installed();
 }
@@ -357,7 +355,7 @@ void DisplayManager::quitIOSAppSucceeded(const platform::Notification& notificat
     mouseOnDock_ = false;
     elementWrapper_.reset();
     dockElement_.reset();
-    hideDockHandler()();
+    pz::callStored(hideDockHandler());
     if (auto* controller = dockWc().dockVc())
         controller->hidePanel();
 }
@@ -367,7 +365,7 @@ void DisplayManager::leaveDock()
     mouseOnDock_ = false;
     elementWrapper_.reset();
     dockElement_.reset();
-    hideDockHandler()();
+    pz::callStored(hideDockHandler());
 }
 
 std::optional<platform::Event> DisplayManager::handleMouseMoved(const platform::Event& event)

@@ -5,6 +5,8 @@
 #include "PZKit/Views/PZPermissionView.h"
 
 #include "Platform/AppKit/Button.h"
+#include "Platform/AppKit/StringDrawing.h"
+#include "Platform/AppKit/TextField.h"
 
 #include <QDir>
 #include <QFile>
@@ -301,6 +303,55 @@ TEST_F(PZPermissionWindowTest, TheBoxFollowsTheAppearance)
 
 // Texts from a bundle of the test's own: names and formats that look like markup or placeholders stay as
 // they are.
+// The tool's two rows, as its users see them with both permissions missing, in every language of the bundle:
+// each explanation is drawn whole on one line, clear of the Authorize button.
+TEST_F(PZPermissionWindowTest, TheToolsExplanationsFitTheirRows)
+{
+    desktop->setAccessibilityTrusted(false);
+    desktop->setScreenRecordingGranted(false);
+    const auto bundle = platform::Bundle::main();
+    ASSERT_TRUE(bundle);
+    const QStringList languages = bundle->localizations();
+    ASSERT_FALSE(languages.isEmpty());
+    for (const QString& language : languages) {
+        const QMap<QString, QString> table = bundle->stringsTable(QStringLiteral("Localizable"), language);
+        open({ pz::PZPermissionModel::make(
+                   Kind::accessibility, table.value("Accessibility permission usage instructions")),
+            pz::PZPermissionModel::make(
+                Kind::screenCapture, table.value("Screen recording permission usage instructions")) });
+        for (pz::PZPermissionItem* item : vc()->items()) {
+            SCOPED_TRACE((language + u' ' + item->infoLabel()->stringValue()).toStdString());
+            platform::TextField* label = item->infoLabel();
+            ASSERT_GT(label->stringValue().size(), 1) << "an explanation in this language";
+            const double measured = platform::StringDrawing::boundingRect(label->stringValue(), QSizeF(1e6, 1e6),
+                platform::StringDrawingOption::usesLineFragmentOrigin, label->font())
+                                        .width();
+            const QRectF text = label->frame();
+            const QRectF button = item->authBtn()->frame();
+            ASSERT_FALSE(item->authBtn()->isHidden());
+            EXPECT_LE(text.x() + measured, button.x() - 4) << "ends before the Authorize button";
+
+            // The ink of the text in the row's picture: what differs from the row without it.
+            const QImage drawn = item->grabImage(2);
+            const QString kept = label->stringValue();
+            label->setStringValue(QString());
+            const QImage blank = item->grabImage(2);
+            label->setStringValue(kept);
+            int right = -1;
+            for (int y = int(text.top() * 2); y < int(text.bottom() * 2); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    if (drawn.pixel(x, y) != blank.pixel(x, y))
+                        right = qMax(right, x);
+                }
+            }
+            ASSERT_GE(right, 0) << "the text is drawn";
+            EXPECT_GE(right / 2.0, text.x() + measured - 6) << "to its end, not cut short";
+            EXPECT_LT(right / 2.0, button.x()) << "and not under the button";
+        }
+        controller.reset();
+    }
+}
+
 class PZPermissionTextTest : public PZPermissionWindowTest {
 protected:
     void SetUp() override

@@ -1,6 +1,7 @@
 #include "PZKit/Views/PZScrollLabel.h"
 
 #include "ManualClock.h"
+#include "PointerOnViews.h"
 
 #include "Platform/AppKit/StringDrawing.h"
 
@@ -289,6 +290,58 @@ TEST_F(PZScrollLabelTest, ALabelDestroyedMidCycleLeavesNothingBehind)
     }
     advance(60);
     EXPECT_TRUE(kept->animationKeys().isEmpty());
+}
+
+// In a window, with the user's pointer through the input router.
+class PZScrollLabelInWindowTest : public testsupport::PointerOnViews {
+protected:
+    void SetUp() override
+    {
+        PointerOnViews::SetUp();
+        label = new PZScrollLabel(QRectF(20, 20, 100, 20));
+        label->setText(longText);
+        window->contentView()->addSubview(label);
+        window->contentView()->layoutSubtreeIfNeeded();
+    }
+    // How many of the pictures taken every quarter second over the seconds differ from the one before.
+    int changesOver(double seconds)
+    {
+        int changes = 0;
+        QImage before = label->grabImage(1);
+        for (double t = 0; t < seconds; t += 0.25) {
+            advance(0.25);
+            QImage picture = label->grabImage(1);
+            changes += picture != before;
+            before = std::move(picture);
+        }
+        return changes;
+    }
+    PZScrollLabel* label = nullptr;
+};
+
+TEST_F(PZScrollLabelInWindowTest, AHoveredLabelKeepsScrollingAfterALayout)
+{
+    struct Case {
+        const char* change;
+        std::function<void(PZScrollLabel&)> apply;
+    };
+    const std::vector<Case> cases {
+        { "new title", [](PZScrollLabel& l) { l.setText(longText + QStringLiteral(", now longer still")); } },
+        { "resized", [](PZScrollLabel& l) { l.setFrameSize(QSizeF(90, 20)); } },
+        { "same title again", [](PZScrollLabel& l) { l.setText(longText); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        moveTo(*window->contentView(), QPointF(300, 200));
+        advance(1);
+        moveTo(*label, QPointF(10, 10));
+        EXPECT_GT(changesOver(1), 2) << "scrolls once hovered";
+        c.apply(*label);
+        window->contentView()->layoutSubtreeIfNeeded();
+        moveTo(*label, QPointF(14, 10));
+        // A scroll takes a few seconds each way with half-second pauses: most pictures move.
+        EXPECT_GT(changesOver(10), 20);
+    }
 }
 
 } // namespace

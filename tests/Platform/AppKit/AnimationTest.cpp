@@ -82,8 +82,27 @@ TEST_F(AnimationTest, RemovedOnCompletionAndRemovalMidway)
     layer->addAnimation(again, "fade");
     advance(0.2);
     layer->removeAnimation("fade");
+    EXPECT_EQ(log.stops.size(), 1) << "told after the removal has returned";
+    loop().runUntilIdle();
     ASSERT_EQ(log.stops.size(), 2);
-    EXPECT_EQ(log.stops[1].second, false);
+    EXPECT_EQ(log.stops[1], qMakePair(static_cast<Animation*>(again.get()), false));
+
+    // Replaced under its key, or removed with the rest: told later as well; a delegate cleared before then
+    // hears nothing.
+    auto first = BasicAnimation::make("opacity");
+    first->setDuration(1.0);
+    first->setDelegate(&log);
+    layer->addAnimation(first, "fade");
+    auto second = BasicAnimation::make("opacity");
+    second->setDuration(1.0);
+    second->setDelegate(&log);
+    layer->addAnimation(second, "fade");
+    layer->removeAllAnimations();
+    second->setDelegate(nullptr);
+    EXPECT_EQ(log.stops.size(), 2);
+    loop().runUntilIdle();
+    ASSERT_EQ(log.stops.size(), 3);
+    EXPECT_EQ(log.stops[2], qMakePair(static_cast<Animation*>(first.get()), false));
 }
 
 TEST_F(AnimationTest, GroupRunsItsChildrenWithTheirTiming)
