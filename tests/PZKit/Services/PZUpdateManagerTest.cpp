@@ -308,7 +308,8 @@ TEST_F(UpdateManagerTest, APlainLookupAddressIsNotRequested)
     for (const bool automatic : { false, true }) {
         check(automatic);
     }
-    EXPECT_FALSE(listener.waitForNewConnection(0));
+    // A connection may already have been taken in while the main loop ran.
+    EXPECT_FALSE(listener.hasPendingConnections() || listener.waitForNewConnection(0));
     EXPECT_TRUE(presenter->alerts().empty());
     EXPECT_TRUE(windowTitles().isEmpty());
 }
