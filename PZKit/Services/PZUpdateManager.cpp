@@ -124,8 +124,9 @@ void PZUpdateManager::checkForUpdates(bool automatic)
     if (!appID_ || appID_->isEmpty()) {
         return;
     }
+    // Whoever set the address, a plain lookup is not made: a forged answer could offer any version.
     const std::optional<QUrl> lookup = urlFrom(appUpdateUrl_);
-    if (!lookup) {
+    if (!lookup || !isHttps(*lookup)) {
         return;
     }
     const std::weak_ptr<PZUpdateManager> manager = weak_from_this();
@@ -134,6 +135,7 @@ void PZUpdateManager::checkForUpdates(bool automatic)
             handleLookupReply(manager, data, error.has_value(), automatic);
         });
     task->setMaximumResponseBytes(maximumReplyBytes);
+    task->setResourceTimeout(requestDeadlineSeconds);
     task->resume();
 }
 
@@ -235,6 +237,7 @@ void PZUpdateManager::fetchUpdatePolicy(
                 });
         });
     task->setMaximumResponseBytes(maximumReplyBytes);
+    task->setResourceTimeout(requestDeadlineSeconds);
     task->resume();
 }
 

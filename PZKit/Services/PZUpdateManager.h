@@ -4,8 +4,9 @@
 // it is newer than the running one, the maker's update-policy feed may force the update, set a lowest allowed
 // version, or declare the application expired after a date or from a system version on. The outcome is the
 // update window, an alert that ends the application, an alert that the running version is the latest (only
-// for a check the user asked for), or nothing. Both requests use https and take at most 1 MiB; a plain-http
-// feed counts as unreachable. Main thread; the manager is a shared object held weakly by its requests.
+// for a check the user asked for), or nothing. Both requests use https, take at most 1 MiB and 60 s; a plain
+// lookup address is not requested and a plain feed counts as unreachable. Main thread; the manager is a shared object
+// held weakly by its requests.
 
 #include "PZKit/Services/PZUpdateXMLParserDelegate.h"
 
@@ -20,6 +21,8 @@ namespace pz {
 class PZUpdateManager : public std::enable_shared_from_this<PZUpdateManager> {
 public:
     static constexpr qint64 maximumReplyBytes = 1 << 20;
+    // Each request ends by then, however slowly its reply comes.
+    static constexpr double requestDeadlineSeconds = 60;
 
     static PZUpdateManager& shared();
     // A manager of its own (tests); the program uses shared().

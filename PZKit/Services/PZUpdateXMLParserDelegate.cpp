@@ -10,6 +10,11 @@ bool PZUpdateXMLParserDelegate::parse(const QByteArray& data)
     QXmlStreamReader reader(data);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            // The feed is a plain document. A declared entity may be referenced over and over, each copy
+            // expanded in full: the reader stops here, before any entity is used.
+            reader.raiseError(QStringLiteral("document type declarations are not accepted"));
+            break;
         case QXmlStreamReader::StartElement:
             parserDidStartElement(reader.qualifiedName().toString());
             break;

@@ -21,8 +21,8 @@ public:
     // The element whose text is being read; absent after an element ends.
     const std::optional<QString>& currentElement() const { return currentElement_; }
 
-    // Parses the document (QXmlStreamReader, no external entities), reporting to the handlers below; false
-    // when the document is not well-formed XML.
+    // Parses the document (QXmlStreamReader), reporting to the handlers below; false when the document is not
+    // well-formed XML or holds a document type declaration (a parse error like any other).
     bool parse(const QByteArray& data);
 
     void parserDidStartElement(const QString& elementName);

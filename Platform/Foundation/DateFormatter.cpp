@@ -26,6 +26,29 @@ std::unique_ptr<icu::SimpleDateFormat> makeFormat(
     return format;
 }
 
+// The strict calendar refuses a wall time that a clock change skips ("2024-03-10 02:30" in New York). When
+// the same fields are a valid wall time in a zone without clock changes, the text is a date, and as on the
+// platform it reads as the first moment after the gap.
+std::optional<QDateTime> dateInGap(const icu::Calendar& parsed)
+{
+    std::unique_ptr<icu::Calendar> plain(parsed.clone());
+    plain->setTimeZone(*icu::TimeZone::getGMT());
+    UErrorCode status = U_ZERO_ERROR;
+    plain->getTime(status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    std::unique_ptr<icu::Calendar> resolved(parsed.clone());
+    resolved->setLenient(true);
+    resolved->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+    status = U_ZERO_ERROR;
+    const UDate moment = resolved->getTime(status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    return IcuBridge::date(moment);
+}
+
 } // namespace
 
 DateFormatter::DateFormatter()
@@ -63,10 +86,13 @@ std::optional<QDateTime> DateFormatter::dateFromString(const QString& text) cons
     }
     UErrorCode status = U_ZERO_ERROR;
     const UDate parsed = calendar->getTime(status);
-    if (U_FAILURE(status)) {
+    if (U_SUCCESS(status)) {
+        return IcuBridge::date(parsed);
+    }
+    if (lenient_) {
         return std::nullopt;
     }
-    return IcuBridge::date(parsed);
+    return dateInGap(*calendar);
 }
 
 } // namespace platform

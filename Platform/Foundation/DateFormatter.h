@@ -3,7 +3,8 @@
 // A date formatter (NSDateFormatter) on ICU with a fixed pattern. It starts with the current locale and time
 // zone; a pattern uses the Unicode date-field symbols ("yyyy-MM-dd HH:mm:ss"). Parsing, as on the platform,
 // is not lenient and must consume the whole text; fields the pattern lacks take 1 January 2000 00:00 in the
-// formatter's zone. Not shared between threads; make one where needed.
+// formatter's zone. A date whose wall time a clock change skips reads as the first moment after the change.
+// Not shared between threads; make one where needed.
 
 #include "Platform/Foundation/Locale.h"
 #include "Platform/Foundation/TimeZone.h"

@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -18,22 +19,30 @@ namespace platform {
 
 namespace {
 
+// As on the platform: the 17th redirect of a task fails it.
 constexpr int maximumRedirects = 16;
 
-// What one request has seen so far; loader thread only.
+// What one task has seen so far, across its redirects; loader thread only.
 struct Transfer {
     QByteArray body;
+    int redirects = 0;
     bool overLimit = false;
-    bool insecureRedirect = false;
-    bool done = false;
+    bool pastDeadline = false;
+    QTimer* deadline = nullptr;
 };
 
-// Qt reports an HTTP error status as an error; the platform hands it over as a response with its body.
-bool isStatusAnswer(QNetworkReply::NetworkError error)
+// Qt reports an HTTP error status as an error; the platform hands it over as a response with its body. Below
+// 400 Qt reports no status error, so any error there is about the transfer (a body that does not decompress).
+bool isStatusAnswer(QNetworkReply::NetworkError error, int status)
 {
     using E = QNetworkReply::NetworkError;
-    return error == E::NoError
-        || (error >= E::ContentAccessDenied && error <= E::UnknownContentError && error != E::ContentReSendError)
+    if (error == E::NoError) {
+        return true;
+    }
+    if (status < 400) {
+        return false;
+    }
+    return (error >= E::ContentAccessDenied && error <= E::UnknownContentError && error != E::ContentReSendError)
         || error == E::ProtocolInvalidOperationError
         || (error >= E::InternalServerError && error <= E::UnknownServerError);
 }
@@ -68,6 +77,8 @@ qint64 platformCode(QNetworkReply::NetworkError error)
         return URLErrorCode::UnsupportedURL;
     case E::ProtocolFailure:
         return URLErrorCode::BadServerResponse;
+    case E::UnknownContentError: // the body did not decompress
+        return URLErrorCode::CannotDecodeContentData;
     default:
         return URLErrorCode::Unknown;
     }
@@ -119,6 +130,12 @@ struct URLSession::Loader {
     }
 
     void start(const std::shared_ptr<URLSessionDataTask>& task);
+    // One hop of the task: a GET of the address, then the next hop, the answer or the failure.
+    void send(
+        const std::shared_ptr<URLSessionDataTask>& task, const std::shared_ptr<Transfer>& transfer, const QUrl& url);
+    void finish(const std::shared_ptr<URLSessionDataTask>& task, const std::shared_ptr<Transfer>& transfer,
+        const std::optional<QByteArray>& data, const std::optional<HTTPURLResponse>& response,
+        const std::optional<URLError>& error);
     void complete(const std::shared_ptr<URLSessionDataTask>& task, const std::optional<QByteArray>& data,
         const std::optional<HTTPURLResponse>& response, const std::optional<URLError>& error);
     void shutDown();
@@ -156,11 +173,33 @@ void URLSession::Loader::start(const std::shared_ptr<URLSessionDataTask>& task)
         complete(task, std::nullopt, std::nullopt, URLError { URLErrorCode::BadURL, QStringLiteral("bad URL") });
         return;
     }
+    auto transfer = std::make_shared<Transfer>();
+    // The whole task, redirects included, ends by this time however steadily the bytes come.
+    double resource = configuration.timeoutIntervalForResource;
+    if (const double stated = task->resourceTimeout_; stated > 0) {
+        resource = std::min(resource, stated);
+    }
+    transfer->deadline = new QTimer(context);
+    transfer->deadline->setSingleShot(true);
+    transfer->deadline->setTimerType(Qt::CoarseTimer);
+    QObject::connect(transfer->deadline, &QTimer::timeout, transfer->deadline, [task, transfer] {
+        transfer->pastDeadline = true;
+        if (task->reply_) {
+            task->reply_->abort();
+        }
+    });
+    transfer->deadline->start(int(std::clamp(resource, 0.001, 2.0e6) * 1000.0));
+    send(task, transfer, url);
+}
 
+void URLSession::Loader::send(
+    const std::shared_ptr<URLSessionDataTask>& task, const std::shared_ptr<Transfer>& transfer, const QUrl& url)
+{
     QNetworkRequest request(url);
+    // Qt's transfer timeout restarts with every byte: the platform's idle timeout.
     request.setTransferTimeout(int(std::clamp(configuration.timeoutIntervalForRequest, 0.001, 2.0e6) * 1000.0));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(maximumRedirects);
+    // Redirects are followed here, hop by hop, so that each target is checked and counted.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (!configuration.additionalTrustedCertificates.isEmpty()) {
@@ -170,7 +209,7 @@ void URLSession::Loader::start(const std::shared_ptr<URLSessionDataTask>& task)
 
     QNetworkReply* reply = network().get(request);
     task->reply_ = reply;
-    auto transfer = std::make_shared<Transfer>();
+    transfer->body.clear();
     const qint64 limit = task->maximumBytes_;
 
     const auto failOverLimit = [reply, transfer] {
@@ -179,12 +218,12 @@ void URLSession::Loader::start(const std::shared_ptr<URLSessionDataTask>& task)
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer, limit, failOverLimit] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (limit > 0 && !transfer->done && length.isValid() && length.toLongLong() > limit) {
+        if (limit > 0 && !reply->isFinished() && length.isValid() && length.toLongLong() > limit) {
             failOverLimit();
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer, limit, failOverLimit] {
-        if (transfer->done || transfer->overLimit || transfer->insecureRedirect || !reply->isOpen()) {
+        if (reply->isFinished() || transfer->overLimit || transfer->pastDeadline || !reply->isOpen()) {
             return;
         }
         transfer->body += reply->readAll();
@@ -192,55 +231,75 @@ void URLSession::Loader::start(const std::shared_ptr<URLSessionDataTask>& task)
             failOverLimit();
         }
     });
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, transfer](const QUrl& target) {
-        if (target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0) {
-            emit reply->redirectAllowed();
-            return;
-        }
-        transfer->insecureRedirect = true;
-        reply->abort();
-    });
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, transfer, limit, task] {
-        if (transfer->done) {
-            return;
-        }
-        transfer->done = true;
         reply->deleteLater();
+        const auto fail = [&](qint64 code, const QString& description) {
+            finish(task, transfer, std::nullopt, std::nullopt, URLError { code, description });
+        };
         // Replies cut short by the session's end count as cancelled.
         const bool cancelled = task->cancelled_ || isClosing();
-        if (!transfer->overLimit && !transfer->insecureRedirect && !cancelled && reply->isOpen()) {
+        if (!transfer->overLimit && !transfer->pastDeadline && !cancelled && reply->isOpen()) {
             transfer->body += reply->readAll();
             transfer->overLimit = limit > 0 && transfer->body.size() > limit;
         }
         if (transfer->overLimit) {
-            complete(task, std::nullopt, std::nullopt,
-                URLError { URLErrorCode::DataLengthExceedsMaximum, QStringLiteral("resource exceeds maximum size") });
+            fail(URLErrorCode::DataLengthExceedsMaximum, QStringLiteral("resource exceeds maximum size"));
             return;
         }
-        if (transfer->insecureRedirect) {
-            complete(task, std::nullopt, std::nullopt,
-                URLError { URLErrorCode::AppTransportSecurityRequiresSecureConnection,
-                    QStringLiteral("redirect to an insecure address") });
+        if (transfer->pastDeadline) {
+            fail(URLErrorCode::TimedOut, QStringLiteral("the request timed out"));
             return;
         }
         if (cancelled) {
-            complete(
-                task, std::nullopt, std::nullopt, URLError { URLErrorCode::Cancelled, QStringLiteral("cancelled") });
+            fail(URLErrorCode::Cancelled, QStringLiteral("cancelled"));
             return;
         }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && isStatusAnswer(reply->error())) {
+        const int code = status.isValid() ? status.toInt() : 0;
+        const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        if (code >= 300 && code < 400 && target.isValid() && reply->error() == QNetworkReply::NoError) {
+            const QUrl next = reply->url().resolved(target.toUrl());
+            if (next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+                fail(URLErrorCode::AppTransportSecurityRequiresSecureConnection,
+                    QStringLiteral("redirect to an insecure address"));
+                return;
+            }
+            if (++transfer->redirects > maximumRedirects) {
+                fail(URLErrorCode::HTTPTooManyRedirects, QStringLiteral("too many HTTP redirects"));
+                return;
+            }
+            send(task, transfer, next);
+            return;
+        }
+        // An interim status is never the answer to a request.
+        if (status.isValid() && code < 200) {
+            fail(URLErrorCode::BadServerResponse, QStringLiteral("bad server response"));
+            return;
+        }
+        if (status.isValid() && isStatusAnswer(reply->error(), code)) {
             HTTPURLResponse response;
             response.url = reply->url();
-            response.statusCode = status.toInt();
+            response.statusCode = code;
             for (const auto& [name, value] : reply->rawHeaderPairs()) {
                 response.allHeaderFields.insert(QString::fromLatin1(name), QString::fromLatin1(value));
             }
-            complete(task, transfer->body, response, std::nullopt);
+            finish(task, transfer, transfer->body, response, std::nullopt);
             return;
         }
-        complete(task, std::nullopt, std::nullopt, URLError { platformCode(reply->error()), reply->errorString() });
+        fail(platformCode(reply->error()), reply->errorString());
     });
+}
+
+void URLSession::Loader::finish(const std::shared_ptr<URLSessionDataTask>& task,
+    const std::shared_ptr<Transfer>& transfer, const std::optional<QByteArray>& data,
+    const std::optional<HTTPURLResponse>& response, const std::optional<URLError>& error)
+{
+    if (transfer->deadline) {
+        transfer->deadline->stop();
+        transfer->deadline->deleteLater();
+        transfer->deadline = nullptr;
+    }
+    complete(task, data, response, error);
 }
 
 void URLSession::Loader::complete(const std::shared_ptr<URLSessionDataTask>& task,

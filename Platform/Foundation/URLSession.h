@@ -5,7 +5,8 @@
 // an HTTP error status is a response, not an error; a failure carries the platform's error code. Certificates
 // are always verified; extra trusted authorities are a session setting (Qt reuses a connection with the TLS
 // settings of its first request, so they are never set per request). Only http and https addresses load;
-// redirects are followed only to https.
+// redirects are followed only to https, at most 16 of them. A task ends at its resource timeout however
+// steadily its bytes come; an interim (1xx) status or a body that does not decode is an error.
 // Tasks are shared objects (std::shared_ptr); a session's tasks hold it weakly.
 
 #include <QByteArray>
@@ -38,6 +39,7 @@ inline constexpr qint64 NetworkConnectionLost = -1005;
 inline constexpr qint64 HTTPTooManyRedirects = -1007;
 inline constexpr qint64 NotConnectedToInternet = -1009;
 inline constexpr qint64 BadServerResponse = -1011;
+inline constexpr qint64 CannotDecodeContentData = -1015;
 inline constexpr qint64 AppTransportSecurityRequiresSecureConnection = -1022;
 inline constexpr qint64 DataLengthExceedsMaximum = -1103;
 inline constexpr qint64 SecureConnectionFailed = -1200;
@@ -59,6 +61,8 @@ struct HTTPURLResponse {
 struct URLSessionConfiguration {
     // Seconds a request may go without receiving anything.
     double timeoutIntervalForRequest = 60;
+    // Seconds a whole task may take, redirects included (the platform's seven days).
+    double timeoutIntervalForResource = 7 * 86400;
     // Authorities trusted beside the system's (tests: a certificate made for the loopback server).
     QList<QSslCertificate> additionalTrustedCertificates;
 };
@@ -105,6 +109,10 @@ public:
     // A reply body longer than this fails the task with DataLengthExceedsMaximum; 0 means no limit.
     void setMaximumResponseBytes(qint64 bytes) { maximumBytes_ = bytes; }
     qint64 maximumResponseBytes() const { return maximumBytes_; }
+    // Seconds the whole task may take when that is less than the session's resource timeout; 0: the session's.
+    // Set before resume().
+    void setResourceTimeout(double seconds) { resourceTimeout_ = seconds; }
+    double resourceTimeout() const { return resourceTimeout_; }
 
     void resume();
     // The completion runs with Cancelled unless the task has already completed.
@@ -119,6 +127,7 @@ private:
     QUrl url_;
     URLSession::Completion completion_;
     std::atomic<qint64> maximumBytes_ { 0 };
+    std::atomic<double> resourceTimeout_ { 0 };
     std::atomic<State> state_ { State::Suspended };
     std::atomic<bool> cancelled_ { false };
     QPointer<QNetworkReply> reply_; // loader thread only

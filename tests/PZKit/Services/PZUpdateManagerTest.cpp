@@ -1,7 +1,17 @@
 #include "PZKit/Services/PZUpdateManager.h"
 
-#include "PZKit/Foundation/ApplicationInfo.h"
 #include "UpdateFixture.h"
+
+#include "PZKit/Services/PZUpdateViewController.h"
+#include "PZKit/Services/PZUpdateWindowController.h"
+#include "Platform/AppKit/Button.h"
+#include "Platform/AppKit/Screen.h"
+#include "Platform/AppKit/ScrollView.h"
+#include "Platform/Simulated/InputRouter.h"
+
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +23,19 @@ namespace {
 
 const QString newWindow = QStringLiteral("New version found: 1.10");
 
+pz::PZUpdateViewController* updateView(platform::Window* window)
+{
+    return dynamic_cast<pz::PZUpdateViewController*>(window->contentViewController());
+}
+
 QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
+}
+
+std::string feedFor(const std::string& body, const char* bundle = "cn.zerbast71.test.services")
+{
+    return std::string("<?xml version=\"1.0\"?><Update><BundleId>") + bundle + "</BundleId>" + body + "</Update>";
 }
 
 class UpdateManagerTest : public testsupport::UpdateFixture {
@@ -78,7 +98,7 @@ struct ReplyCase {
     const char* running;
     Shown automatic;
     Shown requested;
-    const char* printed = "";
+    const char* printed = nullptr; // the start of the one line written to standard output, or none
 };
 
 class LookupReplyTest : public UpdateManagerTest, public ::testing::WithParamInterface<ReplyCase> {
@@ -101,7 +121,15 @@ TEST_P(LookupReplyTest, AutomaticAndRequestedChecks)
     for (const bool automatic : { true, false }) {
         testing::internal::CaptureStdout();
         check(automatic);
-        EXPECT_EQ(testing::internal::GetCapturedStdout().find(c.printed), 0u) << "automatic " << automatic;
+        const std::string printed = testing::internal::GetCapturedStdout();
+        if (!c.printed) {
+            EXPECT_EQ(printed, "") << "automatic " << automatic;
+        } else {
+            // The prefix, the parser's description, one line break.
+            EXPECT_EQ(printed.rfind(c.printed, 0), 0u) << printed;
+            EXPECT_GT(printed.size(), std::string(c.printed).size() + 1) << printed;
+            EXPECT_EQ(printed.find('\n'), printed.size() - 1) << printed;
+        }
         EXPECT_EQ(outcome(), automatic ? c.automatic : c.requested) << "automatic " << automatic;
         if (outcome() == Shown::Latest) {
             EXPECT_EQ(alertTexts(), QStringList { QStringLiteral("%1 is the latest version.").arg(c.running) });
@@ -182,8 +210,9 @@ TEST_F(UpdateManagerTest, AnUntrustedCertificateShowsNothing)
     EXPECT_TRUE(server.targets().isEmpty());
 }
 
-TEST_F(UpdateManagerTest, TheWindowShowsTheNotes)
+TEST_F(UpdateManagerTest, TheWindowShowsTheNotesAsPlainText)
 {
+    const QString notes = QStringLiteral("Faster <b>previews</b>.");
     server.on("/lookup", TlsServer::text(lookupReply("1.10", "Faster <b>previews</b>.")));
     configure();
     check(true);
@@ -191,6 +220,98 @@ TEST_F(UpdateManagerTest, TheWindowShowsTheNotes)
     platform::Window* window = platform::Application::shared().windows().last();
     EXPECT_TRUE(window->isKeyWindow());
     EXPECT_TRUE(platform::Application::shared().lastActivationIgnoredOtherApps());
+    // The notes as drawn: the same pixels as a window given these notes, not those of the text read as markup.
+    const auto drawnNotes = [](platform::Window* shown) {
+        shown->layoutIfNeeded();
+        return updateView(shown)->scrollView()->grabImage();
+    };
+    const auto reference = [&](const QString& text) {
+        auto* controller = new pz::PZUpdateWindowController();
+        controller->showUpdate(QStringLiteral("1.10"), text, false);
+        controller->window()->makeKeyAndOrderFront();
+        const QImage image = drawnNotes(controller->window());
+        controller->window()->close();
+        return image;
+    };
+    const QImage drawn = drawnNotes(window);
+    EXPECT_EQ(drawn, reference(notes));
+    EXPECT_NE(drawn, reference(QStringLiteral("Faster previews.")));
+}
+
+TEST_F(UpdateManagerTest, TheSkipButtonServesOnlyAutomaticChecksWithSkipEnabled)
+{
+    server.on("/lookup", TlsServer::text(lookupReply("1.10")));
+    const struct {
+        bool automatic;
+        bool skipEnable;
+    } cases[] = { { true, true }, { true, false }, { false, true }, { false, false } };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.automatic ? "automatic" : "requested") + (c.skipEnable ? "+skip" : "");
+        configure({}, c.skipEnable);
+        check(c.automatic);
+        ASSERT_EQ(windowTitles(), QStringList { newWindow }) << label;
+        platform::Window* window = platform::Application::shared().windows().last();
+        window->layoutIfNeeded();
+        // A real click where the skip button stands.
+        platform::Button* skip = updateView(window)->skipBtn();
+        const QPointF centre = window->convertRectToScreen(skip->convertTo(skip->bounds(), nullptr)).center();
+        desktop->input().clickTopLeft(QPointF(centre.x(), platform::Screen::main()->frame().height() - centre.y()));
+        settle();
+        const auto stored = platform::UserDefaults::standard().stringForKey(QStringLiteral("PZUpdateSkipVersion"));
+        if (c.automatic && c.skipEnable) {
+            EXPECT_EQ(stored, "1.10") << label;
+            EXPECT_TRUE(windowTitles().isEmpty()) << label;
+        } else {
+            EXPECT_FALSE(stored.has_value()) << label;
+            EXPECT_EQ(windowTitles(), QStringList { newWindow }) << label;
+        }
+        for (platform::Window* shown : platform::Application::shared().windows()) {
+            shown->close();
+        }
+        platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("PZUpdateSkipVersion"));
+        settle();
+    }
+}
+
+TEST_F(UpdateManagerTest, RedirectedLookupAndFeedAreFollowed)
+{
+    const auto redirect = [this](const char* to) {
+        return [this, to](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect(server.url(QString::fromLatin1(to)).toStdString());
+        };
+    };
+    server.on("/moved/lookup", redirect("/again/lookup"));
+    server.on("/again/lookup", redirect("/lookup"));
+    server.on("/lookup", TlsServer::text(lookupReply("1.10")));
+    server.on("/moved/feed.xml", redirect("/again/feed.xml"));
+    server.on("/again/feed.xml", redirect("/feed.xml"));
+    server.on("/feed.xml", TlsServer::text(feedFor("<ForceUpdateToTheLatest>true</ForceUpdateToTheLatest>")));
+    configure(server.url("/moved/feed.xml"));
+    manager->setAppUpdateUrl(server.url("/moved/lookup"));
+    check(false);
+    EXPECT_EQ(server.targets().size(), 6);
+    EXPECT_TRUE(windowTitles().isEmpty());
+    ASSERT_EQ(presenter->alerts().size(), 1u);
+    EXPECT_EQ(alertTexts().first(), PZUpdateManager::updateLocalizedString("Force Update Tips"));
+    EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(UpdateManagerTest, APlainLookupAddressIsNotRequested)
+{
+    // A plain listener where the lookup would go; it never answers.
+    trustServer(0.5);
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost));
+    configure();
+    manager->setAppUpdateUrl(QStringLiteral("http://127.0.0.1:%1/lookup?id=123&country=cn&entity=desktopSoftware")
+                                 .arg(listener.serverPort()));
+    for (const bool automatic : { false, true }) {
+        check(automatic);
+    }
+    // A connection may already have been taken in while the main loop ran.
+    EXPECT_FALSE(listener.hasPendingConnections() || listener.waitForNewConnection(0));
+    EXPECT_TRUE(presenter->alerts().empty());
+    EXPECT_TRUE(windowTitles().isEmpty());
 }
 
 // Feeds, each after a store version 1.10 over the running 1.9 (unless the case says otherwise).
@@ -202,11 +323,6 @@ struct FeedCase {
     platform::OperatingSystemVersion system { 14, 5, 0 };
     const char* alert = nullptr; // the informative text's key, or none for the update window
 };
-
-std::string feedFor(const std::string& body, const char* bundle = "cn.zerbast71.test.services")
-{
-    return std::string("<?xml version=\"1.0\"?><Update><BundleId>") + bundle + "</BundleId>" + body + "</Update>";
-}
 
 class UpdatePolicyTest : public UpdateManagerTest, public ::testing::WithParamInterface<FeedCase> { };
 
@@ -229,8 +345,17 @@ TEST_P(UpdatePolicyTest, DecidesBetweenTheWindowAndAnEndingAlert)
     }
     EXPECT_TRUE(windowTitles().isEmpty());
     ASSERT_EQ(presenter->alerts().size(), 1u);
-    const QString expected = PZUpdateManager::updateLocalizedString(QString::fromLatin1(c.alert));
-    EXPECT_EQ(alertTexts().first(), QString(expected).replace("%@", pz::appDisplayName()));
+    // The text of the key, with a name in place of its placeholder (the name itself is the probe's to check:
+    // it is read once per process).
+    const QString format = PZUpdateManager::updateLocalizedString(QString::fromLatin1(c.alert));
+    const QString text = alertTexts().first();
+    const qsizetype at = format.indexOf("%@");
+    if (at < 0) {
+        EXPECT_EQ(text, format);
+    } else {
+        EXPECT_TRUE(text.startsWith(format.left(at)) && text.endsWith(format.mid(at + 2))) << text.toStdString();
+        EXPECT_FALSE(text.contains("%@")) << text.toStdString();
+    }
     EXPECT_EQ(terminations, 1);
 }
 
@@ -273,7 +398,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdatePolicyTest,
         FeedCase { "ExpiredOSOnALaterVersion", feedFor("<ExpiredOSVersion>15.0</ExpiredOSVersion>"), "1.9", {},
             { 15, 1, 0 }, "OS Expire Tips" },
         FeedCase { "ExpiredOSNotYet", feedFor("<ExpiredOSVersion>15.0</ExpiredOSVersion>"), "1.9", {}, sonoma },
-        FeedCase { "NotXml", "<Update><BundleId>cn.zerbast71.test.services</Update>" }),
+        FeedCase { "NotXml", "<Update><BundleId>cn.zerbast71.test.services</Update>" },
+        // A declaration of any kind makes the feed unreadable, as if it were not XML.
+        FeedCase { "ForcedThroughAnEntity",
+            "<?xml version=\"1.0\"?><!DOCTYPE Update [<!ENTITY f \"true\">]><Update>"
+            "<BundleId>cn.zerbast71.test.services</BundleId><ForceUpdateToTheLatest>&f;</ForceUpdateToTheLatest>"
+            "</Update>" },
+        FeedCase { "ForcedBehindADocumentType",
+            "<!DOCTYPE Update><Update><BundleId>cn.zerbast71.test.services</BundleId>"
+            "<ForceUpdateToTheLatest>true</ForceUpdateToTheLatest></Update>" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateManagerTest, AfterABadFeedThePolicyStaysOff)
@@ -357,15 +490,42 @@ TEST_F(UpdateManagerTest, EitherButtonOfAnEndingAlertEndsTheApplication)
     }
 }
 
-TEST_F(UpdateManagerTest, ExpiryTextsNameTheApplicationByPlainReplacement)
+TEST(UpdateAlertNameTest, ExpiryTextsNameTheApplicationByPlainReplacement)
 {
-    // The name is read once per process, by the display-name rule.
-    const QString name = pz::appDisplayName();
-    manager->showExpireAlert();
-    manager->showOSExpireAlert();
-    EXPECT_EQ(alertTexts(),
-        (QStringList { "This version of " + name + " has expired. Please download the latest version.",
-            name + " can no longer run on this version of macOS. Please update to the latest version." }));
+    // Each bundle in a process of its own, since the name is read once per process.
+    const struct {
+        const char* label;
+        QVariantMap info;
+        const char* name;
+    } cases[] = {
+        { "display", { { "CFBundleDisplayName", "Servicer Pro" }, { "CFBundleName", "Servicer" } }, "Servicer Pro" },
+        { "plain", { { "CFBundleName", "Servicer" } }, "Servicer" },
+        { "placeholders", { { "CFBundleName", "50% %@ off" } }, "50% %@ off" },
+        { "none", { { "CFBundleName", 7 } }, "" },
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const QString root = dir.path() + "/" + c.label + ".app/Contents";
+        ASSERT_TRUE(QDir().mkpath(root + "/MacOS"));
+        ASSERT_TRUE(QDir().mkpath(root + "/Resources/en.lproj"));
+        ASSERT_TRUE(platform::PropertyList::write(root + "/Info.plist", c.info, platform::PropertyList::Format::Xml));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELMO_SOURCE_DIR "/Resources/en.lproj/PZUpdateManager.strings"),
+            root + "/Resources/en.lproj/PZUpdateManager.strings"));
+        const QString program = root + "/MacOS/update-alert-probe";
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELMO_TEST_HELPER_DIR "/update-alert-probe"), program));
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("LANG", "en_US.UTF-8");
+        process.setProcessEnvironment(environment);
+        process.start(program);
+        ASSERT_TRUE(process.waitForFinished(10000)) << c.label;
+        const QString name = QString::fromUtf8(c.name);
+        EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()),
+            "This version of " + name + " has expired. Please download the latest version.\n" + name
+                + " can no longer run on this version of macOS. Please update to the latest version.\n")
+            << c.label;
+    }
 }
 
 } // namespace

@@ -86,4 +86,37 @@ TEST(PZUpdateXMLParserDelegateTest, AParseErrorDropsTheRecordForGood)
     EXPECT_FALSE(delegate.update().has_value());
 }
 
+// A feed of the given size whose Name repeats an internal entity of 4,000 characters: expanded, the 64 KiB feed
+// would give about 60 MB of text and the 1 MiB one about 1 GB.
+QByteArray amplifyingFeed(qsizetype size)
+{
+    QByteArray feed = "<?xml version=\"1.0\"?><!DOCTYPE Update [<!ENTITY e \"" + QByteArray(4000, 'x')
+        + "\">]><Update><BundleId>a.b</BundleId><Name>";
+    const QByteArray tail = "</Name></Update>";
+    while (feed.size() + 3 + tail.size() <= size) {
+        feed += "&e;";
+    }
+    return feed + tail;
+}
+
+TEST(PZUpdateXMLParserDelegateTest, AnyDocumentTypeDeclarationIsAParseError)
+{
+    const QByteArray documents[] = {
+        amplifyingFeed(64 << 10),
+        "<!DOCTYPE Update><Update><BundleId>a.b</BundleId></Update>",
+        "<!DOCTYPE Update SYSTEM \"https://example.com/feed.dtd\"><Update><BundleId>a.b</BundleId></Update>",
+        "<!DOCTYPE Update [<!ENTITY id \"a.b\">]><Update><BundleId>&id;</BundleId></Update>",
+        "<!DOCTYPE Update [<!ELEMENT Update ANY>]><Update><BundleId>a.b</BundleId></Update>",
+    };
+    for (const QByteArray& document : documents) {
+        PZUpdateXMLParserDelegate delegate;
+        EXPECT_FALSE(delegate.parse(document)) << document.left(80).toStdString();
+        EXPECT_FALSE(delegate.update().has_value()) << document.left(80).toStdString();
+    }
+    // The same feed without its declaration reads.
+    PZUpdateXMLParserDelegate plain;
+    EXPECT_TRUE(plain.parse("<Update><BundleId>a.b</BundleId></Update>"));
+    EXPECT_EQ(plain.update()->BundleId, "a.b");
+}
+
 } // namespace

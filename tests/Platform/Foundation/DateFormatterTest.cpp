@@ -45,6 +45,45 @@ INSTANTIATE_TEST_SUITE_P(Cases, DateFormatterParseTest,
         // Fields the pattern lacks come from 1 January 2000.
         ParseCase { "10:30", "HH:mm", utc(2000, 1, 1, 2, 30) }));
 
+struct GapCase {
+    const char* zone;
+    const char* text;
+    const char* format;
+    std::optional<QDateTime> expected;
+};
+
+class DateFormatterGapTest : public ::testing::TestWithParam<GapCase> { };
+
+TEST_P(DateFormatterGapTest, AWallTimeAClockChangeSkipsReadsAsTheFirstMomentAfterIt)
+{
+    const GapCase& c = GetParam();
+    EXPECT_EQ(posix(c.format, c.zone).dateFromString(QString::fromLatin1(c.text)), c.expected)
+        << c.zone << " " << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DateFormatterGapTest,
+    ::testing::Values(
+        // Midnight skipped: the day begins at 01:00 on the new offset.
+        GapCase { "America/Santiago", "2024-09-08", "yyyy-MM-dd", utc(2024, 9, 8, 4) },
+        GapCase { "America/Havana", "2024-03-10", "yyyy-MM-dd", utc(2024, 3, 10, 5) },
+        GapCase { "Asia/Beirut", "2024-03-31", "yyyy-MM-dd", utc(2024, 3, 30, 22) },
+        GapCase { "America/Sao_Paulo", "2018-11-04", "yyyy-MM-dd", utc(2018, 11, 4, 3) },
+        GapCase { "America/New_York", "2024-03-10 02:30:00", "yyyy-MM-dd HH:mm:ss", utc(2024, 3, 10, 7) },
+        // Around the gaps everything reads as before.
+        GapCase { "America/Santiago", "2024-09-07", "yyyy-MM-dd", utc(2024, 9, 7, 4) },
+        GapCase { "America/Santiago", "2024-09-09", "yyyy-MM-dd", utc(2024, 9, 9, 3) },
+        GapCase { "America/New_York", "2024-03-10 01:59:59", "yyyy-MM-dd HH:mm:ss", utc(2024, 3, 10, 6, 59, 59) },
+        GapCase { "America/New_York", "2024-03-10 03:00:00", "yyyy-MM-dd HH:mm:ss", utc(2024, 3, 10, 7) },
+        // Texts that are no date stay refused, in a gap's zone as well.
+        GapCase { "America/New_York", "2024-03-10 24:30:00", "yyyy-MM-dd HH:mm:ss", std::nullopt },
+        GapCase { "America/New_York", "2024-03-10 02:60:00", "yyyy-MM-dd HH:mm:ss", std::nullopt },
+        GapCase { "America/New_York", "2024-03-10 02:30", "yyyy-MM-dd HH:mm:ss", std::nullopt },
+        GapCase { "America/Santiago", "2024-09-31", "yyyy-MM-dd", std::nullopt },
+        GapCase { "America/Santiago", "2024-13-08", "yyyy-MM-dd", std::nullopt },
+        GapCase { "America/Santiago", "2024/09/08", "yyyy-MM-dd", std::nullopt },
+        GapCase { "America/Santiago", "2024-09-08 ", "yyyy-MM-dd", std::nullopt },
+        GapCase { "Asia/Beirut", "2024-02-30", "yyyy-MM-dd", std::nullopt }));
+
 TEST(DateFormatterTest, LenientParsingGuessesAtOtherSeparators)
 {
     DateFormatter formatter = posix("yyyy-MM-dd", "UTC");

@@ -27,16 +27,17 @@ class URLSessionTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.isValid()); }
 
-    URLSessionConfiguration trusting(double timeout = 60) const
+    URLSessionConfiguration trusting(double timeout = 60, double resource = 7 * 86400) const
     {
         URLSessionConfiguration configuration;
         configuration.timeoutIntervalForRequest = timeout;
+        configuration.timeoutIntervalForResource = resource;
         configuration.additionalTrustedCertificates = { server.certificate() };
         return configuration;
     }
 
     // Runs one task to its end; the completion must come within ten seconds.
-    static Outcome fetch(URLSession& session, const QString& url, qint64 limit = 0)
+    static Outcome fetch(URLSession& session, const QString& url, qint64 limit = 0, double resource = 0)
     {
         auto promise = std::make_shared<std::promise<Outcome>>();
         std::future<Outcome> result = promise->get_future();
@@ -44,6 +45,7 @@ protected:
             promise->set_value({ data, response, error, QThread::currentThread() == qApp->thread() });
         });
         task->setMaximumResponseBytes(limit);
+        task->setResourceTimeout(resource);
         task->resume();
         if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
             ADD_FAILURE() << "no completion for " << url.toStdString();
@@ -134,7 +136,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, URLSessionFailureTest,
                     response.set_redirect("http://" + s.host().toStdString() + "/hello");
                 });
             },
-            "/away", 0, 60, URLErrorCode::AppTransportSecurityRequiresSecureConnection }),
+            "/away", 0, 60, URLErrorCode::AppTransportSecurityRequiresSecureConnection },
+        FailureCase { "RedirectToPlainHttpOnTheThirdHop",
+            [](TlsServer& s) {
+                s.on("/one", [&s](const httplib::Request&, httplib::Response& r) {
+                    r.set_redirect(s.url("/two").toStdString());
+                });
+                s.on("/two", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/three", 307); });
+                s.on("/three", [&s](const httplib::Request&, httplib::Response& r) {
+                    r.set_redirect("http://" + s.host().toStdString() + "/hello", 301);
+                });
+            },
+            "/one", 0, 60, URLErrorCode::AppTransportSecurityRequiresSecureConnection },
+        FailureCase { "RedirectLoop",
+            [](TlsServer& s) {
+                s.on("/loop", [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/loop"); });
+            },
+            "/loop", 0, 60, URLErrorCode::HTTPTooManyRedirects },
+        FailureCase { "BodyThatDoesNotDecompress",
+            [](TlsServer& s) {
+                s.on("/gzip", [](const httplib::Request&, httplib::Response& r) {
+                    r.set_header("Content-Encoding", "gzip");
+                    // A type the server would not compress again.
+                    r.set_content("this is no gzip stream", "application/octet-stream");
+                });
+            },
+            "/gzip", 0, 60, URLErrorCode::CannotDecodeContentData }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(URLSessionTest, ExactlyTheLimitAndRedirectsToHttpsPass)
@@ -148,6 +175,61 @@ TEST_F(URLSessionTest, ExactlyTheLimitAndRedirectsToHttpsPass)
     EXPECT_FALSE(outcome.error.has_value());
     EXPECT_EQ(outcome.data->size(), 1 << 20);
     EXPECT_EQ(outcome.response->url, QUrl(server.url("/big")));
+}
+
+// Serves /hop/N as a redirect to /hop/N-1, and /hop/0 as the answer.
+void serveHops(TlsServer& server)
+{
+    server.on(R"(/hop/(\d+))", [&server](const httplib::Request& request, httplib::Response& response) {
+        const int left = std::stoi(request.matches[1].str());
+        if (left == 0) {
+            response.set_content("arrived", "text/plain");
+            return;
+        }
+        // Absolute and relative targets, and each redirect status the platform follows.
+        const int statuses[] = { 301, 302, 303, 307, 308 };
+        const std::string next = "/hop/" + std::to_string(left - 1);
+        response.set_redirect(
+            left % 2 ? server.url(QString::fromStdString(next)).toStdString() : next, statuses[left % 5]);
+    });
+}
+
+TEST_F(URLSessionTest, FollowsRedirectChainsUpToTheLimit)
+{
+    serveHops(server);
+    URLSession session(trusting());
+    for (const int hops : { 1, 2, 3, 4, 5, 16 }) {
+        const Outcome outcome = fetch(session, server.url(QStringLiteral("/hop/%1").arg(hops)));
+        EXPECT_FALSE(outcome.error.has_value()) << hops << " hops: " << errorCode(outcome);
+        EXPECT_EQ(outcome.data, "arrived") << hops << " hops";
+        ASSERT_TRUE(outcome.response.has_value()) << hops << " hops";
+        EXPECT_EQ(outcome.response->statusCode, 200) << hops << " hops";
+        EXPECT_EQ(outcome.response->url, QUrl(server.url("/hop/0"))) << hops << " hops";
+    }
+    const Outcome tooMany = fetch(session, server.url("/hop/17"));
+    EXPECT_EQ(errorCode(tooMany), URLErrorCode::HTTPTooManyRedirects);
+    EXPECT_FALSE(tooMany.response.has_value());
+}
+
+TEST_F(URLSessionTest, ATricklingReplyEndsAtTheResourceTimeout)
+{
+    // One byte per write, without end: the idle timeout never comes.
+    server.on("/trickle", [](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider(
+            "text/plain", [](size_t, httplib::DataSink& sink) { return sink.write("x", 1); });
+    });
+    serveHops(server);
+    // The session's bound, and a task's shorter one.
+    URLSession bounded(trusting(60, 0.5));
+    EXPECT_EQ(errorCode(fetch(bounded, server.url("/trickle"))), URLErrorCode::TimedOut);
+    URLSession unbounded(trusting());
+    const Outcome stated = fetch(unbounded, server.url("/trickle"), 0, 0.5);
+    EXPECT_EQ(errorCode(stated), URLErrorCode::TimedOut);
+    EXPECT_FALSE(stated.data.has_value());
+    // A longer stated bound leaves the session's shorter one in force.
+    EXPECT_EQ(errorCode(fetch(bounded, server.url("/trickle"), 0, 3600)), URLErrorCode::TimedOut);
+    // The deadline spans a task's redirects and ends with it.
+    EXPECT_EQ(fetch(bounded, server.url("/hop/3")).data, "arrived");
 }
 
 TEST_F(URLSessionTest, UntrustedCertificateFails)
