@@ -1,6 +1,7 @@
 #include "PZKit/Services/PZAppleScript.h"
 
 #include "PZKit/Services/ConsoleLine.h"
+#include "PZKit/Views/PZHud.h"
 
 #include "Platform/AppKit/Alert.h"
 #include "Platform/AppKit/OpenPanel.h"
@@ -9,6 +10,7 @@
 #include "Platform/Desktop/UserAppleScriptTask.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileURL.h"
+#include "Platform/Foundation/GlobalQueue.h"
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/SearchPaths.h"
@@ -16,9 +18,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include "Platform/Foundation/GlobalQueue.h"
+#include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace pz {
@@ -39,6 +43,17 @@ void deliver(const PZAppleScript::RunCompletion& completion, std::optional<Apple
     }
     platform::RunLoop::main().post(
         [completion, result = std::move(result), error = std::move(error)] { completion(result, error); });
+}
+
+// A short message over the key window (none: nothing shows), gone after a second.
+void showStatus(bool success, const QString& key)
+{
+    const QString text = PZAppleScript::appleScriptLocalizedString(key);
+    if (success) {
+        PZHud::showSuccess(text, nullptr, 1.0);
+    } else {
+        PZHud::showError(text, nullptr, 1.0);
+    }
 }
 
 // Error information of a script turned into an error value.
@@ -181,6 +196,7 @@ void PZAppleScript::runScript(const QString& givenName, const std::optional<QStr
             platform::Error error;
             const auto task = platform::UserAppleScriptTask::withURL(scriptURL(*folder, name), &error);
             if (!task) {
+                showStatus(false, QStringLiteral("Script task creation failed"));
                 printConsoleLine(QStringLiteral("Create apple script task error: ") + error.description());
                 return;
             }
@@ -194,6 +210,8 @@ void PZAppleScript::runScript(const QString& givenName, const std::optional<QStr
         installScripts({ name }, [name, handler, arguments, completion](bool installed) {
             if (installed) {
                 runScript(name, handler, arguments, completion);
+            } else {
+                showStatus(false, QStringLiteral("Install failed"));
             }
         });
         return;
@@ -246,12 +264,14 @@ void PZAppleScript::installScripts(const QStringList& names, InstallCompletion c
         return;
     }
     if (!scriptsFolderURL()) {
+        showStatus(false, QStringLiteral("Install failed"));
         if (completion) {
             completion(false);
         }
         return;
     }
     openInstallPanel(names, [completion](bool outcome) {
+        showStatus(outcome, outcome ? QStringLiteral("Install succeed") : QStringLiteral("Install failed"));
         if (completion) {
             completion(outcome);
         }
@@ -326,19 +346,26 @@ bool PZAppleScript::copyScripts(const QStringList& names, const QUrl& folder)
             outcome = false;
             continue;
         }
-        // A copy beside the installed script, renamed over it: a failed copy leaves the old script in place.
+        // A copy beside the installed script, renamed over it: a failed copy leaves the old script in place, and
+        // the rename replaces whatever is there, a link included, instead of writing where a link points.
         const QString destination = FileURL::path(scriptURL(folder, name));
         QFile in(*source);
-        QSaveFile out(destination);
+        QTemporaryFile out(FileURL::path(folder) + QStringLiteral("/.XXXXXX.") + name);
         QString problem;
         if (!in.open(QIODevice::ReadOnly)) {
             problem = in.errorString();
-        } else if (!out.open(QIODevice::WriteOnly)) {
+        } else if (!out.open()) {
             problem = out.errorString();
         } else {
             const QByteArray bytes = in.readAll();
-            if (out.write(bytes) != bytes.size() || !out.setPermissions(in.permissions()) || !out.commit()) {
+            if (out.write(bytes) != bytes.size() || !out.setPermissions(in.permissions()) || !out.flush()) {
                 problem = out.errorString();
+            } else if (::rename(
+                           QFile::encodeName(out.fileName()).constData(), QFile::encodeName(destination).constData())
+                != 0) {
+                problem = QString::fromLocal8Bit(std::strerror(errno));
+            } else {
+                out.setAutoRemove(false);
             }
         }
         if (!problem.isEmpty()) {

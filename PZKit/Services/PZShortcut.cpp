@@ -89,11 +89,13 @@ std::shared_ptr<PZShortcut> PZShortcut::fromDictionary(const std::optional<QVari
 
 std::shared_ptr<PZShortcut> PZShortcut::fromCoder(const platform::KeyedUnarchiver& coder)
 {
-    const qint64 keyCode = coder.decodeIntegerForKey(QStringLiteral("keyCode"));
-    const qint64 flags = coder.decodeInt64ForKey(QStringLiteral("modifierFlags"));
-    if (keyCode < 0 || keyCode > 0xFFFF || flags < 0)
+    // A missing or non-number value would decode as 0 (key A, or a bare key taken as a global hot key).
+    const auto keyCode = unsignedValue(coder.decodeObjectForKey(QStringLiteral("keyCode")), 0xFFFF);
+    const auto flags = unsignedValue(
+        coder.decodeObjectForKey(QStringLiteral("modifierFlags")), quint64(std::numeric_limits<qint64>::max()));
+    if (!keyCode || !flags)
         return nullptr;
-    return std::shared_ptr<PZShortcut>(new PZShortcut(quint16(keyCode), ModifierFlags(flags), Unmasked {}));
+    return std::shared_ptr<PZShortcut>(new PZShortcut(quint16(*keyCode), ModifierFlags(*flags), Unmasked {}));
 }
 
 QByteArray PZShortcut::archivedData(const PZShortcut& shortcut)
@@ -239,8 +241,11 @@ std::shared_ptr<PZShortcut> PZShortcut::copy() const
 
 bool PZShortcut::isEqual(const QObject* other) const
 {
-    const auto* shortcut = qobject_cast<const PZShortcut*>(other);
-    return shortcut && shortcut->keyCode() == keyCode() && shortcut->modifierFlags() == modifierFlags();
+    // Of the receiver's own class or a subclass of it, not merely some shortcut.
+    if (!other || !other->metaObject()->inherits(metaObject()))
+        return false;
+    const auto* shortcut = static_cast<const PZShortcut*>(other);
+    return shortcut->keyCode() == keyCode() && shortcut->modifierFlags() == modifierFlags();
 }
 
 size_t PZShortcut::hash() const

@@ -33,8 +33,8 @@ public:
     explicit PZShortcut(const platform::Event& event);
     // None when the dictionary is absent or "keyCode" or "modifierFlags" is missing or not convertible.
     static std::shared_ptr<PZShortcut> fromDictionary(const std::optional<QVariantMap>& dictionary);
-    // The archive's constructor: flags as stored, unmasked. None for a key code outside 0 to 65535 or negative
-    // flags, rather than a truncated shortcut.
+    // The archive's constructor: flags as stored, unmasked. None when "keyCode" or "modifierFlags" is missing or
+    // not a number, for a key code outside 0 to 65535 and for negative flags, rather than a made-up shortcut.
     static std::shared_ptr<PZShortcut> fromCoder(const platform::KeyedUnarchiver& coder);
     // A keyed archive of the shortcut, and back (secure coding: only this class comes out).
     static QByteArray archivedData(const PZShortcut& shortcut);

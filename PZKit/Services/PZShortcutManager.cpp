@@ -259,6 +259,9 @@ bool PZShortcutManager::isUsedInMenu(const PZShortcut& shortcut, const std::shar
     if (!menu)
         return false;
     const QString key = shortcut.keyEquivalentString();
+    // A key the layout cannot name has no equivalent; it would otherwise match every item that has none.
+    if (key.isEmpty())
+        return false;
     const ModifierFlags flags = shortcut.modifierFlags();
     for (const auto& item : menu->items()) {
         if (item->submenu() && isUsedInMenu(shortcut, item->submenu()))

@@ -16,6 +16,7 @@
 
 #include "Platform/AppKit/EventMonitor.h"
 #include "Platform/AppKit/Image.h"
+#include "Platform/AppKit/View.h"
 
 #include <QPointer>
 #include <QString>

@@ -5,13 +5,15 @@
 // direct object goes to its standard input as an XML property list, and its standard output (at most 1 MiB)
 // is the result as a property list (nothing: the null descriptor). A non-zero exit gives error information with
 // the status and the first line of standard error; a script still running after the time limit is killed with
-// error -1712. Blocks its caller: never run it on the main thread.
+// error -1712, one whose output passes the cap with -1700; either way with everything it started (each script
+// leads a process group of its own). Blocks its caller: never run it on the main thread.
 
 #include "Platform/Desktop/AppleEventDescriptor.h"
 
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -48,6 +50,9 @@ public:
     // The time limit; 120 s unless changed (tests).
     static double timeLimit();
     static void setTimeLimit(double seconds);
+    // Tests decide when time is up instead of the clock: the run counts as timed out once the check returns
+    // true. It is called on the running thread. None: the time limit.
+    static void setExpiryCheck(std::function<bool()> check);
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "Platform/Foundation/KeyedArchiver.h"
 
+#include "Platform/Foundation/PropertyList.h"
+
 #include <plist/plist.h>
 
 #include <memory>
@@ -34,112 +36,45 @@ plist_t valueNode(const QVariant& value)
     }
 }
 
-QVariant nodeValue(plist_t node)
+// Stored archives come from outside, so they are read by the capped property-list reader; an archive of one flat
+// object needs few nodes, and far fewer than a preference file may hold.
+constexpr quint64 maximumArchiveNodes = 4096;
+
+// The index a UID names; none for anything else.
+std::optional<qint64> uidIndex(const QVariant& value)
 {
-    switch (plist_get_node_type(node)) {
-    case PLIST_BOOLEAN: {
-        uint8_t flag = 0;
-        plist_get_bool_val(node, &flag);
-        return bool(flag);
-    }
-    case PLIST_UINT: {
-        uint64_t raw = 0;
-        plist_get_uint_val(node, &raw);
-        return QVariant::fromValue(qint64(raw));
-    }
-    case PLIST_REAL: {
-        double real = 0;
-        plist_get_real_val(node, &real);
-        return real;
-    }
-    case PLIST_STRING: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        const QString string = QString::fromUtf8(text);
-        free(text);
-        return string;
-    }
+    if (value.typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap map = value.toMap();
+    const QVariant index = map.value(QStringLiteral("CF$UID"));
+    if (map.size() != 1 || index.typeId() != QMetaType::LongLong)
+        return std::nullopt;
+    return index.toLongLong();
+}
+
+// The $objects entry a UID names; invalid for anything else, and for the null marker at index 0.
+QVariant referenced(const QVariantList& objects, const QVariant& uid)
+{
+    const auto index = uidIndex(uid);
+    if (!index || *index <= 0 || *index >= objects.size())
+        return {};
+    return objects.at(qsizetype(*index));
+}
+
+// A value of the flat object: a number, a boolean or a text; anything else reads as no value.
+QVariant scalarValue(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+    case QMetaType::QString:
+        return value;
+    case QMetaType::ULongLong:
+        return QVariant::fromValue(qint64(value.toULongLong()));
     default:
         return {};
     }
-}
-
-QString stringOf(plist_t node)
-{
-    if (!node || plist_get_node_type(node) != PLIST_STRING)
-        return {};
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    const QString string = QString::fromUtf8(text);
-    free(text);
-    return string;
-}
-
-quint64 bigEndian(const uchar* bytes, int count)
-{
-    quint64 value = 0;
-    for (int i = 0; i < count; ++i)
-        value = value << 8 | bytes[i];
-    return value;
-}
-
-// libplist aborts the process when it hands out a key or a text holding a NUL character, so such an archive is
-// refused before libplist reads it. Every object that the binary list's offset table names is looked at; a table
-// that does not fit the data is refused as well.
-bool holdsTextWithNul(const QByteArray& data)
-{
-    constexpr quint64 trailerSize = 32;
-    const auto size = quint64(data.size());
-    if (size < 8 + trailerSize)
-        return true;
-    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
-    const quint64 end = size - trailerSize;
-    const uchar* trailer = bytes + end;
-    const int offsetSize = trailer[6];
-    const quint64 count = bigEndian(trailer + 8, 8);
-    const quint64 table = bigEndian(trailer + 24, 8);
-    if (offsetSize < 1 || offsetSize > 8 || table > end || count > (end - table) / quint64(offsetSize))
-        return true;
-    for (quint64 i = 0; i < count; ++i) {
-        const quint64 at = bigEndian(bytes + table + i * quint64(offsetSize), offsetSize);
-        if (at >= end)
-            return true;
-        const int kind = bytes[at] >> 4;
-        if (kind != 0x5 && kind != 0x6) // ASCII and UTF-16 texts; keys are texts too
-            continue;
-        quint64 length = bytes[at] & 0x0F;
-        quint64 start = at + 1;
-        if (length == 0x0F) {
-            if (start >= end || bytes[start] >> 4 != 0x1)
-                return true;
-            const int width = 1 << (bytes[start] & 0x0F);
-            if (width > 8 || start + 1 + quint64(width) > end)
-                return true;
-            length = bigEndian(bytes + start + 1, width);
-            start += 1 + quint64(width);
-        }
-        const quint64 unit = kind == 0x6 ? 2 : 1;
-        if (length > (end - start) / unit)
-            return true;
-        for (quint64 j = 0; j < length; ++j) {
-            const uchar* c = bytes + start + j * unit;
-            if (c[0] == 0 && (unit == 1 || c[1] == 0))
-                return true;
-        }
-    }
-    return false;
-}
-
-// The $objects entry a UID node names; null for anything else.
-plist_t referenced(plist_t objects, plist_t uid)
-{
-    if (!uid || plist_get_node_type(uid) != PLIST_UID)
-        return nullptr;
-    uint64_t index = 0;
-    plist_get_uid_val(uid, &index);
-    if (index >= plist_array_get_size(objects))
-        return nullptr;
-    return plist_array_get_item(objects, uint32_t(index));
 }
 
 } // namespace
@@ -205,48 +140,35 @@ std::optional<KeyedUnarchiver> KeyedUnarchiver::forRootOfClass(
     };
     if (data.isEmpty())
         return fail(QStringLiteral("no data"));
-    if (holdsTextWithNul(data))
+    const QVariant parsed = PropertyList::parseBinary(data, maximumArchiveNodes);
+    if (parsed.typeId() != QMetaType::QVariantMap)
         return fail(QStringLiteral("not a property list"));
-    plist_t parsed = nullptr;
-    plist_from_bin(data.constData(), uint32_t(data.size()), &parsed);
-    Plist archive(parsed);
-    if (!parsed || plist_get_node_type(parsed) != PLIST_DICT)
-        return fail(QStringLiteral("not a property list"));
-    if (stringOf(plist_dict_get_item(parsed, "$archiver")) != u"NSKeyedArchiver")
+    const QVariantMap archive = parsed.toMap();
+    if (archive.value(QStringLiteral("$archiver")) != QStringLiteral("NSKeyedArchiver"))
         return fail(QStringLiteral("not a keyed archive"));
-    plist_t objects = plist_dict_get_item(parsed, "$objects");
-    plist_t top = plist_dict_get_item(parsed, "$top");
-    if (!objects || plist_get_node_type(objects) != PLIST_ARRAY || !top || plist_get_node_type(top) != PLIST_DICT)
+    const QVariant objects = archive.value(QStringLiteral("$objects"));
+    const QVariant top = archive.value(QStringLiteral("$top"));
+    if (objects.typeId() != QMetaType::QVariantList || top.typeId() != QMetaType::QVariantMap)
         return fail(QStringLiteral("not a keyed archive"));
-    plist_t root = referenced(objects, plist_dict_get_item(top, "root"));
-    if (!root || plist_get_node_type(root) != PLIST_DICT)
+    const QVariantList objectList = objects.toList();
+    const QVariant root = referenced(objectList, top.toMap().value(QStringLiteral("root")));
+    if (root.typeId() != QMetaType::QVariantMap)
         return fail(QStringLiteral("no root object"));
-    plist_t classInfo = referenced(objects, plist_dict_get_item(root, "$class"));
-    const QString className = classInfo && plist_get_node_type(classInfo) == PLIST_DICT
-        ? stringOf(plist_dict_get_item(classInfo, "$classname"))
-        : QString();
+    const QVariantMap rootMap = root.toMap();
+    const QVariant classInfo = referenced(objectList, rootMap.value(QStringLiteral("$class")));
+    const QVariant classNameValue = classInfo.toMap().value(QStringLiteral("$classname"));
+    const QString className = classNameValue.typeId() == QMetaType::QString ? classNameValue.toString() : QString();
     // Secure coding: only the class asked for may come out.
     if (className.isEmpty() || className != allowedClass)
         return fail(QStringLiteral("value for key 'root' was of unexpected class '%1'").arg(className));
 
     KeyedUnarchiver unarchiver;
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(root, &iter);
-    for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(root, iter, &key, &value);
-        if (!key)
-            break;
-        const QString name = QString::fromUtf8(key);
-        free(key);
-        if (name == u"$class" || !value)
+    for (auto it = rootMap.cbegin(); it != rootMap.cend(); ++it) {
+        if (it.key() == u"$class")
             continue;
-        plist_t object = plist_get_node_type(value) == PLIST_UID ? referenced(objects, value) : value;
-        if (object)
-            unarchiver.values_.insert(name, nodeValue(object));
+        const QVariant object = uidIndex(it.value()) ? referenced(objectList, it.value()) : it.value();
+        unarchiver.values_.insert(it.key(), scalarValue(object));
     }
-    free(iter);
     return unarchiver;
 }
 

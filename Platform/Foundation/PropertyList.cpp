@@ -201,7 +201,7 @@ std::optional<BinaryLayout> binaryLayout(const QByteArray& bytes)
 
 // Walks the object graph first, without recursion, and refuses what goes too deep or grows too large, so
 // that a small file standing for a vast shared tree is turned away before anything is built.
-bool binaryShapeIsSafe(const BinaryLayout& layout)
+bool binaryShapeIsSafe(const BinaryLayout& layout, quint64 nodeLimit)
 {
     const uchar* data = layout.data;
     const quint64 table = layout.table;
@@ -210,7 +210,7 @@ bool binaryShapeIsSafe(const BinaryLayout& layout)
     while (!stack.empty()) {
         const auto [index, depth] = stack.back();
         stack.pop_back();
-        if (++nodes > maximumNodes || depth > maximumDepth) {
+        if (++nodes > nodeLimit || depth > maximumDepth) {
             return false;
         }
         const quint64 offset = layout.offsetOf(index);
@@ -329,7 +329,9 @@ public:
             if (!fits(at, quint64(low) + 1)) {
                 return {};
             }
-            return QVariant::fromValue(qint64(readBigEndian(l_.data + at, low + 1) & 0x7FFFFFFFFFFFFFFF));
+            // A UID as the platform writes one in XML, so that keyed archives can tell it from an integer.
+            return QVariant(QVariantMap { { QStringLiteral("CF$UID"),
+                QVariant::fromValue(qint64(readBigEndian(l_.data + at, low + 1) & 0x7FFFFFFFFFFFFFFF)) } });
         case 0xA:
         case 0xC: {
             quint64 count = 0;
@@ -425,10 +427,10 @@ private:
     const BinaryLayout& l_;
 };
 
-QVariant parseBinary(const QByteArray& bytes)
+QVariant parseBinary(const QByteArray& bytes, quint64 nodeLimit)
 {
     const auto layout = binaryLayout(bytes);
-    if (!layout || !binaryShapeIsSafe(*layout)) {
+    if (!layout || !binaryShapeIsSafe(*layout, nodeLimit)) {
         return {};
     }
     BinaryReader reader(*layout);
@@ -1003,13 +1005,21 @@ QVariant PropertyList::parse(const QByteArray& bytes)
         return {};
     }
     if (bytes.startsWith("bplist")) {
-        return parseBinary(bytes);
+        return parseBinary(bytes, maximumNodes);
     }
     // The XML reader wants to see a plist element; anything else is not ours to guess at.
     if (!bytes.contains("<plist")) {
         return {};
     }
     return XmlReader(bytes).read();
+}
+
+QVariant PropertyList::parseBinary(const QByteArray& bytes, quint64 nodeLimit)
+{
+    if (bytes.size() > maximumFileSize) {
+        return {};
+    }
+    return platform::parseBinary(bytes, std::min(nodeLimit, maximumNodes));
 }
 
 QByteArray PropertyList::serialize(const QVariant& value, Format format)

@@ -2,8 +2,9 @@
 
 // Property lists (XML and binary) to and from QVariant trees. Dictionaries are QVariantMap, arrays
 // QVariantList, strings QString, integers qint64, reals double, booleans bool, data QByteArray, dates
-// QDateTime (UTC). A file that is missing, not a regular file, larger than 16 MiB, unreadable or not a
-// property list gives an invalid QVariant: never a crash and never a blocked thread (no FIFO is opened).
+// QDateTime (UTC); a binary UID reads as {"CF$UID": index}, the form the platform gives it in XML. A file
+// that is missing, not a regular file, larger than 16 MiB, unreadable or not a property list gives an invalid
+// QVariant: never a crash and never a blocked thread (no FIFO is opened).
 
 #include <QByteArray>
 #include <QString>
@@ -21,6 +22,9 @@ public:
     // hashes as QVariantMap); an invalid QVariant when it cannot be stored in a property list.
     static QVariant normalize(const QVariant& value);
     static QVariant parse(const QByteArray& bytes);
+    // A binary list only, refused when its tree holds more than nodeLimit nodes (a shared object counts each
+    // time it is reached).
+    static QVariant parseBinary(const QByteArray& bytes, quint64 nodeLimit);
     // Empty when the value cannot be stored; in XML also when a text holds a character XML 1.0 cannot carry
     // (a control character other than tab, line feed and carriage return, U+FFFE, U+FFFF, a lone surrogate).
     static QByteArray serialize(const QVariant& value, Format format = Format::Binary);

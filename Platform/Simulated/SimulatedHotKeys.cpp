@@ -1,6 +1,7 @@
 #include "Platform/Simulated/SimulatedHotKeys.h"
 
 #include "Platform/AppKit/Event.h"
+#include "Platform/AppKit/KeyEventFlags.h"
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/RunLoop.h"
 
@@ -44,7 +45,11 @@ OSStatus SimulatedHotKeys::registerEventHotKey(
             | CarbonModifiers::controlKey);
     const bool optionAlone = keyModifiers == CarbonModifiers::optionKey
         || keyModifiers == (CarbonModifiers::optionKey | CarbonModifiers::shiftKey);
-    if (optionAlone && info.isOperatingSystemAtLeast({ 15, 0, 0 }) && !info.isOperatingSystemAtLeast({ 15, 3, 0 }))
+    // Those systems refuse option (and option-shift) hot keys on keys that type a character; Space and the keys
+    // that carry the function flag (F keys, arrows, navigation keys) still register.
+    const bool typesCharacter = keyCode != 49 && !(KeyEventFlags::flagsForKey(quint16(keyCode)) & Modifiers::function);
+    if (optionAlone && typesCharacter && info.isOperatingSystemAtLeast({ 15, 0, 0 })
+        && !info.isOperatingSystemAtLeast({ 15, 3, 0 }))
         return CarbonStatus::eventInternalErr;
     const EventHotKeyRef ref = nextRef_++;
     registrations_.append({ ref, keyCode, keyModifiers, id });

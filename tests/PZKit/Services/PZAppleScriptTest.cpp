@@ -9,6 +9,12 @@
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/SearchPaths.h"
 
+#include "PZKit/Views/PZHud.h"
+#include "Platform/AppKit/ImageView.h"
+#include "Platform/AppKit/TestDesktop.h"
+#include "Platform/AppKit/TextField.h"
+#include "Platform/AppKit/Window.h"
+
 #include "CapturedOutput.h"
 #include "ManualClock.h"
 
@@ -20,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -74,6 +81,10 @@ protected:
     }
     void TearDown() override
     {
+        if (host) {
+            pz::PZHud::hideAll(host.get());
+            host.reset();
+        }
         platform::GlobalQueue::waitForIdle(20000);
         qunsetenv("APP_SANDBOX_CONTAINER_ID");
         QDir(folder).removeRecursively();
@@ -106,6 +117,37 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // The window the messages show over.
+    void makeKeyHost()
+    {
+        host = std::make_unique<platform::Window>(QRectF(100, 100, 600, 400), platform::WindowStyle::titled);
+        host->setReleasedWhenClosed(false);
+        host->makeKeyAndOrderFront();
+    }
+    // The messages showing over the host, oldest first: "+" for a success, "-" for an error, then the text.
+    QStringList shownHuds() const
+    {
+        QStringList shown;
+        std::function<void(platform::Window*)> visit = [&](platform::Window* window) {
+            for (platform::Window* child : window->childWindows()) {
+                if (auto* hud = dynamic_cast<pz::PZHud*>(child)) {
+                    if (!hud->isVisible())
+                        continue;
+                    const bool success = hud->contentView()->viewWithTag(pz::PZHud::successTag);
+                    const bool error = hud->contentView()->viewWithTag(pz::PZHud::errorTag);
+                    shown << QString(success ? "+" : error ? "-" : "?") + hud->textLabel()->stringValue();
+                } else {
+                    visit(child);
+                }
+            }
+        };
+        if (host)
+            visit(host.get());
+        return shown;
+    }
+
+    testsupport::TestDesktop desktop;
+    std::unique_ptr<platform::Window> host;
     ScriptedModalPresenter* presenter = nullptr;
     QString resources;
     QString folder;
@@ -288,6 +330,7 @@ TEST_F(PZAppleScriptTest, OnlyTheScriptsFolderIsEnabled)
 TEST_F(PZAppleScriptTest, InstallOutcomes)
 {
     sandbox();
+    makeKeyHost();
     std::vector<bool> outcomes;
     auto record = [&](bool outcome) { outcomes.push_back(outcome); };
 
@@ -295,6 +338,7 @@ TEST_F(PZAppleScriptTest, InstallOutcomes)
     PZAppleScript::installScripts({}, record);
     EXPECT_EQ(outcomes, std::vector<bool> { false });
     EXPECT_TRUE(presenter->alerts().empty());
+    EXPECT_TRUE(shownHuds().isEmpty());
 
     // Declined: nothing at all.
     outcomes.clear();
@@ -302,6 +346,7 @@ TEST_F(PZAppleScriptTest, InstallOutcomes)
     PZAppleScript::installScript("echo.scpt", record);
     loop().runUntilIdle();
     EXPECT_TRUE(outcomes.empty());
+    EXPECT_TRUE(shownHuds().isEmpty());
     EXPECT_TRUE(presenter->panels().empty());
     ASSERT_EQ(presenter->alerts().size(), 1u);
     EXPECT_EQ(presenter->alerts().back().alert.messageText(), "Kind tips");
@@ -319,6 +364,12 @@ TEST_F(PZAppleScriptTest, InstallOutcomes)
     PZAppleScript::installScript("echo.scpt", record);
     loop().runUntilIdle();
     EXPECT_EQ(outcomes, std::vector<bool> { true });
+    EXPECT_EQ(shownHuds(), QStringList { "+Install succeed" });
+    // For a second.
+    advance(0.9);
+    EXPECT_EQ(shownHuds().size(), 1);
+    advance(0.2);
+    EXPECT_TRUE(shownHuds().isEmpty());
     EXPECT_EQ(installed("echo.scpt"), "#!/bin/zsh\ncat\n");
     EXPECT_TRUE(QFileInfo(folder + "/echo.scpt").isExecutable());
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList { "echo.scpt" });
@@ -328,6 +379,8 @@ TEST_F(PZAppleScriptTest, InstallOutcomes)
     PZAppleScript::installScripts({ "second.scpt", "missing.scpt", "greet.scpt" }, record);
     loop().runUntilIdle();
     EXPECT_EQ(outcomes, std::vector<bool> { false });
+    EXPECT_EQ(shownHuds(), QStringList { "-Install failed" });
+    advance(1.1);
     EXPECT_FALSE(installed("second.scpt").isEmpty());
     EXPECT_FALSE(installed("greet.scpt").isEmpty());
 
@@ -340,6 +393,8 @@ TEST_F(PZAppleScriptTest, InstallOutcomes)
     });
     EXPECT_EQ(out, "User cancel install scripts\n");
     EXPECT_EQ(outcomes, std::vector<bool> { false });
+    EXPECT_EQ(shownHuds(), QStringList { "-Install failed" });
+    advance(1.1);
 
     // Without asking: no alert, and an empty list still opens the panel.
     outcomes.clear();
@@ -349,6 +404,59 @@ TEST_F(PZAppleScriptTest, InstallOutcomes)
     loop().runUntilIdle();
     EXPECT_EQ(outcomes, std::vector<bool> { true });
     EXPECT_EQ(presenter->alerts().size(), alerts);
+    EXPECT_TRUE(shownHuds().isEmpty());
+
+    // No scripts folder to be had (a file stands in its place): the error at once, and false.
+    outcomes.clear();
+    QDir(folder).removeRecursively();
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    presenter->answerAlertsWithButton(0);
+    stdoutOf([&] {
+        PZAppleScript::installScripts({ "echo.scpt" }, record);
+        loop().runUntilIdle();
+    });
+    EXPECT_EQ(outcomes, std::vector<bool> { false });
+    EXPECT_EQ(shownHuds(), QStringList { "-Install failed" });
+    QFile::remove(folder);
+}
+
+TEST_F(PZAppleScriptTest, WithoutAKeyWindowNoMessageShows)
+{
+    sandbox();
+    presenter->answerAlertsWithButton(0);
+    presenter->answerPanelsWith({ folderURL() });
+    std::vector<bool> outcomes;
+    PZAppleScript::installScript("echo.scpt", [&](bool outcome) { outcomes.push_back(outcome); });
+    loop().runUntilIdle();
+    EXPECT_EQ(outcomes, std::vector<bool> { true });
+    makeKeyHost();
+    EXPECT_TRUE(shownHuds().isEmpty());
+}
+
+TEST_F(PZAppleScriptTest, AnInstalledScriptReplacesALinkInsteadOfWritingThroughIt)
+{
+    sandbox();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // A link in the scripts folder to a file elsewhere: that file keeps its contents.
+    const QString elsewhere = QFileInfo(resources).path() + "/elsewhere.txt";
+    QFile target(elsewhere);
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write("keep");
+    target.close();
+    ASSERT_TRUE(QFile::link(elsewhere, folder + "/echo.scpt"));
+    presenter->answerPanelsWith({ folderURL() });
+    std::vector<bool> outcomes;
+    PZAppleScript::installScriptWithoutAsking("echo.scpt", [&](bool outcome) { outcomes.push_back(outcome); });
+    loop().runUntilIdle();
+    EXPECT_EQ(outcomes, std::vector<bool> { true });
+    QFile kept(elsewhere);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "keep");
+    EXPECT_FALSE(QFileInfo(folder + "/echo.scpt").isSymLink());
+    EXPECT_EQ(installed("echo.scpt"), "#!/bin/zsh\ncat\n");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList { "echo.scpt" });
 }
 
 TEST_F(PZAppleScriptTest, TheOpenPanel)
@@ -460,7 +568,8 @@ TEST_F(PZAppleScriptTest, SandboxedRunsThatEndEarly)
     PZAppleScript::runScript("greet", QString("x"), std::nullopt, declined.completion());
     settle();
     EXPECT_EQ(declined.calls, 0);
-    // Failed install: no run.
+    // Failed install: no run, and the failure twice, the second message above the first.
+    makeKeyHost();
     presenter->answerAlertsWithButton(0);
     presenter->answerPanelsWith({});
     ScriptRun failed;
@@ -469,6 +578,8 @@ TEST_F(PZAppleScriptTest, SandboxedRunsThatEndEarly)
         settle();
     });
     EXPECT_EQ(failed.calls, 0);
+    EXPECT_EQ(shownHuds(), (QStringList { "-Install failed", "-Install failed" }));
+    advance(1.1);
     // Present but not executable: no task, a line, no completion.
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile plain(folder + "/plain.scpt");
@@ -481,6 +592,7 @@ TEST_F(PZAppleScriptTest, SandboxedRunsThatEndEarly)
     });
     EXPECT_EQ(out.rfind("Create apple script task error: ", 0), 0u) << out;
     EXPECT_EQ(noTask.calls, 0);
+    EXPECT_EQ(shownHuds(), QStringList { "-Script task creation failed" });
     // An empty handler runs the task without an event.
     ASSERT_TRUE(QFile::copy(resources + "/greet.scpt", folder + "/greet.scpt"));
     ScriptRun bare;

@@ -356,20 +356,29 @@ TEST_F(PZShortcutManagerTest, SystemShortcuts)
     });
     auto menu = std::make_shared<platform::Menu>();
     menu->addItem("Quit", "q");
+    // An item without key equivalent (command is its default mask) is no use of a key that has no name.
+    menu->addItem("About", "");
     platform::Menu::setMainMenu(menu);
     struct Case {
         quint16 keyCode;
         platform::ModifierFlags flags;
+        bool withoutLayout;
         bool system;
     } cases[] = {
-        { 49, command, true },
-        { 49, command | option, false },
-        { 48, command, false },
-        { 12, command, true },
-        { 12, option, false },
+        { 49, command, false, true },
+        { 49, command | option, false, false },
+        { 48, command, false, false },
+        { 12, command, false, true },
+        { 12, option, false, false },
+        { 90, command, false, false }, // F20: no fixed name, none from the layout
+        { 0, command, true, false },
+        { 12, command, true, false },
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        layouts().setLayout(c.withoutLayout ? std::nullopt : std::optional<QString>(QStringLiteral("us")));
         EXPECT_EQ(m.isSystemShortcut(PZShortcut(c.keyCode, c.flags)), c.system) << c.keyCode << " " << c.flags;
+    }
+    layouts().setLayout(QStringLiteral("us"));
     // A failed copy leaves the main menu.
     hotKeys().setSymbolicHotKeysFailure(-1);
     EXPECT_FALSE(m.isSystemShortcut(PZShortcut(49, command)));
@@ -523,6 +532,46 @@ TEST_F(PZShortcutManagerTest, UntrustedFallbackAsksForAccessibility)
     hotKeys().setRegistrationFailure(-1);
     EXPECT_FALSE(m.registerShortcut(shortcut(42, option | command), [] {}));
     EXPECT_EQ(presenter->alerts().size(), 2u);
+}
+
+TEST_F(PZShortcutManagerTest, UsableInTheWindowMeansItRegisters)
+{
+    // Without trust on 15.1, what the manager calls usable registers, and what it does not asks for trust.
+    desktop->setAccessibilityTrusted(false);
+    PZShortcutManager& m = make(15, 1);
+    presenter->answerAlertsWithButton(1);
+    struct Case {
+        quint16 keyCode;
+        platform::ModifierFlags flags;
+        bool usable;
+    } cases[] = {
+        { 49, option, true }, // Space
+        { 96, option | function, true }, // F5 as the recorder records it
+        { 123, option | shift | function, true }, // left arrow
+        { 40, option, false },
+        { 40, option | shift, false },
+    };
+    for (const Case& c : cases) {
+        const auto key = shortcut(c.keyCode, c.flags);
+        const size_t alertsBefore = presenter->alerts().size();
+        EXPECT_EQ(m.isShortcutUsable(*key), c.usable) << c.keyCode;
+        EXPECT_EQ(m.registerShortcut(key, [] {}), c.usable) << c.keyCode;
+        EXPECT_EQ(m.isRegistered(*key), c.usable) << c.keyCode;
+        EXPECT_EQ(presenter->alerts().size() - alertsBefore, c.usable ? 0u : 1u) << c.keyCode;
+    }
+}
+
+TEST_F(PZShortcutManagerTest, ARegistrationUnderAnEqualShortcutReplacesTheEarlierOne)
+{
+    // Served from the tap, an equal shortcut registers again; its entry takes the place of the first.
+    PZShortcutManager& m = make(15, 1);
+    QStringList ran;
+    ASSERT_TRUE(m.registerShortcut(shortcut(40, option), [&] { ran << "first"; }));
+    ASSERT_TRUE(m.registerShortcut(shortcut(40, option), [&] { ran << "second"; }));
+    EXPECT_EQ(m.hotKeys().size(), 1);
+    press(40, option);
+    loop().runUntilIdle();
+    EXPECT_EQ(ran, QStringList({ "second" }));
 }
 
 TEST_F(PZShortcutManagerTest, TapMonitorFollowsTrustAndComesBackAfterATimeout)

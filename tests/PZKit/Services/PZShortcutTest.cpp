@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 using platform::Modifiers::capsLock;
@@ -19,6 +22,13 @@ using platform::Modifiers::shift;
 using pz::PZShortcut;
 
 class PZShortcutTest : public testsupport::KeysFixture { };
+
+// A subclass that keeps the base's equality.
+class OwnClassShortcut : public PZShortcut {
+    Q_OBJECT
+public:
+    using PZShortcut::PZShortcut;
+};
 
 struct NameCase {
     quint16 keyCode;
@@ -216,13 +226,14 @@ TEST_F(PZShortcutTest, ArchiveLayoutAndRefusedArchives)
     }
 }
 
-TEST_F(PZShortcutTest, ArchivesWithANulInAKeyOrTextAreRefused)
+TEST_F(PZShortcutTest, ArchivesWithANulInAKeyOrTextDecodeOnlyWhatTheyName)
 {
-    // Stored archives come from outside; the property-list library would abort on such a text.
+    // Stored archives come from outside: a NUL in a text neither stops the process nor names another key.
     const QByteArray data = PZShortcut::archivedData(PZShortcut(49, command));
     ASSERT_TRUE(PZShortcut::unarchive(data));
     platform::KeyedArchiver wide({ QStringLiteral("PZShortcut"), QStringLiteral("NSObject") });
     wide.encodeObject(QVariant::fromValue(qint64(49)), QStringLiteral("keyCode"));
+    wide.encodeObject(QVariant::fromValue(qint64(command)), QStringLiteral("modifierFlags"));
     wide.encodeObject(QVariant::fromValue(qint64(0)), QStringLiteral("n\u00E9"));
     const QByteArray wideData = wide.archivedData();
     ASSERT_TRUE(PZShortcut::unarchive(wideData));
@@ -232,15 +243,165 @@ TEST_F(PZShortcutTest, ArchivesWithANulInAKeyOrTextAreRefused)
     const struct {
         const char* what;
         QByteArray bytes;
+        bool decodes;
     } cases[] = {
-        { "key", QByteArray(data).replace(QByteArray("keyCode"), QByteArray("key\0ode", 7)) },
-        { "class name", QByteArray(data).replace(QByteArray("PZShortcut"), QByteArray("PZ\0hortcut", 10)) },
-        { "UTF-16 key", QByteArray(wideData).replace(utf16, QByteArray("\x00n\x00\x00", 4)) },
-        { "cut short", data.left(data.size() - 1) },
+        { "key", QByteArray(data).replace(QByteArray("keyCode"), QByteArray("key\0ode", 7)), false },
+        { "class name", QByteArray(data).replace(QByteArray("PZShortcut"), QByteArray("PZ\0hortcut", 10)), false },
+        { "UTF-16 key of another value", QByteArray(wideData).replace(utf16, QByteArray("\x00n\x00\x00", 4)), true },
+        { "cut short", data.left(data.size() - 1), false },
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(PZShortcut::unarchive(c.bytes)) << c.what;
+        const auto decoded = PZShortcut::unarchive(c.bytes);
+        EXPECT_EQ(bool(decoded), c.decodes) << c.what;
+        if (decoded) {
+            EXPECT_TRUE(decoded->isEqual(PZShortcut(49, command).copy().get())) << c.what;
+        }
     }
+}
+
+// Binary property lists written by hand, for archives no archiver writes: 4-byte offsets and references.
+class HandWrittenList {
+public:
+    int add(const QByteArray& encoded)
+    {
+        objects_.push_back(encoded);
+        return int(objects_.size() - 1);
+    }
+    int text(const QByteArray& ascii) { return add(marker(0x5, ascii.size()) + ascii); }
+    int data(const QByteArray& bytes) { return add(marker(0x4, bytes.size()) + bytes); }
+    int integer(quint32 value) { return add(QByteArray(1, char(0x12)) + bigEndian(value, 4)); }
+    int uid(quint8 index) { return add(QByteArray(1, char(0x80)) + char(index)); }
+    int array(const std::vector<int>& items)
+    {
+        QByteArray encoded = marker(0xA, qsizetype(items.size()));
+        for (int item : items)
+            encoded += bigEndian(quint32(item), 4);
+        return add(encoded);
+    }
+    int dictionary(const std::vector<std::pair<int, int>>& entries)
+    {
+        QByteArray encoded = marker(0xD, qsizetype(entries.size()));
+        for (const auto& entry : entries)
+            encoded += bigEndian(quint32(entry.first), 4);
+        for (const auto& entry : entries)
+            encoded += bigEndian(quint32(entry.second), 4);
+        return add(encoded);
+    }
+    QByteArray bytes(int top) const
+    {
+        QByteArray out("bplist00");
+        QByteArray table;
+        for (const QByteArray& object : objects_) {
+            table += bigEndian(quint32(out.size()), 4);
+            out += object;
+        }
+        const quint64 tableAt = quint64(out.size());
+        out += table;
+        out += QByteArray(6, '\0');
+        out += char(4);
+        out += char(4);
+        out += bigEndian(objects_.size(), 8) + bigEndian(quint64(top), 8) + bigEndian(tableAt, 8);
+        return out;
+    }
+
+private:
+    static QByteArray bigEndian(quint64 value, int size)
+    {
+        QByteArray out;
+        for (int i = size - 1; i >= 0; --i)
+            out += char((value >> (8 * i)) & 0xFF);
+        return out;
+    }
+    static QByteArray marker(int type, qsizetype count)
+    {
+        if (count < 15)
+            return QByteArray(1, char(type << 4 | int(count)));
+        return QByteArray(1, char(type << 4 | 0xF)) + char(0x12) + bigEndian(quint64(count), 4);
+    }
+    std::vector<QByteArray> objects_;
+};
+
+// A keyed archive of class PZShortcut whose "keyCode" names the object at `keyCodeAt` of $objects; the value
+// at index 2 is made by `value`, "modifierFlags" (when present) is command.
+QByteArray shortcutArchive(
+    const std::function<int(HandWrittenList&)>& value, quint8 keyCodeAt = 2, bool withFlags = true)
+{
+    HandWrittenList list;
+    const int null = list.text("$null");
+    const int keyValue = value(list);
+    const int flags = list.integer(quint32(command));
+    const int name = list.text("PZShortcut");
+    const int classInfo = list.dictionary(
+        { { list.text("$classname"), name }, { list.text("$classes"), list.array({ name, list.text("NSObject") }) } });
+    std::vector<std::pair<int, int>> entries { { list.text("keyCode"), list.uid(keyCodeAt) },
+        { list.text("$class"), list.uid(4) } };
+    if (withFlags)
+        entries.push_back({ list.text("modifierFlags"), list.uid(3) });
+    const int root = list.dictionary(entries);
+    const int objects = list.array({ null, root, keyValue, flags, classInfo });
+    const int archive = list.dictionary(
+        { { list.text("$archiver"), list.text("NSKeyedArchiver") }, { list.text("$version"), list.integer(100000) },
+            { list.text("$top"), list.dictionary({ { list.text("root"), list.uid(1) } }) },
+            { list.text("$objects"), objects } });
+    return list.bytes(archive);
+}
+
+TEST_F(PZShortcutTest, ArchivesWithoutANumberedKeyAndFlagsAreRefused)
+{
+    const auto forty = [](HandWrittenList& list) { return list.integer(40); };
+    const struct {
+        const char* what;
+        QByteArray archive;
+        bool decodes;
+    } cases[] = {
+        { "number", shortcutArchive(forty), true },
+        { "text", shortcutArchive([](HandWrittenList& list) { return list.text("40"); }), false },
+        { "data", shortcutArchive([](HandWrittenList& list) { return list.data("\x28"); }), false },
+        { "$null", shortcutArchive(forty, 0), false },
+        { "the root itself", shortcutArchive(forty, 1), false },
+        { "past $objects", shortcutArchive(forty, 9), false },
+        { "no modifierFlags", shortcutArchive(forty, 2, false), false },
+    };
+    for (const auto& c : cases) {
+        const auto decoded = PZShortcut::unarchive(c.archive);
+        EXPECT_EQ(bool(decoded), c.decodes) << c.what;
+        if (decoded) {
+            EXPECT_TRUE(decoded->isEqual(PZShortcut(40, command).copy().get())) << c.what;
+        }
+    }
+}
+
+TEST_F(PZShortcutTest, DeepAndSharedArchivesAreRefused)
+{
+    // 100,000 arrays each holding the next.
+    const QByteArray deep = shortcutArchive([](HandWrittenList& list) {
+        int inner = list.array({});
+        for (int i = 0; i < 100000; ++i)
+            inner = list.array({ inner });
+        return inner;
+    });
+    EXPECT_GT(deep.size(), 900000);
+    EXPECT_FALSE(PZShortcut::unarchive(deep));
+    // Arrays each holding the next twice: a few hundred bytes standing for 2^depth nodes.
+    for (const int depth : { 12, 20, 40 }) {
+        const QByteArray shared = shortcutArchive([depth](HandWrittenList& list) {
+            int inner = list.integer(40);
+            for (int i = 0; i < depth; ++i)
+                inner = list.array({ inner, inner });
+            return inner;
+        });
+        EXPECT_LT(shared.size(), 1000);
+        EXPECT_FALSE(PZShortcut::unarchive(shared)) << depth;
+    }
+}
+
+TEST_F(PZShortcutTest, EqualOnlyToItsOwnClassOrASubclass)
+{
+    const PZShortcut plain(40, command);
+    const OwnClassShortcut own(40, command);
+    EXPECT_TRUE(plain.isEqual(&own)); // a subclass of the receiver's class
+    EXPECT_FALSE(own.isEqual(&plain)); // the receiver's class is the subclass
+    EXPECT_TRUE(own.isEqual(&own));
 }
 
 TEST_F(PZShortcutTest, DictionaryBothWays)
@@ -288,3 +449,5 @@ TEST(FourCharCodeTest, FoldsBytes)
 }
 
 } // namespace
+
+#include "PZShortcutTest.moc"

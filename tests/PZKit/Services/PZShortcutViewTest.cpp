@@ -349,6 +349,24 @@ TEST_F(PZShortcutViewTest, LayoutBeforeAndFrom26)
     }
 }
 
+// The mean lightness (0 to 255) of an image's mostly opaque pixels; -1 when it has none.
+int inkLightness(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    qint64 sum = 0;
+    qint64 count = 0;
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            const QColor color = argb.pixelColor(x, y);
+            if (color.alpha() > 128) {
+                sum += color.lightness();
+                ++count;
+            }
+        }
+    }
+    return count ? int(sum / count) : -1;
+}
+
 TEST_F(PZShortcutViewTest, OffscreenPicturesIdleAndRecordingLightAndDark)
 {
     view->setShortcut(std::make_shared<PZShortcut>(40, command));
@@ -365,12 +383,17 @@ TEST_F(PZShortcutViewTest, OffscreenPicturesIdleAndRecordingLightAndDark)
     const QImage recordingLight = view->grabImage(2.0);
     EXPECT_FALSE(idleLight.isNull());
     EXPECT_EQ(idleLight.size(), QSize(400, 60));
-    EXPECT_NE(idleLight, recordingLight);
+    // Recording draws the two small buttons at the right end: ink there that the idle picture lacks.
+    const QRect smallButtons(2 * 173, 2 * 7, 2 * 24, 2 * 16);
+    EXPECT_NE(idleLight.copy(smallButtons), recordingLight.copy(smallButtons));
+    // Black icons on light, white ones on dark.
+    EXPECT_LT(inkLightness(black), 80);
+    EXPECT_FALSE(black.isNull());
     desktop->setDarkAppearance(true);
     advance(0);
     const QImage white = icons();
     EXPECT_NE(black, white);
-    EXPECT_FALSE(black.isNull());
+    EXPECT_GT(inkLightness(white), 175);
     const QImage recordingDark = view->grabImage(2.0);
     EXPECT_NE(recordingDark, recordingLight);
 

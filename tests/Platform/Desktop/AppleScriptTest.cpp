@@ -19,7 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <future>
+
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -86,7 +91,11 @@ protected:
         root = QFileInfo(dir_.path()).canonicalFilePath();
         saved_ = ScriptProcess::timeLimit();
     }
-    void TearDown() override { ScriptProcess::setTimeLimit(saved_); }
+    void TearDown() override
+    {
+        ScriptProcess::setTimeLimit(saved_);
+        ScriptProcess::setExpiryCheck({});
+    }
 
     QString script(const QString& name, const QByteArray& body, bool executable = true) const
     {
@@ -157,6 +166,8 @@ TEST_F(ScriptFixture, FailuresBecomeErrorInformation)
         { "print 'not a plist'", AppleScriptErrors::coercionFailed, "The result is not a property list." },
         { "head -c 1100000 /dev/zero", AppleScriptErrors::coercionFailed, "The result is larger than 1 MiB." },
         { "kill -9 $$", -1, "The script ended with status -1." },
+        // A flood on standard error is read and dropped as it comes; its first line is kept.
+        { "yes 'too much' | head -c 67108864 >&2; exit 5", 5, "too much" },
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -172,13 +183,32 @@ TEST_F(ScriptFixture, FailuresBecomeErrorInformation)
     EXPECT_EQ(notExecutable.errorInfo.value(AppleScriptErrorKeys::number).toInt(), AppleScriptErrors::systemError);
 }
 
-TEST_F(ScriptFixture, AScriptPastTheTimeLimitIsKilled)
+TEST_F(ScriptFixture, AScriptPastTheTimeLimitIsKilledWithWhatItStarted)
 {
-    ScriptProcess::setTimeLimit(0.3);
-    const QString marker = root + "/finished";
-    const auto outcome = ScriptProcess::run(script("slow.scpt", "sleep 5; touch " + marker.toUtf8()), std::nullopt);
+    // The script starts a sleeper, tells its pid and waits for it; time is up once the pid is told.
+    pid_t sleeper = 0;
+    int sleeperEnds = -1;
+    ScriptProcess::setExpiryCheck([&] {
+        QFile told(root + "/sleeper");
+        if (sleeper == 0 && told.open(QIODevice::ReadOnly)) {
+            sleeper = pid_t(told.readAll().trimmed().toInt());
+            sleeperEnds = int(::syscall(SYS_pidfd_open, sleeper, 0));
+        }
+        return sleeper > 0;
+    });
+    const auto outcome = ScriptProcess::run(
+        script("slow.scpt", "sleep 30 & print $! > sleeper.part; mv sleeper.part sleeper; wait"), std::nullopt);
+    ScriptProcess::setExpiryCheck({});
     EXPECT_EQ(outcome.errorInfo.value(AppleScriptErrorKeys::number).toInt(), AppleScriptErrors::eventTimedOut);
-    EXPECT_FALSE(QFile::exists(marker));
+    ASSERT_GT(sleeper, 0);
+    ASSERT_GE(sleeperEnds, 0);
+    // Readable once the sleeper has ended; the bound only keeps a failing run from hanging.
+    pollfd ends { sleeperEnds, POLLIN, 0 };
+    const bool ended = ::poll(&ends, 1, 10000) == 1;
+    if (!ended)
+        ::kill(sleeper, SIGKILL);
+    ::close(sleeperEnds);
+    EXPECT_TRUE(ended) << "the sleeper outlived its script";
 }
 
 TEST_F(ScriptFixture, LoadingNeedsAReadableFile)
