@@ -15,8 +15,10 @@
 #include <openssl/rand.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace platform {
@@ -26,18 +28,75 @@ namespace {
 constexpr int keyLength = 32;
 constexpr int macLength = 32;
 
+constexpr qint64 nanosecondsPerSecond = 1'000'000'000;
+
 struct Identity {
     quint64 device = 0;
     quint64 inode = 0;
+    // Nanoseconds since the epoch; none where the file system keeps no birth time.
+    std::optional<qint64> birth;
+    bool link = false;
+
+    // A deleted and re-created item may get its inode back, but not its birth time.
+    bool sameItem(const Identity& other) const
+    {
+        return device == other.device && inode == other.inode && birth == other.birth;
+    }
 };
 
-std::optional<Identity> identityAt(const QString& path)
+// The identity of what is at path; a link at its end is followed or not.
+std::optional<Identity> identityAt(const QString& path, bool followLink)
 {
-    struct stat info { };
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+    const QByteArray name = QFile::encodeName(path);
+    struct statx info { };
+    if (::statx(AT_FDCWD, name.constData(), followLink ? 0 : AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_INO | STATX_BTIME,
+            &info)
+        == 0) {
+        Identity identity;
+        identity.device = quint64(makedev(info.stx_dev_major, info.stx_dev_minor));
+        identity.inode = quint64(info.stx_ino);
+        if ((info.stx_mask & STATX_BTIME) != 0) {
+            identity.birth = qint64(info.stx_btime.tv_sec) * nanosecondsPerSecond + qint64(info.stx_btime.tv_nsec);
+        }
+        identity.link = S_ISLNK(info.stx_mode);
+        return identity;
+    }
+    if (errno != ENOSYS) {
         return std::nullopt;
     }
-    return Identity { quint64(info.st_dev), quint64(info.st_ino) };
+    // A kernel without statx: no birth time.
+    struct stat plain { };
+    if ((followLink ? ::stat(name.constData(), &plain) : ::lstat(name.constData(), &plain)) != 0) {
+        return std::nullopt;
+    }
+    return Identity { quint64(plain.st_dev), quint64(plain.st_ino), std::nullopt, S_ISLNK(plain.st_mode) };
+}
+
+// The path with every link in it resolved; none when it leads nowhere.
+std::optional<QString> realPath(const QString& path)
+{
+    char* resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (resolved == nullptr) {
+        return std::nullopt;
+    }
+    const QString out = QFile::decodeName(resolved);
+    std::free(resolved);
+    return out;
+}
+
+// Where path leads without its item: the real folder it names and its last name. None when a link stands at
+// its end, or its folder is gone.
+std::optional<QString> leadOfMissing(const QString& path)
+{
+    if (identityAt(path, false)) {
+        return std::nullopt;
+    }
+    const QFileInfo info(path);
+    const auto folder = realPath(info.absolutePath());
+    if (!folder) {
+        return std::nullopt;
+    }
+    return (*folder == u'/' ? QString() : *folder) + u'/' + info.fileName();
 }
 
 QByteArray mac(const QByteArray& key, const QByteArray& payload)
@@ -54,7 +113,7 @@ QByteArray mac(const QByteArray& key, const QByteArray& payload)
     return out;
 }
 
-// Reads a key file that is a regular file of this user holding exactly one key.
+// Reads a key file that is a regular file of this user, private to the user, holding exactly one key.
 std::optional<QByteArray> readKey(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -63,8 +122,9 @@ std::optional<QByteArray> readKey(const QString& path)
     }
     struct stat info { };
     QByteArray key(keyLength, '\0');
+    // A key that others could read may have been copied: a new mode would not make it secret again.
     const bool valid = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid()
-        && info.st_size == keyLength && ::read(fd, key.data(), keyLength) == keyLength;
+        && (info.st_mode & 077) == 0 && info.st_size == keyLength && ::read(fd, key.data(), keyLength) == keyLength;
     ::close(fd);
     if (!valid) {
         OPENSSL_cleanse(key.data(), size_t(key.size()));
@@ -163,7 +223,8 @@ std::optional<QByteArray> URLBookmarks::bookmarkData(const QUrl& url, quint64 op
         return fail(CocoaError::fileReadCorruptFile, {});
     }
     const QString path = standardPath(url);
-    const auto identity = identityAt(path);
+    const auto real = realPath(path);
+    const auto identity = real ? identityAt(*real, false) : std::nullopt;
     if (!identity) {
         return fail(CocoaError::fileReadNoSuchFile, path);
     }
@@ -172,14 +233,18 @@ std::optional<QByteArray> URLBookmarks::bookmarkData(const QUrl& url, quint64 op
     if (!sealKey) {
         return fail(CocoaError::fileWriteUnknown, keyFilePath());
     }
-    const QVariantMap record {
+    QVariantMap record {
         { QStringLiteral("version"), qint64(formatVersion) },
         { QStringLiteral("bundleIdentifier"), applicationIdentifier() },
         { QStringLiteral("path"), path },
+        { QStringLiteral("realPath"), *real },
         { QStringLiteral("device"), qint64(identity->device) },
         { QStringLiteral("inode"), qint64(identity->inode) },
         { QStringLiteral("securityScope"), (options & BookmarkCreationOption::withSecurityScope) != 0 },
     };
+    if (identity->birth) {
+        record.insert(QStringLiteral("birthTime"), *identity->birth);
+    }
     const QByteArray payload = PropertyList::serialize(record, PropertyList::Format::Binary);
     const QByteArray seal = mac(*sealKey, payload);
     if (payload.isEmpty() || seal.isEmpty()) {
@@ -214,34 +279,53 @@ std::optional<QUrl> URLBookmarks::resolve(const QByteArray& data, quint64 option
     }
     const QVariantMap record = PropertyList::parse(payload).toMap();
     const QString path = record.value(QStringLiteral("path")).toString();
-    if (record.value(QStringLiteral("version")).toLongLong() != formatVersion
+    const qint64 version = record.value(QStringLiteral("version")).toLongLong();
+    // Records of the first format name no birth time and no real path: still read, always stale, so that they
+    // are made anew.
+    const bool firstFormat = version == firstFormatVersion;
+    const QString recordedLead = firstFormat ? path : record.value(QStringLiteral("realPath")).toString();
+    if ((version != formatVersion && !firstFormat)
         || record.value(QStringLiteral("bundleIdentifier")).toString() != applicationIdentifier()
-        || !path.startsWith(u'/')) {
+        || !path.startsWith(u'/') || !recordedLead.startsWith(u'/')) {
         return fail(CocoaError::fileReadCorruptFile, {});
     }
-    const Identity stored { quint64(record.value(QStringLiteral("device")).toLongLong()),
-        quint64(record.value(QStringLiteral("inode")).toLongLong()) };
+    Identity stored;
+    stored.device = quint64(record.value(QStringLiteral("device")).toLongLong());
+    stored.inode = quint64(record.value(QStringLiteral("inode")).toLongLong());
+    if (const QVariant birth = record.value(QStringLiteral("birthTime")); birth.isValid()) {
+        stored.birth = birth.toLongLong();
+    }
+    const auto matches = [&stored, firstFormat](const std::optional<Identity>& identity) {
+        return identity && !identity->link
+            && (firstFormat ? identity->device == stored.device && identity->inode == stored.inode
+                            : identity->sameItem(stored));
+    };
     const bool scoped = record.value(QStringLiteral("securityScope")).toBool()
         && (options & BookmarkResolutionOption::withSecurityScope) != 0;
 
     QString found;
-    bool stale = false;
-    const auto now = identityAt(path);
-    if (now && now->device == stored.device && now->inode == stored.inode) {
+    bool stale = firstFormat;
+    if (matches(identityAt(path, true))) {
         found = path;
     } else {
-        // Renamed within its folder: the same item under another name.
-        const QDir folder = QFileInfo(path).dir();
+        // Another item reached through a link that was not on the path when the bookmark was made is not this
+        // bookmark's: a link swapped in for the item, or for a folder above it, leads elsewhere.
+        const auto real = realPath(path);
+        const auto lead = real ? real : leadOfMissing(path);
+        if (!lead || *lead != recordedLead) {
+            return fail(CocoaError::fileNoSuchFile, path);
+        }
+        // Renamed within the folder it was in: the same item under another name (never a link to it).
+        const QDir folder = QFileInfo(*lead).dir();
         for (const QString& name :
             folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
             const QString candidate = folder.absoluteFilePath(name);
-            const auto identity = identityAt(candidate);
-            if (identity && identity->device == stored.device && identity->inode == stored.inode) {
+            if (matches(identityAt(candidate, false))) {
                 found = candidate;
                 break;
             }
         }
-        if (found.isEmpty() && now) {
+        if (found.isEmpty() && real) {
             // Replaced: another item at the same path.
             found = path;
         }

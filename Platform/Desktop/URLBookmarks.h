@@ -2,10 +2,13 @@
 
 // Security-scoped bookmarks of file URLs (NSURL's bookmark data, creation and resolution) and the counted
 // start and stop of access to a scoped location. The data is a binary property list naming the location
-// (version, bundle identifier, path, device, inode) sealed with an HMAC-SHA256 under a key of this user's own,
-// kept in "~/Library/Keychains/ScopedBookmarks.key" of the user's own home (mode 0600), apart from the preferences.
-// Resolving finds the same item at its path (not stale), renamed within its folder or replaced at its path (stale), or
-// gone (error 4). Data that is altered, sealed under another key, or made by another application: error 259.
+// (version, bundle identifier, path, the path with its links resolved, device, inode and birth time where the file
+// system keeps one) sealed with an HMAC-SHA256 under a key of this user's own, kept in
+// "~/Library/Keychains/ScopedBookmarks.key" of the user's own home (mode 0600; not used when others may read it),
+// apart from the preferences. Resolving finds the same item at its path (not stale), renamed within its folder or
+// replaced at its path (stale), or gone (error 4); another item reached through a link that was not on the path
+// when the bookmark was made counts as gone. Data that is altered, sealed under another key, or made by another
+// application: error 259.
 // Thread-safe.
 
 #include "Platform/Foundation/Error.h"
@@ -52,7 +55,9 @@ public:
     // Tests: forget granted locations, counts and the cached key (so a changed home folder takes effect).
     void reset();
 
-    static constexpr int formatVersion = 1;
+    static constexpr int formatVersion = 2;
+    // Still read: its records lack the birth time and the real path, and resolve as stale.
+    static constexpr int firstFormatVersion = 1;
 
 private:
     URLBookmarks() = default;

@@ -3,18 +3,28 @@
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/SHA256.h"
 
+#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <openssl/bio.h>
 #include <openssl/cms.h>
+#include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
 
+#include <cerrno>
+#include <climits>
 #include <memory>
+#include <optional>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace codesign {
 
@@ -27,6 +37,8 @@ using Bio = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
 using Key = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
 using Cert = std::unique_ptr<X509, Deleter<X509, X509_free>>;
 using Cms = std::unique_ptr<CMS_ContentInfo, Deleter<CMS_ContentInfo, CMS_ContentInfo_free>>;
+using Store = std::unique_ptr<X509_STORE, Deleter<X509_STORE, X509_STORE_free>>;
+using StoreContext = std::unique_ptr<X509_STORE_CTX, Deleter<X509_STORE_CTX, X509_STORE_CTX_free>>;
 
 void freeCertStack(STACK_OF(X509) * stack)
 {
@@ -59,19 +71,103 @@ QString nameEntry(const X509* cert, int nid)
     return text;
 }
 
-bool issued(X509* issuer, X509* subject)
-{
-    return X509_check_issued(issuer, subject) == X509_V_OK && X509_verify(subject, X509_get0_pubkey(issuer)) == 1;
-}
-
-// Paths go one to a line: line ends and "%" are escaped.
+// Paths go one to a line: line ends and "%" are escaped, and ">", so that " -> " parts a link from its target.
 QString escaped(const QString& path)
 {
     QString out = path;
     out.replace(u'%', QStringLiteral("%25"));
     out.replace(u'\n', QStringLiteral("%0A"));
     out.replace(u'\r', QStringLiteral("%0D"));
+    out.replace(u'>', QStringLiteral("%3E"));
     return out;
+}
+
+std::optional<QString> linkTarget(const QByteArray& path)
+{
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
+    if (length < 0 || length >= target.size()) {
+        return std::nullopt;
+    }
+    return QFile::decodeName(target.left(length));
+}
+
+std::optional<QByteArray> fileDigest(const QByteArray& path)
+{
+    // Not following a link swapped in since it was listed, nor waiting on a pipe.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat info { };
+    QFile file;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+        && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) && hash.addData(&file);
+    if (!file.isOpen()) {
+        ::close(fd);
+    }
+    if (!read) {
+        return std::nullopt;
+    }
+    return hash.result();
+}
+
+std::optional<QStringList> folderEntries(const QByteArray& path)
+{
+    DIR* folder = ::opendir(path.constData());
+    if (folder == nullptr) {
+        return std::nullopt;
+    }
+    QStringList names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..") {
+            names << QFile::decodeName(name);
+        }
+    }
+    const bool complete = errno == 0;
+    ::closedir(folder);
+    if (!complete) {
+        return std::nullopt;
+    }
+    return names;
+}
+
+// The authorities the stand-in trusts: $VELMO_CODESIGN_ROOTS, a PEM file or a folder of them. None without it.
+Store trustedRoots()
+{
+    Store store(X509_STORE_new());
+    const QString path = qEnvironmentVariable("VELMO_CODESIGN_ROOTS");
+    if (!store || path.isEmpty()) {
+        return store;
+    }
+    QStringList files { path };
+    if (QFileInfo(path).isDir()) {
+        files.clear();
+        const QDir folder(path);
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Readable, QDir::Name)) {
+            files << folder.filePath(name);
+        }
+    }
+    for (const QString& file : files) {
+        X509_STORE_load_file(store.get(), QFile::encodeName(file).constData());
+    }
+    ERR_clear_error();
+    return store;
+}
+
+QString trustProblem(int error)
+{
+    switch (error) {
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+        return QStringLiteral("CSSMERR_TP_CERT_EXPIRED");
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        return QStringLiteral("CSSMERR_TP_CERT_NOT_VALID_YET");
+    default:
+        return QStringLiteral("CSSMERR_TP_NOT_TRUSTED");
+    }
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes)
@@ -92,37 +188,73 @@ QString BundleSignature::signatureFolder() const
     return path_ + QStringLiteral("/Contents/_CodeSignature");
 }
 
-QByteArray BundleSignature::manifest(int* files) const
+std::optional<QByteArray> BundleSignature::manifest(int* files) const
 {
+    // Names relative to the bundle root, so that the seal holds through any path to it and after a move.
+    const QString excluded = QStringLiteral("Contents/_CodeSignature");
     QStringList lines;
-    const QString excluded = signatureFolder() + u'/';
-    QDirIterator it(
-        path_, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        if (file.startsWith(excluded)) {
-            continue;
+    int sealed = 0;
+    QStringList pending { QString() };
+    while (!pending.isEmpty()) {
+        const QString folder = pending.takeLast();
+        const auto names = folderEntries(QFile::encodeName(folder.isEmpty() ? path_ : path_ + u'/' + folder));
+        if (!names) {
+            return std::nullopt;
         }
-        const QFileInfo info = it.fileInfo();
-        const QString relative = escaped(QDir(path_).relativeFilePath(file));
-        if (info.isSymLink()) {
-            lines << QStringLiteral("symlink  %1 -> %2").arg(relative, escaped(info.symLinkTarget()));
-            continue;
+        for (const QString& name : *names) {
+            const QString relative = folder.isEmpty() ? name : folder + u'/' + name;
+            if (relative == excluded) {
+                continue;
+            }
+            const QByteArray absolute = QFile::encodeName(path_ + u'/' + relative);
+            struct stat info { };
+            if (::lstat(absolute.constData(), &info) != 0) {
+                return std::nullopt;
+            }
+            if (S_ISDIR(info.st_mode)) {
+                // Every folder, so that an empty one added or taken away shows.
+                lines << QStringLiteral("folder  ") + escaped(relative);
+                pending << relative;
+                continue;
+            }
+            std::optional<QString> entry;
+            if (S_ISLNK(info.st_mode)) {
+                // The target as written, so that a link inside the bundle holds after a move.
+                if (const auto target = linkTarget(absolute)) {
+                    entry = QStringLiteral("symlink  %1 -> %2").arg(escaped(relative), escaped(*target));
+                }
+            } else if (const auto digest = fileDigest(absolute)) {
+                entry = QStringLiteral("%1  %2").arg(QString::fromLatin1(digest->toHex()), escaped(relative));
+            }
+            if (!entry) {
+                // Unreadable, or neither file, folder nor link.
+                return std::nullopt;
+            }
+            lines << *entry;
+            ++sealed;
         }
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly)) {
-            lines << QStringLiteral("unreadable  %1").arg(relative);
-            continue;
-        }
-        lines << QStringLiteral("%1  %2").arg(
-            QString::fromLatin1(platform::SHA256::hash(in.readAll()).toHex()), relative);
     }
-    // Symbolic links to folders are listed as links above; folders themselves carry no content.
     lines.sort();
     if (files != nullptr) {
-        *files = int(lines.size());
+        *files = sealed;
     }
     return lines.join(u'\n').toUtf8() + '\n';
+}
+
+bool BundleSignature::signatureFolderHoldsOnly(const QStringList& names) const
+{
+    const QFileInfo folder(signatureFolder());
+    const auto entries = folderEntries(QFile::encodeName(signatureFolder()));
+    if (folder.isSymLink() || !entries) {
+        return false;
+    }
+    for (const QString& name : *entries) {
+        const QFileInfo info(signatureFolder() + u'/' + name);
+        if (!names.contains(name) || info.isSymLink() || !info.isFile()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QString BundleSignature::sign(const QString& identity, bool force) const
@@ -133,7 +265,15 @@ QString BundleSignature::sign(const QString& identity, bool force) const
     if (!force && QFileInfo::exists(signatureFolder() + u'/' + manifestName)) {
         return path_ + QStringLiteral(": is already signed");
     }
-    const QByteArray content = manifest(nullptr);
+    const QFileInfo folder(signatureFolder());
+    if ((folder.exists() || folder.isSymLink()) && !signatureFolderHoldsOnly({ manifestName, signatureName })) {
+        return path_ + QStringLiteral(": unsealed contents present in the signature folder");
+    }
+    const auto sealed = manifest(nullptr);
+    if (!sealed) {
+        return path_ + QStringLiteral(": cannot read every file of the bundle");
+    }
+    const QByteArray& content = *sealed;
     QByteArray signature;
     if (identity != u"-") {
         QFile pem(identity);
@@ -201,9 +341,14 @@ BundleSignature::Details BundleSignature::verify() const
     details.manifestDigest = platform::SHA256::hash(content);
 
     QFile signatureFile(signatureFolder() + u'/' + signatureName);
-    if (!signatureFile.exists()) {
-        details.adhoc = true;
-    } else {
+    details.adhoc = !signatureFile.exists();
+    // Nothing but the manifest and its signature: anything else there would be unsealed.
+    if (!signatureFolderHoldsOnly(
+            details.adhoc ? QStringList { manifestName } : QStringList { manifestName, signatureName })) {
+        details.status = Status::ResourcesModified;
+        return details;
+    }
+    if (!details.adhoc) {
         if (!signatureFile.open(QIODevice::ReadOnly)) {
             details.status = Status::SignatureInvalid;
             return details;
@@ -213,7 +358,7 @@ BundleSignature::Details BundleSignature::verify() const
         Bio derIn = memoryBio(der);
         Cms cms(d2i_CMS_bio(derIn.get(), nullptr));
         Bio data = memoryBio(content);
-        // The chain is checked link by link below, against the certificates the signature carries.
+        // The signature over the manifest here; the signer's chain against the trusted roots below.
         if (!cms
             || CMS_verify(cms.get(), nullptr, nullptr, data.get(), nullptr, CMS_NO_SIGNER_CERT_VERIFY | CMS_BINARY)
                 != 1) {
@@ -230,31 +375,27 @@ BundleSignature::Details BundleSignature::verify() const
             return details;
         }
         details.teamIdentifier = nameEntry(leaf, NID_organizationalUnitName);
-        X509* current = leaf;
-        bool complete = false;
-        for (int depth = 0; depth < 10 && current != nullptr; ++depth) {
-            details.authorities << nameEntry(current, NID_commonName);
-            if (issued(current, current)) {
-                complete = true;
-                break;
-            }
-            X509* next = nullptr;
-            for (int i = 0; i < sk_X509_num(certs.get()); ++i) {
-                X509* candidate = sk_X509_value(certs.get(), i);
-                if (candidate != current && issued(candidate, current)) {
-                    next = candidate;
-                    break;
-                }
-            }
-            current = next;
-        }
-        if (!complete) {
+        // Up to a root of the trust store, each certificate within its dates; the signature's own certificates
+        // serve only as intermediates.
+        const Store roots = trustedRoots();
+        StoreContext context(X509_STORE_CTX_new());
+        if (!roots || !context || X509_STORE_CTX_init(context.get(), roots.get(), leaf, certs.get()) != 1) {
             details.status = Status::SignatureInvalid;
-            details.problem = QStringLiteral("the signing certificate chain does not verify");
             return details;
         }
+        if (X509_verify_cert(context.get()) != 1) {
+            details.status = Status::NotTrusted;
+            details.problem = trustProblem(X509_STORE_CTX_get_error(context.get()));
+            ERR_clear_error();
+            return details;
+        }
+        CertStack chain(X509_STORE_CTX_get1_chain(context.get()));
+        for (int i = 0; chain && i < sk_X509_num(chain.get()); ++i) {
+            details.authorities << nameEntry(sk_X509_value(chain.get(), i), NID_commonName);
+        }
     }
-    if (manifest(&details.files) != content) {
+    const auto sealed = manifest(&details.files);
+    if (!sealed || *sealed != content) {
         details.status = Status::ResourcesModified;
         return details;
     }

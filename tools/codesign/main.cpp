@@ -43,6 +43,9 @@ int check(const QString& path, bool display)
             line(QStringLiteral("In architecture: ") + details.problem);
         }
         return 1;
+    case Status::NotTrusted:
+        line(path + QStringLiteral(": ") + details.problem);
+        return 1;
     case Status::ResourcesModified:
         line(path + QStringLiteral(": a sealed resource is missing or invalid"));
         return 1;

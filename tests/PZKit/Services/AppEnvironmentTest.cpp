@@ -1,6 +1,6 @@
 #include "PZKit/Services/AppEnvironment.h"
 
-#include "TestSigningIdentity.h"
+#include "SigningFixture.h"
 
 #include "PZKit/Foundation/PZLog.h"
 
@@ -27,14 +27,11 @@ namespace {
 using platform::SystemLog;
 using pz::AppEnvironment;
 
-const QString helpers = QStringLiteral(VELMO_BUNDLE_DIR "/Contents/Helpers");
-
-class AppEnvironmentTest : public ::testing::Test {
+class AppEnvironmentTest : public testsupport::SigningFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir_.isValid());
-        root = QFileInfo(dir_.path()).canonicalFilePath();
+        SigningFixture::SetUp();
         platform::ToolPaths::shared().setToolsDirectory(helpers);
         SystemLog::setCapture([this](const SystemLog::Entry& entry) {
             std::lock_guard lock(mutex_);
@@ -51,48 +48,16 @@ protected:
         platform::ToolPaths::shared().removeAllOverrides();
         platform::ToolPaths::shared().setToolsDirectory(std::nullopt);
         qunsetenv("APP_SANDBOX_CONTAINER_ID");
+        SigningFixture::TearDown();
     }
 
-    // A small application bundle of the test's own.
-    QString bundle(const QString& name) const
-    {
-        const QString path = root + "/" + name + ".app";
-        EXPECT_TRUE(QDir().mkpath(path + "/Contents/MacOS"));
-        EXPECT_TRUE(QDir().mkpath(path + "/Contents/Resources/en.lproj"));
-        EXPECT_TRUE(platform::PropertyList::write(path + "/Contents/Info.plist",
-            QVariantMap { { "CFBundleIdentifier", "com.example." + name }, { "CFBundleExecutable", name } }));
-        QFile executable(path + "/Contents/MacOS/" + name);
-        EXPECT_TRUE(executable.open(QIODevice::WriteOnly));
-        executable.write("#!/bin/sh\nexit 0\n");
-        QFile strings(path + "/Contents/Resources/en.lproj/Localizable.strings");
-        EXPECT_TRUE(strings.open(QIODevice::WriteOnly));
-        strings.write("\"a\" = \"b\";\n");
-        return path;
-    }
-    // Signs through the stand-in, as a developer would.
-    bool sign(const QString& path, const QStringList& rootToLeaf, const QString& team = {}) const
-    {
-        QString identity = "-";
-        if (!rootToLeaf.isEmpty()) {
-            identity = root + "/identity-" + QFileInfo(path).baseName() + ".pem";
-            if (!testsupport::TestSigningIdentity::write(identity, rootToLeaf, team)) {
-                return false;
-            }
-        }
-        QProcess process;
-        process.start(helpers + "/codesign", { "-f", "-s", identity, path });
-        return process.waitForFinished(30000) && process.exitCode() == 0;
-    }
     QStringList logged()
     {
         std::lock_guard lock(mutex_);
         return lines;
     }
 
-    QString root;
-
 private:
-    QTemporaryDir dir_;
     std::mutex mutex_;
     QStringList lines;
 };
@@ -213,6 +178,22 @@ TEST_F(AppEnvironmentTest, TheToolPrintsTheChainLeafFirst)
     EXPECT_TRUE(lines.contains("Identifier=com.example.Chain"));
     EXPECT_TRUE(lines.contains("TeamIdentifier=Q7M2RX5T9B"));
     EXPECT_TRUE(lines.contains("Executable=" + path + "/Contents/MacOS/Chain"));
+}
+
+TEST_F(AppEnvironmentTest, AHomeMadeAuthorityGivesOther)
+{
+    const QString genuine = bundle("Genuine");
+    ASSERT_TRUE(sign(genuine,
+        { "Apple Root CA", "Developer ID Certification Authority",
+            "Developer ID Application: Velmo Test (Q7M2RX5T9B)" }));
+    // A root of the same name, not in the trust store.
+    const QString forged = bundle("Forged");
+    ASSERT_TRUE(sign(forged,
+        { "Apple Root CA", "Developer ID Certification Authority", "Developer ID Application: Mallory (M4LL0RY000)" },
+        {}, false));
+    EXPECT_EQ(AppEnvironment::detect(forged), AppEnvironment::other);
+    EXPECT_EQ(logged(), QStringList { "Get AppRunningEnvironment error: " + forged + ": CSSMERR_TP_NOT_TRUSTED" });
+    EXPECT_EQ(AppEnvironment::detect(genuine), AppEnvironment::developerID);
 }
 
 TEST_F(AppEnvironmentTest, AnAlteredBundleFailsItsSignature)

@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -150,22 +153,162 @@ TEST_F(URLBookmarksTest, DataOfAnotherApplicationOrAnotherKeyIsRefused)
 
 TEST_F(URLBookmarksTest, TheKeyIsPrivateToTheUser)
 {
-    make("folder");
+    const QByteArray data = make("folder");
     struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(URLBookmarks::keyFilePath()).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(info.st_size, 32);
     EXPECT_FALSE(URLBookmarks::keyFilePath().contains("Preferences"));
+
+    // A key others may read or write is not used, nor made private again, nor replaced.
+    const struct {
+        mode_t mode;
+        bool used;
+    } modes[] = { { 0644, false }, { 0604, false }, { 0640, false }, { 0620, false }, { 0400, true }, { 0600, true } };
+    const QByteArray key = QByteArray(URLBookmarks::keyFilePath().toUtf8());
+    for (const auto& c : modes) {
+        ASSERT_EQ(::chmod(key.constData(), c.mode), 0);
+        bookmarks().reset();
+        bool stale = false;
+        Error error;
+        EXPECT_EQ(bool(resolve(data, &stale, &error)), c.used) << std::oct << c.mode;
+        EXPECT_EQ(
+            bool(bookmarks().bookmarkData(url("folder"), BookmarkCreationOption::withSecurityScope, &error)), c.used)
+            << std::oct << c.mode;
+        ASSERT_EQ(::stat(key.constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.mode);
+    }
+
     // A key file that is not one key is not used, nor replaced.
-    QFile key(URLBookmarks::keyFilePath());
-    ASSERT_TRUE(key.open(QIODevice::Append));
-    key.write("more");
-    key.close();
+    QFile file(URLBookmarks::keyFilePath());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("more");
+    file.close();
     bookmarks().reset();
     Error error;
     EXPECT_FALSE(bookmarks().bookmarkData(url("folder"), BookmarkCreationOption::withSecurityScope, &error));
     EXPECT_EQ(QFileInfo(URLBookmarks::keyFilePath()).size(), 36);
     QFile::remove(URLBookmarks::keyFilePath());
+}
+
+TEST_F(URLBookmarksTest, ADeletedAndRecreatedItemIsStale)
+{
+    for (const QString name : { "folder/file.txt", "folder/inner" }) {
+        const QByteArray data = make(name);
+        struct stat before { };
+        ASSERT_EQ(::stat(QFile::encodeName(root + "/" + name).constData(), &before), 0);
+        ASSERT_TRUE(QFileInfo(root + "/" + name).isDir() ? QDir(root).rmdir(name) : QFile::remove(root + "/" + name));
+        if (name.endsWith(".txt")) {
+            touch(name, "again");
+        } else {
+            ASSERT_TRUE(QDir(root).mkdir(name));
+        }
+        // Most file systems hand the freed inode straight back; the birth time tells the two apart.
+        struct stat after { };
+        ASSERT_EQ(::stat(QFile::encodeName(root + "/" + name).constData(), &after), 0);
+        bool stale = false;
+        Error error;
+        const auto resolved = resolve(data, &stale, &error);
+        ASSERT_TRUE(resolved) << name.toStdString();
+        EXPECT_TRUE(stale) << name.toStdString() << (before.st_ino == after.st_ino ? " (same inode)" : "");
+        EXPECT_EQ(FileURL::path(*resolved), root + "/" + name);
+    }
+}
+
+TEST_F(URLBookmarksTest, AnotherItemReachedThroughANewLinkIsRefused)
+{
+    ASSERT_TRUE(QDir(root).mkpath("elsewhere/inner"));
+    touch("elsewhere/file.txt");
+    const auto link = [this](const QString& target, const QString& name) {
+        return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(root + "/" + name).constData()) == 0;
+    };
+    // Each case in a folder of its own: "<n>/folder/inner" and "<n>/folder/file.txt".
+    const struct {
+        const char* what;
+        const char* bookmarked;
+        std::function<bool(const QString&)> change;
+    } cases[] = {
+        { "a folder swapped for a link to /etc", "folder/inner",
+            [&](const QString& base) {
+                return QDir(root).rmdir(base + "/folder/inner") && link("/etc", base + "/folder/inner");
+            } },
+        { "a file swapped for a link to another", "folder/file.txt",
+            [&](const QString& base) {
+                return QFile::remove(root + "/" + base + "/folder/file.txt")
+                    && link(root + "/elsewhere/file.txt", base + "/folder/file.txt");
+            } },
+        { "a file swapped for a dangling link", "folder/file.txt",
+            [&](const QString& base) {
+                return QFile::remove(root + "/" + base + "/folder/file.txt")
+                    && link(root + "/none", base + "/folder/file.txt");
+            } },
+        { "the folder above swapped for a link", "folder/inner",
+            [&](const QString& base) {
+                return QDir(root).rename(base + "/folder", base + "/old")
+                    && link(root + "/elsewhere", base + "/folder");
+            } },
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString base = QString::number(index++);
+        ASSERT_TRUE(QDir(root).mkpath(base + "/folder/inner"));
+        touch(base + "/folder/file.txt");
+        const QString bookmarked = base + "/" + c.bookmarked;
+        const QByteArray data = make(bookmarked);
+        ASSERT_TRUE(c.change(base));
+        bookmarks().reset();
+        bool stale = true;
+        Error error;
+        EXPECT_FALSE(resolve(data, &stale, &error));
+        EXPECT_FALSE(stale);
+        EXPECT_EQ(error.code(), CocoaError::fileNoSuchFile);
+        EXPECT_FALSE(bookmarks().startAccessingSecurityScopedResource(url(bookmarked)));
+    }
+
+    // A link that leads to the bookmarked item itself is no other item.
+    ASSERT_TRUE(link(root + "/folder", "through"));
+    const QByteArray throughLink = make("through/inner");
+    ASSERT_TRUE(QDir(root).rename("folder", "moved"));
+    ASSERT_TRUE(link(root + "/moved", "folder"));
+    bool stale = true;
+    const auto resolved = resolve(throughLink, &stale, nullptr);
+    ASSERT_TRUE(resolved);
+    EXPECT_FALSE(stale);
+    EXPECT_EQ(FileURL::path(*resolved), root + "/through/inner");
+}
+
+TEST_F(URLBookmarksTest, RecordsOfTheFirstFormatResolveAsStale)
+{
+    // A record as the first format stored it: no birth time, no real path; sealed under the same key.
+    QVariantMap record = PropertyList::parse(make("folder").chopped(32)).toMap();
+    ASSERT_TRUE(record.contains("realPath"));
+    record.remove("birthTime");
+    record.remove("realPath");
+    record["version"] = qint64(1);
+    QFile keyFile(URLBookmarks::keyFilePath());
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    const QByteArray key = keyFile.readAll();
+    const QByteArray payload = PropertyList::serialize(record, PropertyList::Format::Binary);
+    const QByteArray old = payload + QMessageAuthenticationCode::hash(payload, key, QCryptographicHash::Sha256);
+
+    bool stale = false;
+    Error error;
+    auto resolved = resolve(old, &stale, &error);
+    ASSERT_TRUE(resolved) << error.description().toStdString();
+    EXPECT_TRUE(stale);
+    EXPECT_EQ(FileURL::path(*resolved), root + "/folder");
+    // Renamed, it is still found.
+    ASSERT_TRUE(QDir(root).rename("folder", "renamed"));
+    resolved = resolve(old, &stale, &error);
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(FileURL::path(*resolved), root + "/renamed");
+    // A version that is neither is refused.
+    record["version"] = qint64(3);
+    const QByteArray later = PropertyList::serialize(record, PropertyList::Format::Binary);
+    EXPECT_FALSE(
+        resolve(later + QMessageAuthenticationCode::hash(later, key, QCryptographicHash::Sha256), &stale, &error));
+    EXPECT_EQ(error.code(), CocoaError::fileReadCorruptFile);
 }
 
 TEST_F(URLBookmarksTest, AccessIsCountedForScopedLocationsOnly)
