@@ -189,14 +189,18 @@ TEST_F(HoverRoadTest, ShowsAboutOneSecondAfterTheApplicationUnderThePointerLaunc
     EXPECT_FALSE(panelShown());
     desktop->input().clickTopLeft(dockItem(QStringLiteral("Editor")).center());
     loop().runUntilIdle();
-    // Its window opens half a second in, while the panel is hidden: the show a second after the launch waits
-    // on, and so does the one after the window's events.
-    advance(0.95);
+    // Its windows open half a second in and one more a little later, while the panel is hidden: their events
+    // ask for shows of their own, and the show a second after the launch waits on beside them.
+    advance(0.7);
+    const qint64 pid = desktop->applicationByBundleIdentifier(QStringLiteral("com.example.Editor"))->pid;
+    desktop->openWindow(pid, window(QStringLiteral("E3")));
+    loop().runUntilIdle();
+    advance(0.25);
     EXPECT_FALSE(panelShown());
     advance(0.1);
     finishWorkers();
     ASSERT_TRUE(panelShown());
-    EXPECT_EQ(items().size(), 2);
+    EXPECT_EQ(items().size(), 3);
 }
 
 TEST_F(HoverRoadTest, RebuildsWhenAWindowIsCreatedOrDestroyed)
