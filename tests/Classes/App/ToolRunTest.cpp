@@ -1,7 +1,5 @@
 // One run of the real tool, as the user starts it: on a scene of its own, through the built-in tour, to the end
-// the main application asks for.
-
-#include "App/NotificationNames.h"
+// the session asks for (SIGTERM, as at logout or from the run script).
 
 #include "PeerProcess.h"
 
@@ -61,10 +59,9 @@ TEST(ToolRun, ShowsPreviewsOfOthersOnlyAndLeavesNothingInTheTemporaryFolder)
     ASSERT_TRUE(standin.waitForLine("ready"));
     PeerProcess tool(toolPath, {}, environment);
     ASSERT_TRUE(tool.waitForLine("tour: finished", 60000)) << tool.lines.join('\n').toStdString();
-    standin.send("post " + NotificationNames::mainAppTerminate.toUtf8());
-    ASSERT_TRUE(standin.waitForLine("posted"));
-    ASSERT_TRUE(tool.process.state() == QProcess::NotRunning || tool.process.waitForFinished(10000))
-        << tool.process.state() << standin.lines.join('\n').toStdString();
+    ASSERT_EQ(tool.process.state(), QProcess::Running);
+    tool.process.terminate();
+    ASSERT_TRUE(tool.process.waitForFinished(10000));
     EXPECT_EQ(tool.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tool.process.exitCode(), 0);
 
