@@ -200,15 +200,17 @@ void PointerTour::record(int index, bool shot)
     QJsonArray windows;
     for (const ToolWindow& window : desktop_->toolWindows()) {
         const QRectF f = window.frame;
-        windows.append(QJsonObject { { "title", window.entry.title }, { "level", window.entry.level },
-            { "frame",
-                QJsonObject { { "x", f.x() }, { "y", height - f.bottom() }, { "width", f.width() },
-                    { "height", f.height() } } } });
+        windows.append(
+            QJsonObject { { "title", window.entry.title }, { "kind", window.kind() }, { "level", window.entry.level },
+                { "frame",
+                    QJsonObject { { "x", f.x() }, { "y", height - f.bottom() }, { "width", f.width() },
+                        { "height", f.height() } } } });
     }
     line.insert(QStringLiteral("windows"), windows);
     if (shot) {
         const QString name = QStringLiteral("step-%1.png").arg(index + 1, 2, 10, QLatin1Char('0'));
-        QImage image = desktop_->windowServerService().screenPicture(desktop_->primaryScreenFrameTopLeft(), 1.0, true, true);
+        QImage image
+            = desktop_->windowServerService().screenPicture(desktop_->primaryScreenFrameTopLeft(), 1.0, true, true);
         QPainter painter(&image);
         drawPointer(painter, QPointF(pointer.x(), height - pointer.y()));
         painter.end();

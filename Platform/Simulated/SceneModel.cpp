@@ -346,6 +346,30 @@ QRectF SceneModel::dockWindowFrame() const
 
 quint32 SceneModel::openWindow(qint64 pid, SceneWindow window)
 {
+    const quint32 number = addWindow(pid, std::move(window), true);
+    if (number) {
+        report(SceneChange::Kind::WindowOpened, pid, number);
+        report(SceneChange::Kind::MainWindowChanged, pid, number);
+    }
+    return number;
+}
+
+quint32 SceneModel::openWindowBehind(qint64 pid, SceneWindow window)
+{
+    const bool hadMain = mainWindowOf(pid) != 0;
+    const quint32 number = addWindow(pid, std::move(window), false);
+    if (number) {
+        report(SceneChange::Kind::WindowOpened, pid, number);
+        // The application's only window is its main one, wherever it lies.
+        if (!hadMain && mainWindowOf(pid) == number) {
+            report(SceneChange::Kind::MainWindowChanged, pid, number);
+        }
+    }
+    return number;
+}
+
+quint32 SceneModel::addWindow(qint64 pid, SceneWindow window, bool front)
+{
     SceneApplication* application = app(pid);
     if (!application || !application->running) {
         return 0;
@@ -354,10 +378,13 @@ quint32 SceneModel::openWindow(qint64 pid, SceneWindow window)
         window.windowNumber = nextWindowNumber_++;
     }
     const quint32 number = window.windowNumber;
-    application->windows.prepend(window);
-    zOrder_.prepend(number);
-    report(SceneChange::Kind::WindowOpened, pid, number);
-    report(SceneChange::Kind::MainWindowChanged, pid, number);
+    if (front) {
+        application->windows.prepend(window);
+        zOrder_.prepend(number);
+    } else {
+        application->windows.append(window);
+        zOrder_.append(number);
+    }
     return number;
 }
 

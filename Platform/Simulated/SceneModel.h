@@ -41,6 +41,10 @@ public:
     void setScreens(const QList<ScreenDescription>& screens);
     // Opens a window of a running application, frontmost; its number, or 0.
     quint32 openWindow(qint64 pid, SceneWindow window);
+    // Opens a window behind every other, as an application does that opens one without coming forward: its
+    // main window stays (the new one becomes main only when it is the application's only window); its
+    // number, or 0.
+    quint32 openWindowBehind(qint64 pid, SceneWindow window);
 
     // --- applications -----------------------------------------------------------------------------------
     qint64 launchApplication(const QString& bundleIdentifier, bool finishLaunching = true);
@@ -118,6 +122,8 @@ private:
     void setApplicationHidden(SceneApplication& application, bool hidden);
     void setApplicationActive(SceneApplication& application, bool active);
     void bringApplicationWindowsToFront(qint64 pid);
+    // Lists a new window of a running application, in front of or behind all others; its number, or 0.
+    quint32 addWindow(qint64 pid, SceneWindow window, bool front);
     void report(SceneChange::Kind kind, qint64 pid = 0, quint32 window = 0, RunningApplicationRef application = {});
 
     Scene scene_;

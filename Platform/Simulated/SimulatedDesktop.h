@@ -94,6 +94,10 @@ public:
     void setDockOrientation(int orientation) { model_->setDockOrientation(orientation); }
     void setScreens(const QList<ScreenDescription>& screens) { model_->setScreens(screens); }
     quint32 openWindow(qint64 pid, SceneWindow window) { return model_->openWindow(pid, std::move(window)); }
+    quint32 openWindowBehind(qint64 pid, SceneWindow window)
+    {
+        return model_->openWindowBehind(pid, std::move(window));
+    }
     qint64 launchApplication(const QString& bundleIdentifier, bool finishLaunching = true)
     {
         return model_->launchApplication(bundleIdentifier, finishLaunching);

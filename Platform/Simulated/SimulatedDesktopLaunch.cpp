@@ -19,8 +19,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QSocketNotifier>
 
 #include <cstdio>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
 
 namespace platform::sim {
 
@@ -33,6 +38,37 @@ void say(const QString& line)
 }
 
 QString startDesktopPresentation();
+
+int signalPipe[2] = { -1, -1 };
+
+void noteSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+// A run ended from outside (Ctrl-C, the session's SIGTERM or SIGHUP) ends as a quit does: the loop returns, and
+// the desktop, with its bundle folders in the temporary folder, goes with the application object. A second
+// signal ends the process at once.
+void endOnSignals()
+{
+    if (signalPipe[0] >= 0 || ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char byte;
+        while (::read(signalPipe[0], &byte, 1) > 0) { }
+        Application::shared().terminate(nullptr);
+    });
+    struct sigaction action { };
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    for (const int signal : { SIGTERM, SIGINT, SIGHUP }) {
+        ::sigaction(signal, &action, nullptr);
+    }
+}
 
 // The simulated desktop (its scene from the environment, or the demo scene), installed behind the Desktop
 // interfaces; the viewer or the tour follows once the application has finished launching.
@@ -53,6 +89,7 @@ void prepareDesktopForLaunch()
     }
     auto* desktop = new SimulatedDesktop(scene, QCoreApplication::instance());
     desktop->install();
+    endOnSignals();
 
     // The viewer or the tour starts once the application has finished launching, so that the tool's own
     // start-up comes first.

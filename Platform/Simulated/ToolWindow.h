@@ -15,6 +15,10 @@ struct ToolWindow {
     QRectF frame; // top-left-origin points
 
     quint32 windowNumber() const { return quint32(entry.windowNumber); }
+    // What the window is, by the class that makes it: a window subclass's own name ("DockTitleWindow"), else
+    // its controller's without "Controller" ("DockWindow" for the preview panel, "PZPermissionWindow"), else
+    // the widget's class; empty once the window is gone.
+    QString kind() const;
 
     // The application layer's one ordered list, front to back, its frames turned around a primary screen of
     // that height.

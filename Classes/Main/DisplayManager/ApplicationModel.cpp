@@ -44,10 +44,7 @@ QString optionalText(const std::optional<QString>& text)
 std::shared_ptr<ApplicationModel> ApplicationModel::create(platform::RunningApplicationRef runningApp)
 {
     std::shared_ptr<ApplicationModel> model(new ApplicationModel(std::move(runningApp)));
-    if (model->runningApp_) {
-        connect(model->runningApp_.get(), &platform::RunningApplication::finishedLaunchingChanged, model.get(),
-            &ApplicationModel::finishedLaunchingChanged);
-    }
+    model->attach();
     model->addObserver();
     model->getWindows();
     return model;
@@ -56,11 +53,37 @@ std::shared_ptr<ApplicationModel> ApplicationModel::create(platform::RunningAppl
 ApplicationModel::ApplicationModel(platform::RunningApplicationRef runningApp)
     : runningApp_(std::move(runningApp))
 {
-    if (runningApp_) {
-        element_ = platform::Accessibility::shared().createApplication(runningApp_->processIdentifier());
-        if (!element_.isNull())
-            elementWrapper_.emplace(element_);
-    }
+}
+
+void ApplicationModel::attach()
+{
+    element_ = {};
+    elementWrapper_.reset();
+    if (!runningApp_)
+        return;
+    element_ = platform::Accessibility::shared().createApplication(runningApp_->processIdentifier());
+    if (!element_.isNull())
+        elementWrapper_.emplace(element_);
+    connect(runningApp_.get(), &platform::RunningApplication::finishedLaunchingChanged, this,
+        &ApplicationModel::finishedLaunchingChanged);
+}
+
+void ApplicationModel::replaceRunningApp(platform::RunningApplicationRef runningApp)
+{
+    if (!runningApp || runningApp == runningApp_)
+        return;
+    removeObserver();
+    observer_.reset();
+    if (runningApp_)
+        disconnect(runningApp_.get(), nullptr, this, nullptr);
+    log("replaceRunningApp(_:)", __LINE__,
+        QStringLiteral("app ") + name() + QStringLiteral(" -> pid ")
+            + QString::number(runningApp->processIdentifier()));
+    runningApp_ = std::move(runningApp);
+    windows_.clear();
+    attach();
+    addObserver();
+    getWindows();
 }
 
 ApplicationModel::~ApplicationModel()
@@ -139,8 +162,8 @@ bool ApplicationModel::addWindow(const std::shared_ptr<ApplicationWindowModel>& 
 
 bool ApplicationModel::isListed(quint32 windowID) const
 {
-    return std::any_of(windows_.begin(), windows_.end(),
-        [windowID](const auto& listed) { return listed->windowID() == windowID; });
+    return std::any_of(
+        windows_.begin(), windows_.end(), [windowID](const auto& listed) { return listed->windowID() == windowID; });
 }
 
 void ApplicationModel::removeWindow(const std::shared_ptr<ApplicationWindowModel>& window)

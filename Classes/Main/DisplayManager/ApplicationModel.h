@@ -50,12 +50,17 @@ public:
 
     void addObserver();
     void removeObserver();
+    // Takes another process of the same application in place of the one it follows (which has quit): its
+    // element, observer and windows. The windows of the process that quit go.
+    void replaceRunningApp(platform::RunningApplicationRef runningApp);
 
     // The model in log lines: its address, the application's name, bundle identifier and process id.
     QString description() const;
 
 private:
     explicit ApplicationModel(platform::RunningApplicationRef runningApp);
+    // Element, wrapper and launch-following of the current running application.
+    void attach();
     static void applicationCallback(platform::AXObserver& observer, const platform::AXUIElement& element,
         const QString& notification, void* refcon);
     void finishedLaunchingChanged();

@@ -69,6 +69,17 @@ std::optional<QString> identifierOf(const RunningApplicationRef& app)
     return app ? app->bundleIdentifier() : std::nullopt;
 }
 
+// The keys of delayed shows. A model is kept alive by its waiting show, so its address stays its own.
+QString modelKey(const ApplicationModel& model)
+{
+    return QStringLiteral("model ") + QString::number(quintptr(&model), 16);
+}
+
+QString dockItemKey(const QString& title)
+{
+    return QStringLiteral("item ") + title;
+}
+
 } // namespace
 
 DisplayManager& DisplayManager::shared()
@@ -96,8 +107,8 @@ DisplayManager::DisplayManager()
 
 DisplayManager::~DisplayManager()
 {
-    if (pendingShow_)
-        pendingShow_->cancel();
+    for (const auto& [key, show] : pendingShows_)
+        show->cancel();
     disconnect(&platform::Workspace::shared(), nullptr, this, nullptr);
     pz::removeAllEventMonitors(this);
     pz::removeAllNotificationObservers(this);
@@ -232,10 +243,15 @@ ApplicationModel::WindowList DisplayManager::windows(const RunningApplicationRef
 {
     const auto identifier = identifierOf(runningApp);
     for (const auto& model : appArr_) {
-        if (sameIdentifier(identifierOf(model->runningApp()), identifier)) {
+        if (!sameIdentifier(identifierOf(model->runningApp()), identifier))
+            continue;
+        // The model's process has quit and another of the application runs: the model follows it now (its
+        // windows' last events may come before the workspace tells of the quit).
+        if (model->runningApp()->isTerminated() && !runningApp->isTerminated())
+            model->replaceRunningApp(runningApp);
+        else
             model->getWindows();
-            return model->windows();
-        }
+        return model->windows();
     }
     return {};
 }
@@ -272,7 +288,7 @@ bool DisplayManager::addRunningApp(const RunningApplicationRef& runningApp)
     log("addRunningApp(_:)", __LINE__, QStringLiteral("添加 app ") + model->description());
 
     if (dockElement_ && dockElement_->title() && *dockElement_->title() == runningApp->localizedName())
-        scheduleShow(launchShowDelay, [this] { showStoredDockItem(); });
+        scheduleShow(dockItemKey(*dockElement_->title()), launchShowDelay, [this] { showStoredDockItem(); });
     return true;
 }
 
@@ -306,11 +322,11 @@ void DisplayManager::runningApplicationsChanged(
                     break;
                 }
             }
-            // Another process of the application still runs while the model's own has quit: the model is
-            // made again for the one that runs, or its windows would never be seen.
+            // Another process of the application still runs while the model's own has quit: the model
+            // follows the one that runs, in place, so that a panel showing the application stays up.
             if (found && model->runningApp()->isTerminated()) {
-                removeRunningApp(model->runningApp());
-                addRunningApp(found);
+                model->replaceRunningApp(found);
+                refreshPanel(model);
                 continue;
             }
             if (found)
@@ -479,15 +495,24 @@ void DisplayManager::refreshPanel(const std::shared_ptr<ApplicationModel>& model
             controller.show(shown);
         return;
     }
-    scheduleShow(windowEventShowDelay, [this, model] { showIfStillHovered(model); });
+    scheduleShow(modelKey(*model), windowEventShowDelay, [this, model] { showIfStillHovered(model); });
 }
 
-void DisplayManager::scheduleShow(double seconds, std::function<void()> show)
+void DisplayManager::scheduleShow(const QString& key, double seconds, std::function<void()> show)
 {
-    // Several events in a row give one show: the newest.
-    if (pendingShow_)
-        pendingShow_->cancel();
-    pendingShow_ = pz::Async::mainAfter(seconds, std::move(show));
+    // Several events in a row of one application give one show: the newest. Another application's events
+    // leave it waiting.
+    auto& pending = pendingShows_[key];
+    if (pending)
+        pending->cancel();
+    auto item = std::make_shared<platform::WorkItemRef>();
+    *item = pz::Async::mainAfter(seconds, [this, key, item, show = std::move(show)] {
+        const auto found = pendingShows_.find(key);
+        if (found != pendingShows_.end() && found->second == *item)
+            pendingShows_.erase(found);
+        show();
+    });
+    pending = *item;
 }
 
 void DisplayManager::showStoredDockItem()

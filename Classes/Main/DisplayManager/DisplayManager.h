@@ -20,6 +20,7 @@
 #include <QObject>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -73,16 +74,15 @@ public:
     // The maker's help page about permissions, handed to the onboarding.
     static QString tutorialLink();
 
-    // The delayed show waiting to run, if any: a newer one replaces it.
-    const platform::WorkItemRef& pendingShow() const { return pendingShow_; }
-
 private:
     void addNotifications();
     void addMouseMonitors();
     void startOnboarding();
     void showStoredDockItem();
     void showIfStillHovered(const std::shared_ptr<ApplicationModel>& model);
-    void scheduleShow(double seconds, std::function<void()> show);
+    // Runs `show` after `seconds`, in place of a show still waiting under the same key (an application
+    // model or a Dock item); shows under other keys go on waiting.
+    void scheduleShow(const QString& key, double seconds, std::function<void()> show);
     // Forgets the stored Dock item and asks for the debounced hide.
     void leaveDock();
     // Whether the pointer may be tested: onboarding not skipped and the process trusted.
@@ -101,7 +101,7 @@ private:
     std::unique_ptr<DockWindowController> dockWc_;
     bool mouseOnDock_ = false;
     std::function<void()> hideDockHandler_;
-    platform::WorkItemRef pendingShow_;
+    std::map<QString, platform::WorkItemRef> pendingShows_;
     bool started_ = false;
     qint64 dockPid_ = 0;
 };

@@ -8,9 +8,9 @@
 
 #include "ManualClock.h"
 #include "PZKit/Foundation/PZCFNotificationCenter.h"
+#include "PeerProcess.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/Desktop/Workspace.h"
-#include "PeerProcess.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
@@ -116,6 +116,15 @@ protected:
         ASSERT_TRUE(standin_->waitForLine("ready"));
         tool_ = std::make_unique<PeerProcess>(toolPath, QStringList {}, environment_);
         ASSERT_EQ(tool_->process.state(), QProcess::Running);
+    }
+
+    void TearDown() override
+    {
+        // A tool still running ends as at the end of a session, leaving nothing behind.
+        if (tool_ && tool_->process.state() == QProcess::Running) {
+            tool_->process.terminate();
+            tool_->process.waitForFinished(5000);
+        }
     }
 
     bool toolEndsWithin(int milliseconds) { return tool_->process.waitForFinished(milliseconds); }

@@ -12,6 +12,17 @@ namespace {
 class HoverRoadTest : public PanelTest {
 protected:
     int windowReads() { return desktop->callCount(QStringLiteral("AXUIElementCopyAttributeValue:AXWindows")); }
+    // Two processes of one application "Twin": the first with one window, the second with two. The first's pid.
+    qint64 addTwins()
+    {
+        const qint64 first = addApp(QStringLiteral("Twin"), windows(QStringLiteral("First "), 1));
+        platform::sim::SceneApplication second;
+        second.bundleIdentifier = QStringLiteral("com.example.Twin");
+        second.name = QStringLiteral("Twin");
+        second.windows = windows(QStringLiteral("Second "), 2);
+        desktop->addApplication(second);
+        return first;
+    }
 };
 
 struct FrameCase {
@@ -178,12 +189,18 @@ TEST_F(HoverRoadTest, ShowsAboutOneSecondAfterTheApplicationUnderThePointerLaunc
     EXPECT_FALSE(panelShown());
     desktop->input().clickTopLeft(dockItem(QStringLiteral("Editor")).center());
     loop().runUntilIdle();
-    advance(0.45);
+    // Its windows open half a second in and one more a little later, while the panel is hidden: their events
+    // ask for shows of their own, and the show a second after the launch waits on beside them.
+    advance(0.7);
+    const qint64 pid = desktop->applicationByBundleIdentifier(QStringLiteral("com.example.Editor"))->pid;
+    desktop->openWindow(pid, window(QStringLiteral("E3")));
+    loop().runUntilIdle();
+    advance(0.25);
     EXPECT_FALSE(panelShown());
-    advance(0.6);
+    advance(0.1);
     finishWorkers();
     ASSERT_TRUE(panelShown());
-    EXPECT_EQ(items().size(), 2);
+    EXPECT_EQ(items().size(), 3);
 }
 
 TEST_F(HoverRoadTest, RebuildsWhenAWindowIsCreatedOrDestroyed)
@@ -193,7 +210,8 @@ TEST_F(HoverRoadTest, RebuildsWhenAWindowIsCreatedOrDestroyed)
     hover(QStringLiteral("Editor"));
     ASSERT_EQ(items().size(), 2);
 
-    desktop->openWindow(pid, window(QStringLiteral("E3")));
+    // Opened behind the others: the main window stays, so the window's creation alone tells the panel.
+    desktop->openWindowBehind(pid, window(QStringLiteral("E3")));
     loop().runUntilIdle();
     advance(0.6);
     finishWorkers();
@@ -219,6 +237,30 @@ TEST_F(HoverRoadTest, HiddenPanelShowsHalfASecondAfterAWindowOpensUnderThePointe
     advance(0.45);
     EXPECT_FALSE(panelShown());
     advance(0.1);
+    finishWorkers();
+    EXPECT_TRUE(panelShown());
+    EXPECT_EQ(items().size(), 1);
+}
+
+TEST_F(HoverRoadTest, AnotherApplicationsWindowLeavesTheDelayedShowWaiting)
+{
+    const qint64 editor = addApp(QStringLiteral("Editor"), {});
+    const qint64 mail = addApp(QStringLiteral("Mail"), windows(QStringLiteral("M"), 1));
+    start();
+    hover(QStringLiteral("Editor"));
+    EXPECT_FALSE(panelShown());
+    desktop->openWindow(editor, window(QStringLiteral("E1")));
+    loop().runUntilIdle();
+    advance(0.2);
+    desktop->openWindow(mail, window(QStringLiteral("M2")));
+    loop().runUntilIdle();
+    advance(0.35);
+    finishWorkers();
+    ASSERT_TRUE(panelShown());
+    // The Editor's one window, not the Mail's two.
+    EXPECT_EQ(items().size(), 1);
+    // The Mail's events, coming later, change nothing for the Editor's panel.
+    advance(1.5);
     finishWorkers();
     EXPECT_TRUE(panelShown());
     EXPECT_EQ(items().size(), 1);
@@ -329,24 +371,42 @@ TEST_F(HoverRoadTest, ApplicationsWithoutIdentifierAreToldApartByProcess)
 
 TEST_F(HoverRoadTest, WhenOneOfTwoProcessesQuitsThePanelShowsTheOneThatRuns)
 {
-    const qint64 first = addApp(QStringLiteral("Twin"), windows(QStringLiteral("First "), 1));
-    platform::sim::SceneApplication second;
-    second.bundleIdentifier = QStringLiteral("com.example.Twin");
-    second.name = QStringLiteral("Twin");
-    second.windows = windows(QStringLiteral("Second "), 2);
-    desktop->addApplication(second);
+    const qint64 first = addTwins();
     start();
     desktop->quitApplication(first);
     loop().runUntilIdle();
 
     ASSERT_EQ(modelsNamed(QStringLiteral("Twin")), 1);
     for (const auto& model : manager->appArr()) {
-        if (model->runningApp()->localizedName() == QStringLiteral("Twin"))
+        if (model->runningApp()->localizedName() == QStringLiteral("Twin")) {
             EXPECT_FALSE(model->runningApp()->isTerminated());
+        }
     }
     hover(QStringLiteral("Twin"));
     ASSERT_TRUE(panelShown());
     EXPECT_EQ(items().size(), 2);
+}
+
+TEST_F(HoverRoadTest, WhenOneOfTwoProcessesQuitsWhileItsPanelShowsThePanelStays)
+{
+    const qint64 first = addTwins();
+    start();
+    hover(QStringLiteral("Twin"));
+    ASSERT_TRUE(panelShown());
+    ASSERT_EQ(items().size(), 1);
+
+    const int before = windowReads();
+    desktop->quitApplication(first);
+    loop().runUntilIdle();
+    finishWorkers();
+    EXPECT_TRUE(panelShown());
+    EXPECT_EQ(items().size(), 2);
+    advance(1.5);
+    finishWorkers();
+    EXPECT_TRUE(panelShown());
+    EXPECT_EQ(items().size(), 2);
+    // The model takes the running process and the panel is shown again once.
+    EXPECT_LE(windowReads() - before, 2);
 }
 
 TEST_F(HoverRoadTest, IOSQuitHidesAtOnce)

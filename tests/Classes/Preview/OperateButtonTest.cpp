@@ -1,5 +1,7 @@
 #include "Main/Preview/OperateButton.h"
 
+#include "PZKit/Foundation/ControlClick.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -98,16 +100,15 @@ TEST(OperateButton, ReleaseSendsTheActionWithoutTracking)
     OperateButton button(OperateButtonType::close);
     button.setFrame(QRectF(0, 0, 15, 15));
     int clicks = 0;
-    platform::Control::setControlClickedHook([&](platform::Control& control) {
+    // The button's own handler: the process-wide click hook that other controls rely on stays as it is.
+    pz::ControlClick::setClickHandler(button, [&](platform::Control& control) {
         if (&control == &button)
             ++clicks;
     });
-    button.setAction("controlClicked");
     button.mouseDown(platform::Event {});
     EXPECT_FALSE(button.isHighlighted());
     button.mouseUp(platform::Event {});
     EXPECT_EQ(clicks, 1);
-    platform::Control::setControlClickedHook({});
 }
 
 } // namespace
