@@ -181,6 +181,15 @@ void Application::activate(bool ignoringOtherApps)
         return;
     }
     active_ = true;
+    // Without a key window, the frontmost window that can be key becomes it, so the next click on it acts.
+    if (!keyWindow()) {
+        for (Window* window : orderedWindows()) {
+            if (window->canBecomeKeyWindow() && !window->isMiniaturized()) {
+                window->makeKeyWindow();
+                break;
+            }
+        }
+    }
     Notification notification { ApplicationNotifications::didBecomeActive, this, {} };
     if (delegate_) {
         delegate_->applicationDidBecomeActive(notification);
@@ -262,8 +271,8 @@ QList<Window*> Application::orderedWindows() const
         }
         return a->orderStamp_ > b->orderStamp_;
     });
-    // A child window of its parent's level goes directly above the parent: the family stands where its
-    // eldest does.
+    // A child window of its parent's level goes directly above the parent, or directly below it when added
+    // below: the family stands where its eldest does.
     const auto inFamily = [](const Window* window) {
         const Window* parent = window->parentWindow();
         return parent && parent->isVisible() && effectiveLevel(parent) == effectiveLevel(window);
@@ -275,12 +284,16 @@ QList<Window*> Application::orderedWindows() const
             return;
         }
         placed.insert(window);
-        for (Window* child : visible) {
-            if (child->parentWindow() == window && inFamily(child)) {
-                place(child);
+        const auto placeChildren = [&](Window::OrderingMode side) {
+            for (Window* child : visible) {
+                if (child->parentWindow() == window && child->orderingInParent() == side && inFamily(child)) {
+                    place(child);
+                }
             }
-        }
+        };
+        placeChildren(Window::OrderingMode::Above);
         result.append(window);
+        placeChildren(Window::OrderingMode::Below);
     };
     for (Window* window : visible) {
         if (!inFamily(window)) {

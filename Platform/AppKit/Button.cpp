@@ -14,6 +14,7 @@ namespace {
     constexpr double pushHeight = 21; // a regular push button
     constexpr double pushPadding = 14; // title to bezel edge, each side
     constexpr double checkboxSide = 14;
+    constexpr double checkboxInset = 1; // the box's outline stays inside the frame
     constexpr double checkboxGap = 4;
     constexpr double imageTitleGap = 4;
 } // namespace
@@ -161,7 +162,7 @@ QSizeF Button::intrinsicContentSize() const
     const bool showsImage = !image_.isNull() && imagePosition_ != ImagePosition::NoImage;
     const QSizeF imageSize = showsImage ? image_.size() : QSizeF();
     if (isCheckbox())
-        return { std::ceil(checkboxSide + (text.isEmpty() ? 0 : checkboxGap + text.width())),
+        return { std::ceil(checkboxInset + checkboxSide + (text.isEmpty() ? 0 : checkboxGap + text.width())),
             std::ceil(std::max(checkboxSide + 2, text.height())) };
     double width = 0;
     double height = 0;
@@ -175,7 +176,8 @@ QSizeF Button::intrinsicContentSize() const
         width = text.width() + (showsImage ? imageSize.width() + imageTitleGap : 0);
         height = std::max(text.height(), imageSize.height());
     }
-    if (bordered_ && bezel_ == BezelStyle::Rounded && !title_.isEmpty())
+    // The rounded bezel has its own height, with or without a title.
+    if (bordered_ && bezel_ == BezelStyle::Rounded)
         return { std::ceil(width + 2 * pushPadding), pushHeight };
     if (bordered_)
         return { std::ceil(width + 8), std::ceil(height + 6) };
@@ -216,7 +218,7 @@ void Button::drawPushBezel(QPainter& painter, const QRectF& rect, bool accent)
 void Button::drawCheckbox(QPainter& painter, const QRectF& rect)
 {
     const Appearance appearance = effectiveAppearance();
-    const QRectF box(rect.left() + 1, rect.center().y() - checkboxSide / 2, checkboxSide, checkboxSide);
+    const QRectF box(rect.left() + checkboxInset, rect.center().y() - checkboxSide / 2, checkboxSide, checkboxSide);
     const bool on = state_ != ControlState::off;
     QPainterPath path;
     if (type_ == ButtonType::Radio)
@@ -281,15 +283,17 @@ void Button::drawContent(QPainter& painter, const QRectF& rect, bool onAccent)
         textRect = above ? second : first;
         imageRect = QRectF(rect.center().x() - imageSize.width() / 2, imageRect.top(), imageSize.width(), imageSize.height());
     } else {
-        const double total = imageSize.width() + gap + std::min(text.width(), rect.width() - imageSize.width() - gap);
+        // The title gets the width it needs, or what is left; image and title are centred as one.
+        const double textWidth = std::max(0.0, std::min(text.width(), rect.width() - imageSize.width() - gap));
+        const double total = imageSize.width() + gap + textWidth;
         double x = rect.center().x() - total / 2;
         const bool imageFirst = imagePosition_ != ImagePosition::ImageRight && imagePosition_ != ImagePosition::ImageTrailing;
         if (imageFirst) {
             imageRect = QRectF(x, rect.center().y() - imageSize.height() / 2, imageSize.width(), imageSize.height());
             x += imageSize.width() + gap;
-            textRect = QRectF(x, rect.center().y() - text.height() / 2, rect.right() - x, text.height());
+            textRect = QRectF(x, rect.center().y() - text.height() / 2, textWidth, text.height());
         } else {
-            textRect = QRectF(x, rect.center().y() - text.height() / 2, total - imageSize.width() - gap, text.height());
+            textRect = QRectF(x, rect.center().y() - text.height() / 2, textWidth, text.height());
             imageRect = QRectF(textRect.right() + gap, rect.center().y() - imageSize.height() / 2, imageSize.width(), imageSize.height());
         }
     }

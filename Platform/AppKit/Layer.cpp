@@ -2,11 +2,16 @@
 
 #include "Platform/AppKit/Animation.h"
 #include "Platform/AppKit/AnimationClock.h"
+#include "Platform/AppKit/GraphicsContext.h"
 #include "Platform/AppKit/ShapeLayer.h"
+#include "Platform/AppKit/SoftClip.h"
 #include "Platform/AppKit/View.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <QPainter>
+#include <QPainterPath>
+
+#include <optional>
 
 namespace platform {
 
@@ -265,7 +270,7 @@ QPainterPath Layer::clipPath() const
     return clipped ? clip : QPainterPath();
 }
 
-void Layer::render(QPainter& painter, const std::function<void(QPainter&)>& contents) const
+void Layer::render(QPainter& painter, const std::function<void(QPainter&)>& contents, bool ownClip) const
 {
     if (hidden_) {
         return;
@@ -276,27 +281,51 @@ void Layer::render(QPainter& painter, const std::function<void(QPainter&)>& cont
         painter.translate(frame_.topLeft() + shownTranslation());
         painter.setOpacity(painter.opacity() * shownOpacity());
     }
-    const QPainterPath clip = clipPath();
-    if (!clip.isEmpty() || masksToBounds_ || mask_) {
-        painter.setClipPath(clip, Qt::IntersectClip);
-    }
-    if (backgroundColor_.isValid() && backgroundColor_.alpha() > 0) {
-        painter.fillPath(roundedBoundsPath(), backgroundColor_);
-    }
-    drawContents(painter);
-    if (contents) {
-        painter.save();
-        contents(painter);
-        painter.restore();
-    }
-    for (const auto& sublayer : sublayers_) {
-        sublayer->render(painter);
-    }
-    if (borderWidth_ > 0 && borderColor_.isValid()) {
-        QPen pen(borderColor_);
-        pen.setWidthF(borderWidth_ * 2); // the outer half falls outside the outline and is clipped away
-        painter.setClipPath(roundedBoundsPath(), Qt::IntersectClip);
-        painter.strokePath(roundedBoundsPath(), pen);
+    // Under masksToBounds the clip rounds the drawing; rounding the fill and border again would soften their
+    // edges twice.
+    const QPainterPath outline = roundedBoundsPath();
+    const auto paint = [&](QPainter& p) {
+        if (backgroundColor_.isValid() && backgroundColor_.alpha() > 0) {
+            if (masksToBounds_) {
+                p.fillRect(bounds(), backgroundColor_);
+            } else {
+                p.fillPath(outline, backgroundColor_);
+            }
+        }
+        drawContents(p);
+        if (contents) {
+            p.save();
+            contents(p);
+            p.restore();
+        }
+        for (const auto& sublayer : sublayers_) {
+            sublayer->render(p);
+        }
+        if (borderWidth_ > 0 && borderColor_.isValid()) {
+            // The inner half of a stroke twice as wide: the border lies inside the outline.
+            QPainterPathStroker stroker;
+            stroker.setWidth(borderWidth_ * 2);
+            const QPainterPath stroke = stroker.createStroke(outline);
+            p.fillPath(masksToBounds_ ? stroke : stroke.intersected(outline), borderColor_);
+        }
+    };
+    const QPainterPath clip = ownClip ? clipPath() : QPainterPath();
+    const bool curved = mask_ || (masksToBounds_ && cornerRadius_ > 0);
+    if (ownClip && curved && !clip.isEmpty()) {
+        // Qt clips to whole pixels; a curved outline masks the drawing with soft edges instead.
+        GraphicsContext* outer = GraphicsContext::current();
+        SoftClip::draw(painter, clip.boundingRect(), clip, 1.0, [&](QPainter& inner) {
+            std::optional<GraphicsContext> context;
+            if (outer) {
+                context.emplace(inner, outer->isFlipped());
+            }
+            paint(inner);
+        });
+    } else {
+        if (ownClip && (!clip.isEmpty() || masksToBounds_ || mask_)) {
+            painter.setClipPath(clip, Qt::IntersectClip);
+        }
+        paint(painter);
     }
     painter.restore();
 }

@@ -111,7 +111,8 @@ public:
     bool stepAnimations(double now);
 
     // Draws the layer tree: background, `contents` (the owning view's drawing, root only), sublayers, border.
-    void render(QPainter& painter, const std::function<void(QPainter&)>& contents = {}) const;
+    // Without `ownClip` the caller has clipped to this layer's clip path already.
+    void render(QPainter& painter, const std::function<void(QPainter&)>& contents = {}, bool ownClip = true) const;
 
 protected:
     Layer();

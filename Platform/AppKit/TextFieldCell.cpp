@@ -139,14 +139,10 @@ void TextFieldCell::takeContentFrom(const TextFieldCell& other)
     placeholder_ = other.placeholder_;
     font_ = other.font_;
     textColor_ = other.textColor_;
-    backgroundColor_ = other.backgroundColor_;
-    drawsBackground_ = other.drawsBackground_;
     alignment_ = other.alignment_;
     lineBreakMode_ = other.lineBreakMode_;
     editable_ = other.editable_;
     selectable_ = other.selectable_;
-    bezeled_ = other.bezeled_;
-    bordered_ = other.bordered_;
     maximumNumberOfLines_ = other.maximumNumberOfLines_;
 }
 

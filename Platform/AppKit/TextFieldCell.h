@@ -95,7 +95,8 @@ public:
     // What a click at the event's location lies on within the frame.
     virtual unsigned hitTestForEvent(const Event& event, const QRectF& frame, View* controlView);
 
-    // Copies text, font, colours and alignment from another cell (a replaced cell keeps what the field shows).
+    // Copies text, font, text colour, alignment and editability from another cell: a replaced cell keeps what
+    // the field shows, but its own bezel, border and background.
     void takeContentFrom(const TextFieldCell& other);
 
 protected:

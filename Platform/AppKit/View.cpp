@@ -5,12 +5,12 @@
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/GestureRecognizer.h"
 #include "Platform/AppKit/GraphicsContext.h"
+#include "Platform/AppKit/SoftClip.h"
 #include "Platform/AppKit/ViewController.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/RunLoop.h"
 
-#include <QBitmap>
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -47,6 +47,43 @@ std::weak_ptr<int>& pendingLayoutPass()
     return token;
 }
 int rounded(double value) { return int(std::lround(value)); }
+
+// How a view and its subviews come onto what lies behind: at the view's opacity, through its layer's curved
+// clip with soft edges (a widget mask would cut whole pixels).
+class ViewEffect : public QGraphicsEffect {
+public:
+    explicit ViewEffect(QWidget* view)
+        : QGraphicsEffect(view)
+        , view_(view)
+    {
+    }
+    bool clips() const { return !clip_.isEmpty(); }
+    const QPainterPath& clip() const { return clip_; }
+    double opacity() const { return opacity_; }
+    void set(const QPainterPath& clip, double opacity)
+    {
+        if (clip == clip_ && opacity == opacity_) {
+            return;
+        }
+        clip_ = clip;
+        opacity_ = opacity;
+        update();
+    }
+
+protected:
+    void draw(QPainter* painter) override
+    {
+        // The view draws itself and its subviews into the buffer.
+        const QRect all = view_->rect();
+        SoftClip::draw(*painter, all, clip_, opacity_,
+            [&](QPainter& inner) { view_->render(&inner, QPoint(), QRegion(all), QWidget::DrawChildren); });
+    }
+
+private:
+    QWidget* view_;
+    QPainterPath clip_;
+    double opacity_ = 1.0;
+};
 } // namespace
 
 int View::addHook(Hook point, HookFunction function)
@@ -210,7 +247,7 @@ void View::setFrameSize(const QSizeF& size)
     scheduleLayout();
     updateTrackingAreas();
     runHooks(Hook::FrameSizeChanged);
-    updateClipMask();
+    updateEffect();
     update();
 }
 
@@ -333,29 +370,7 @@ bool View::isHiddenOrHasHiddenAncestor() const
 void View::setAlphaValue(double alpha)
 {
     alpha_ = qBound(0.0, alpha, 1.0);
-    applyLayerOpacity();
-}
-
-void View::applyLayerOpacity()
-{
-    double opacity = alpha_;
-    if (layer_ && wantsLayer_) {
-        opacity *= layer_->presentationValue(QStringLiteral("opacity")).toDouble();
-    }
-    if (qFuzzyCompare(opacity, shownOpacity_)) {
-        return;
-    }
-    shownOpacity_ = opacity;
-    if (opacity >= 1.0) {
-        setGraphicsEffect(nullptr);
-        return;
-    }
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(this);
-        setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
+    updateEffect();
 }
 
 // Hierarchy --------------------------------------------------------------------------------------------------
@@ -382,9 +397,9 @@ void View::attach(View* subview)
         subview->setParent(this);
     }
     subview->updateQtGeometry();
-    if (!subview->hidden_) {
-        subview->QWidget::show();
-    }
+    // Qt shows a child with its parent unless the child was hidden explicitly; a view hidden before it had a
+    // superview was not (a widget without a parent is never shown here, it would become a top-level window).
+    subview->QWidget::setVisible(!subview->hidden_);
 }
 
 void View::addSubview(View* view) { addSubview(view, Ordering::Above, nullptr); }
@@ -681,12 +696,16 @@ void View::paintContents(QPainter& painter, const QRectF& dirtyRect)
         if (layer_ && wantsLayer_) {
             painter.translate(boundsOrigin_);
             const bool drawsItself = !wantsUpdateLayer();
-            layer_->render(painter, [&](QPainter& p) {
-                p.translate(-boundsOrigin_);
-                if (drawsItself) {
-                    draw(dirtyRect);
-                }
-            });
+            const auto* effect = dynamic_cast<const ViewEffect*>(graphicsEffect());
+            layer_->render(
+                painter,
+                [&](QPainter& p) {
+                    p.translate(-boundsOrigin_);
+                    if (drawsItself) {
+                        draw(dirtyRect);
+                    }
+                },
+                !(effect && effect->clips()));
         } else {
             draw(dirtyRect);
         }
@@ -698,36 +717,41 @@ void View::layerDidChange()
     if (paintDepth() > 0) {
         return;
     }
-    updateClipMask();
-    applyLayerOpacity();
+    updateEffect();
     if (layer_ && wantsLayer_ && parentWidget()) {
         updateQtGeometry();
     }
     update();
 }
 
-void View::updateClipMask()
+void View::updateEffect()
 {
+    double opacity = alpha_;
     QPainterPath clip;
     if (layer_ && wantsLayer_) {
+        opacity *= layer_->presentationValue(QStringLiteral("opacity")).toDouble();
         const bool rounded = layer_->masksToBounds() && layer_->cornerRadius() > 0;
         if (rounded || layer_->mask()) {
-            clip = layer_->clipPath();
+            QTransform toWidget;
+            if (!isFlipped()) {
+                toWidget.translate(0, frame_.height());
+                toWidget.scale(1, -1);
+            }
+            clip = toWidget.map(layer_->clipPath());
         }
     }
-    if (clip.isEmpty()) {
-        if (!mask().isEmpty()) {
-            clearMask();
+    auto* effect = dynamic_cast<ViewEffect*>(graphicsEffect());
+    if (opacity >= 1.0 && clip.isEmpty()) {
+        if (effect) {
+            setGraphicsEffect(nullptr);
         }
         return;
     }
-    QTransform toWidget;
-    if (!isFlipped()) {
-        toWidget.translate(0, frame_.height());
-        toWidget.scale(1, -1);
+    if (!effect) {
+        effect = new ViewEffect(this);
+        setGraphicsEffect(effect);
     }
-    const QPolygon polygon = clip.toFillPolygon(toWidget).toPolygon();
-    setMask(QRegion(polygon));
+    effect->set(clip, opacity);
 }
 
 void View::setWantsLayer(bool wants)
@@ -769,7 +793,16 @@ void View::cacheDisplay(const QRectF& rect, QImage& bitmap)
     const QPointF a = toQt(rect.topLeft());
     const QPointF b = toQt(rect.bottomRight());
     const QRect source = QRectF(a, b).normalized().toAlignedRect();
-    render(&painter, QPoint(), QRegion(source), QWidget::DrawChildren);
+    auto* effect = dynamic_cast<ViewEffect*>(graphicsEffect());
+    if (!effect) {
+        render(&painter, QPoint(), QRegion(source), QWidget::DrawChildren);
+        return;
+    }
+    // Inside a render of this view its own effect cannot draw it again; it is applied here instead.
+    effect->setEnabled(false);
+    SoftClip::draw(painter, QRectF(QPointF(0, 0), source.size()), effect->clip().translated(-source.topLeft()),
+        effect->opacity(), [&](QPainter& inner) { render(&inner, QPoint(), QRegion(source), QWidget::DrawChildren); });
+    effect->setEnabled(true);
 }
 
 QImage View::grabImage(double scale)

@@ -199,7 +199,8 @@ private:
     friend class ViewController;
     void updateQtGeometry();
     void updateSubviewGeometry();
-    void updateClipMask();
+    // Opacity and the layer's curved clip, applied to the view with its subviews.
+    void updateEffect();
     void runHooks(Hook point);
     void performLayout();
     void scheduleLayout();
@@ -207,7 +208,6 @@ private:
     double parentHeightForGeometry() const;
     bool parentIsFlipped() const;
     QPointF parentBoundsOrigin() const;
-    void applyLayerOpacity();
     void paintContents(QPainter& painter, const QRectF& dirtyRect);
 
     QRectF frame_;
@@ -230,7 +230,6 @@ private:
     Appearance appearance_;
     QStringList draggedTypes_;
     QPointer<ViewController> controller_;
-    double shownOpacity_ = 1.0;
 };
 
 } // namespace platform

@@ -63,22 +63,23 @@ QColor VisualEffectView::materialColor() const
     default:
         break;
     }
-    // A light or dark grey that lets what lies behind show through; the HUD and tool-tip materials are
-    // denser, an inactive material is flatter and more opaque, as on the platform.
-    int grey = dark ? 40 : 236;
-    double alpha = 0.78;
+    // A light material is lighter than the window background and a dark one darker, both letting what lies
+    // behind show through; the HUD and tool-tip materials are denser, an inactive material is flatter and more
+    // opaque, as on the platform.
+    int grey = dark ? 30 : 250;
+    double alpha = 0.72;
     switch (material_) {
     case VisualEffectMaterial::HUDWindow:
     case VisualEffectMaterial::FullScreenUI:
     case VisualEffectMaterial::UltraDark:
-        grey = dark ? 24 : 246;
-        alpha = 0.86;
+        grey = dark ? 20 : 252;
+        alpha = 0.84;
         break;
     case VisualEffectMaterial::ToolTip:
     case VisualEffectMaterial::Menu:
     case VisualEffectMaterial::Popover:
-        grey = dark ? 46 : 242;
-        alpha = 0.84;
+        grey = dark ? 36 : 248;
+        alpha = 0.8;
         break;
     case VisualEffectMaterial::Selection:
         return dark ? QColor(10, 95, 205, 200) : QColor(0, 100, 225, emphasized_ ? 230 : 180);

@@ -3,6 +3,7 @@
 #include "Platform/AppKit/AnimationContext.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/GestureRecognizer.h"
+#include "Platform/AppKit/GraphicsContext.h"
 #include "Platform/AppKit/OnScreenWindow.h"
 #include "Platform/AppKit/ScreenCoordinates.h"
 #include "Platform/AppKit/View.h"
@@ -20,6 +21,33 @@ namespace platform {
 namespace {
 constexpr double kTitlebarHeight = 28.0;
 constexpr double kButtonSize = 14.0;
+
+// The title bar lies over the content (which reaches under it in a full-size content view): its material,
+// unless it is transparent, and the title, unless that is hidden.
+class TitlebarView : public View {
+public:
+    using View::View;
+
+protected:
+    void draw(const QRectF&) override
+    {
+        const Window* host = window();
+        GraphicsContext* context = GraphicsContext::current();
+        if (!host || !context || host->isFullScreen()) {
+            return;
+        }
+        const bool dark = effectiveAppearance().isDark();
+        context->drawUpright(bounds(), [&](QPainter& painter, const QRectF& bar) {
+            if (!host->titlebarAppearsTransparent()) {
+                painter.fillRect(bar, dark ? QColor(56, 56, 56) : QColor(232, 232, 232));
+            }
+            if (host->titleVisibility() == Window::TitleVisibility::Visible && !host->title().isEmpty()) {
+                painter.setPen(dark ? QColor(230, 230, 230) : QColor(40, 40, 40));
+                painter.drawText(bar, Qt::AlignCenter | Qt::TextSingleLine, host->title());
+            }
+        });
+    }
+};
 } // namespace
 
 Window::Window() : Window(QRectF(), WindowStyle::titled | WindowStyle::closable | WindowStyle::miniaturizable
@@ -118,7 +146,7 @@ void Window::rebuildTitlebar()
         return;
     }
     if (!titlebar_) {
-        auto* bar = new View(QRectF(0, frame_.height() - kTitlebarHeight, frame_.width(), kTitlebarHeight));
+        auto* bar = new TitlebarView(QRectF(0, frame_.height() - kTitlebarHeight, frame_.width(), kTitlebarHeight));
         bar->setParent(this);
         titlebar_ = bar;
         bar->QWidget::show();
@@ -140,6 +168,13 @@ void Window::rebuildTitlebar()
             QRectF(7 + i * 20, (kTitlebarHeight - kButtonSize) / 2, kButtonSize, kButtonSize));
         titlebar_->addSubview(button);
         buttons_[i] = button;
+    }
+}
+
+void Window::redrawTitlebar()
+{
+    if (titlebar_) {
+        titlebar_->setNeedsDisplay(true);
     }
 }
 
@@ -267,6 +302,7 @@ void Window::setTitle(const QString& title)
     title_ = title;
     setWindowTitle(title);
     update();
+    redrawTitlebar();
     emit titleChanged(title);
     emit Application::shared().windowChanged(this);
 }
@@ -275,12 +311,14 @@ void Window::setTitlebarAppearsTransparent(bool on)
 {
     transparentTitlebar_ = on;
     update();
+    redrawTitlebar();
 }
 
 void Window::setTitleVisibility(TitleVisibility visibility)
 {
     titleVisibility_ = visibility;
     update();
+    redrawTitlebar();
 }
 
 View* Window::standardWindowButton(ButtonType type) const
@@ -460,10 +498,10 @@ void Window::addChildWindow(Window* child, OrderingMode place)
         child->parent_->removeChildWindow(child);
     }
     child->parent_ = this;
+    child->placeInParent_ = place == OrderingMode::Below ? OrderingMode::Below : OrderingMode::Above;
     if (!children_.contains(child)) {
         children_.append(child);
     }
-    Q_UNUSED(place);
     if (visible_) {
         child->orderFront();
     }
@@ -576,7 +614,7 @@ void Window::setContentView(View* view)
     if (view) {
         view->removeFromSuperview();
         view->setParent(this);
-        view->QWidget::show();
+        view->QWidget::setVisible(!view->isHidden());
         if (titlebar_) {
             titlebar_->raise();
         }
@@ -826,16 +864,6 @@ void Window::paintEvent(QPaintEvent*)
     }
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(all, fill);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if ((style_ & WindowStyle::titled) && !transparentTitlebar_ && !isFullScreen()) {
-        const QRectF bar(0, 0, width(), kTitlebarHeight);
-        const bool dark = effectiveAppearance().isDark();
-        painter.fillRect(bar, dark ? QColor(56, 56, 56) : QColor(232, 232, 232));
-        if (titleVisibility_ == TitleVisibility::Visible && !title_.isEmpty()) {
-            painter.setPen(dark ? QColor(230, 230, 230) : QColor(40, 40, 40));
-            painter.drawText(bar, Qt::AlignCenter | Qt::TextSingleLine, title_);
-        }
-    }
 }
 
 QImage Window::snapshot(double scale)

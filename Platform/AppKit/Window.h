@@ -168,11 +168,13 @@ public:
     bool isMiniaturized() const { return miniaturized_; }
     void close();
 
-    // Child windows sit above their parent and move with it.
+    // Child windows sit directly above or below their parent and move with it.
     void addChildWindow(Window* child, OrderingMode place);
     void removeChildWindow(Window* child);
     QList<Window*> childWindows() const;
     Window* parentWindow() const { return parent_.data(); }
+    // Where this window stands next to its parent: above or below.
+    OrderingMode orderingInParent() const { return placeInParent_; }
 
     // Ordering
     Q_INVOKABLE void orderFront(QObject* sender = nullptr);
@@ -239,6 +241,7 @@ private:
     void updateQtGeometry();
     void layoutFrameViews();
     void rebuildTitlebar();
+    void redrawTitlebar();
     void postNotification(const QString& name);
     View* viewUnder(const QPointF& windowPoint) const;
     void moveChildren(const QPointF& delta);
@@ -269,6 +272,7 @@ private:
     QPointer<WindowController> windowController_;
     WindowDelegate* delegate_ = nullptr;
     QPointer<Window> parent_;
+    OrderingMode placeInParent_ = OrderingMode::Above;
     QList<QPointer<Window>> children_;
     Appearance appearance_;
     Responder* firstResponder_ = nullptr;

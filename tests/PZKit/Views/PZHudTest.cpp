@@ -1,4 +1,5 @@
 #include "HudFixture.h"
+#include "Platform/AppKit/ScreenPicture.h"
 
 #include "PZKit/Views/PZHudContentView.h"
 #include "PZKit/Views/PZHudProgressView.h"
@@ -308,6 +309,36 @@ TEST_F(PZHudTest, AutomaticStyleTakesTheOppositeOfTheApplication)
         EXPECT_EQ(icon->tag(), PZHud::successTag);
         EXPECT_EQ(icon->image().bestRepresentation(2),
             pixelsOf(dark ? QStringLiteral("success_white@2x.png") : QStringLiteral("success_black@2x.png")));
+        PZHud::hide(hud);
+    }
+}
+
+// Over a host of its own lightness the panel still stands out: a light one lighter, a dark one darker; its
+// rounded corners have soft edges.
+TEST_F(PZHudTest, ThePanelStandsOutFromAHostOfItsLightnessWithSoftCorners)
+{
+    for (const bool dark : { false, true }) {
+        platform::Application::shared().setAppearance(platform::Appearance::forDark(dark));
+        PZHudConfig::shared().style = dark ? PZHudStyle::dark : PZHudStyle::light;
+        platform::Window* window = makeHost();
+        const auto hud = PZHud::showText(QStringLiteral("Saved"), window);
+        const QRectF host = window->frame();
+        const QImage screen = testsupport::screenPicture(host);
+        const QRectF panel = hud->frame();
+        const QColor outside = screen.pixelColor(20, int(host.height() / 2));
+        const QColor inside = screen.pixelColor(
+            int(panel.left() - host.left() + 14), int(host.top() + host.height() - panel.bottom() + 5));
+        if (dark)
+            EXPECT_LT(inside.lightness(), outside.lightness() - 6);
+        else
+            EXPECT_GT(inside.lightness(), outside.lightness() + 6);
+
+        const QImage own = hud->snapshot(1.0);
+        int faint = 0;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 10; ++x)
+                faint += own.pixelColor(x, y).alpha() > 8 && own.pixelColor(x, y).alpha() < 150;
+        EXPECT_GE(faint, 5) << dark;
         PZHud::hide(hud);
     }
 }

@@ -255,6 +255,25 @@ TEST_F(PZPermissionManagerTest, QuitCallsTheHandlerBeforeTheApplicationTerminate
     EXPECT_EQ(calls.last(), QStringLiteral("terminate"));
 }
 
+// The tool works in the background: the window it brings up is key once the tool is active, so the user's first
+// click on Quit quits.
+TEST_F(PZPermissionManagerTest, TheFirstClickOnQuitQuits)
+{
+    int quits = 0;
+    manager().setQuitHandler([&] { ++quits; });
+    platform::Application::shared().deactivate();
+    desktop->setAccessibilityTrusted(false);
+    manager().startMonitor(models({ Kind::accessibility }), 0);
+    advance(1);
+    ASSERT_NE(permissionWindow(), nullptr);
+    platform::Button* quit = viewController()->quitBtn();
+    const QPointF screen = permissionWindow()->convertPointToScreen(quit->convertTo(quit->bounds().center(), nullptr));
+    desktop->input().clickTopLeft(QPointF(screen.x(), 900 - screen.y())); // the 900-point primary screen
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(terminations, 1);
+    platform::Application::shared().deactivate(); // keys go to global monitors again, as other tests expect
+}
+
 TEST_F(PZPermissionManagerTest, ShowPermissionWindowShowsAtTheFirstTickWithoutATest)
 {
     const auto watched = models({ Kind::screenCapture });

@@ -258,6 +258,30 @@ TEST_F(PZPermissionWindowTest, TheTutorialButtonIsDecidedWhenMade)
     EXPECT_EQ(vc()->skipBtn()->frame().x() + vc()->skipBtn()->frame().width(), box.x() + box.width());
 }
 
+// Without a link the window shows no tutorial button where one would be.
+TEST_F(PZPermissionWindowTest, TheTutorialButtonIsDrawnOnlyWithALink)
+{
+    for (const bool link : { false, true }) {
+        manager().setTutorialLink(link ? QStringLiteral("https://example.com/help") : QString());
+        open({ pz::PZPermissionModel::make(Kind::accessibility) });
+        window()->orderFront();
+        const QImage shown = window()->snapshot(1.0);
+        platform::Button* button = vc()->lookBtn();
+        const QRectF inWindow = button->convertTo(button->bounds(), nullptr);
+        const QRect area
+            = QRectF(inWindow.x(), window()->frame().height() - inWindow.bottom(), inWindow.width(), inWindow.height())
+                  .toAlignedRect()
+                  .adjusted(2, 2, -2, -2);
+        int accent = 0; // the button's blue bezel
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                accent += c.blue() > c.red() + 60;
+            }
+        EXPECT_EQ(accent > area.width() * area.height() / 4, link) << link;
+    }
+}
+
 TEST_F(PZPermissionWindowTest, DisplayInFinderRevealsTheBundle)
 {
     open({});

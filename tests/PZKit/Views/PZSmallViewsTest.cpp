@@ -119,6 +119,7 @@ TEST_F(PZSmallViewsTest, CellCentresTheTextVertically)
         field.setStringValue(c.text);
         TextFieldCell platformCell;
         platformCell.takeContentFrom(*field.cell());
+        platformCell.setBezeled(field.cell()->isBezeled()); // a cell's own bezel is not content
         platformCell.setScrollable(field.cell()->isScrollable());
 
         const QRectF bounds(0, 0, 90, c.height);

@@ -232,6 +232,37 @@ TEST_F(EventRoutingTest, ActivatingClickReachesOnlyViewsThatAcceptFirstMouse)
     titled.orderOut();
 }
 
+TEST_F(EventRoutingTest, BecomingActiveMakesTheFrontmostWindowThatCanBeKeyKeySoItsFirstClickActs)
+{
+    struct Clicks : View {
+        int downs = 0;
+        using View::View;
+        void mouseDown(const Event&) override { ++downs; }
+    };
+    const auto titled = [](const QRectF& frame) {
+        auto made = std::make_unique<Window>(frame, WindowStyle::titled);
+        made->setReleasedWhenClosed(false);
+        return made;
+    };
+    auto back = titled(QRectF(500, 500, 100, 100));
+    auto front = titled(QRectF(500, 500, 100, 100));
+    auto* behind = new Clicks(QRectF(0, 0, 100, 100));
+    auto* clicked = new Clicks(QRectF(0, 0, 100, 100));
+    back->contentView()->addSubview(behind);
+    front->contentView()->addSubview(clicked);
+    Application::shared().deactivate();
+    back->orderFront();
+    front->orderFront();
+    window->setFrame(QRectF(500, 500, 20, 20), false);
+    window->orderFront(); // in front, but a borderless window cannot be key
+    Application::shared().activate(true);
+    Application::shared().routeDesktopEvent(pointer(EventType::LeftMouseDown, QPointF(580, 580)));
+    Application::shared().routeDesktopEvent(pointer(EventType::LeftMouseUp, QPointF(580, 580)));
+    EXPECT_EQ(clicked->downs, 1);
+    EXPECT_EQ(behind->downs, 0);
+    Application::shared().deactivate(); // keys go to global monitors again, as other tests expect
+}
+
 class ActionTarget : public View {
     Q_OBJECT
 public:

@@ -43,6 +43,35 @@ TEST_F(LayerPaintingTest, BackgroundWithCornerRadiusLeavesTheCornersClear)
     EXPECT_EQ(pixel(withChild, 1, 1).alpha(), 0);
 }
 
+// The rounded outline has soft edges, on the layer's own fill and on the subviews it clips, at any scale. A
+// hard clip leaves none of the faint pixels a soft edge has.
+TEST_F(LayerPaintingTest, RoundedCornersAreAntialiased)
+{
+    for (const bool child : { false, true }) {
+        for (const double scale : { 1.0, 2.0 }) {
+            View view(QRectF(0, 0, 100, 60));
+            view.setWantsLayer(true);
+            view.layer()->setBackgroundColor(QColor(255, 0, 0));
+            view.layer()->setCornerRadius(10);
+            view.layer()->setMasksToBounds(true);
+            if (child) {
+                auto* inside = new View(QRectF(0, 0, 100, 60));
+                inside->setWantsLayer(true);
+                inside->layer()->setBackgroundColor(QColor(0, 0, 255));
+                view.addSubview(inside);
+            }
+            const QImage image = view.grabImage(scale);
+            const int corner = int(10 * scale);
+            int faint = 0;
+            for (int y = 0; y < corner; ++y)
+                for (int x = 0; x < corner; ++x)
+                    faint += image.pixelColor(x, y).alpha() > 8 && image.pixelColor(x, y).alpha() < 100;
+            EXPECT_GE(faint, corner / 3) << "child " << child << ", scale " << scale;
+            EXPECT_EQ(image.pixelColor(50 * scale, 30 * scale), child ? QColor(0, 0, 255) : QColor(255, 0, 0));
+        }
+    }
+}
+
 TEST_F(LayerPaintingTest, MaskedCornersRoundOnlyTheirCorners)
 {
     View view(QRectF(0, 0, 100, 60)); // unflipped: minY is the bottom on screen

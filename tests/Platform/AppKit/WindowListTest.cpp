@@ -6,6 +6,7 @@
 #include "Platform/AppKit/Window.h"
 
 #include "ManualClock.h"
+#include "ScreenPicture.h"
 #include "TestDesktop.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,26 @@ TEST_F(WindowListTest, ChildWindowsStandDirectlyAboveTheirParentsAtTheirLevel)
     EXPECT_EQ(Application::shared().orderedWindows().mid(0, 2), (QList<Window*> { title.get(), panel.get() }));
     EXPECT_EQ(Application::shared().windowAtPoint(QPointF(210, 390)), title.get());
     EXPECT_EQ(Application::shared().windowAtPoint(QPointF(110, 110)), panel.get());
+}
+
+// A child added below its parent shows under it where they overlap, and above the windows behind the parent.
+TEST_F(WindowListTest, AChildWindowStandsDirectlyAboveOrBelowItsParentAsAdded)
+{
+    for (const auto place : { Window::OrderingMode::Above, Window::OrderingMode::Below }) {
+        auto back = make(QRectF(200, 0, 200, 200), WindowLevel::normal, Qt::green);
+        auto parent = make(QRectF(0, 0, 200, 200), WindowLevel::normal, Qt::blue);
+        auto child = make(QRectF(100, 100, 200, 200), WindowLevel::normal, Qt::red);
+        back->orderFront();
+        parent->orderFront();
+        parent->addChildWindow(child.get(), place);
+        child->orderFront();
+        const QImage screen = testsupport::screenPicture(QRectF(0, 0, 400, 300));
+        const bool below = place == Window::OrderingMode::Below;
+        // Rows run down from the top of the area (y 300).
+        EXPECT_EQ(screen.pixelColor(150, 150), below ? QColor(Qt::blue) : QColor(Qt::red)) << below;
+        EXPECT_EQ(screen.pixelColor(250, 150), QColor(Qt::red)) << "above the window behind the parent";
+        EXPECT_EQ(Application::shared().windowAtPoint(QPointF(150, 150)), below ? parent.get() : child.get());
+    }
 }
 
 TEST_F(WindowListTest, WindowsThatIgnoreTheMouseOrAreClearLetThePointerThrough)

@@ -203,4 +203,37 @@ TEST_F(WindowTest, ASetBackgroundKeepsItsOpacityInAnOpaqueWindow)
     }
 }
 
+// The title shows over content that reaches under the title bar, also when the bar is transparent, unless the
+// title is hidden.
+TEST_F(WindowTest, TheTitleBarDrawsTheTitleUnlessItIsHidden)
+{
+    const struct {
+        bool transparent;
+        Window::TitleVisibility visibility;
+        bool inked;
+    } cases[] = {
+        { true, Window::TitleVisibility::Visible, true },
+        { false, Window::TitleVisibility::Visible, true },
+        { true, Window::TitleVisibility::Hidden, false },
+    };
+    for (const auto& c : cases) {
+        Window window(
+            QRectF(0, 0, 300, 100), WindowStyle::titled | WindowStyle::closable | WindowStyle::fullSizeContentView);
+        window.setReleasedWhenClosed(false);
+        window.setAppearance(Appearance::aqua());
+        window.contentView()->setWantsLayer(true);
+        window.contentView()->layer()->setBackgroundColor(QColor(255, 255, 255));
+        window.setTitle(QStringLiteral("New version found: 2.0"));
+        window.setTitlebarAppearsTransparent(c.transparent);
+        window.setTitleVisibility(c.visibility);
+        window.orderFront();
+        const QImage image = window.snapshot(1.0);
+        int ink = 0;
+        for (int y = 0; y < 28; ++y)
+            for (int x = 80; x < 220; ++x)
+                ink += image.pixelColor(x, y).lightness() < 110;
+        EXPECT_EQ(ink > 10, c.inked) << c.transparent << " " << int(c.visibility);
+    }
+}
+
 } // namespace
