@@ -111,8 +111,8 @@ QVariant argumentValue(Input& in, int kind, int depth)
 
 QVariant value(Input& in, int depth)
 {
-    // Past the bus's nesting limit the sender refuses the message; a little beyond is enough to try it.
-    const int kind = depth > 40 || in.atEnd() ? 0 : in.byte() % 21;
+    // Deep enough for the center's own limit; far deeper, the bus puts the sender out.
+    const int kind = depth > 20 || in.atEnd() ? 0 : in.byte() % 21;
     switch (kind) {
     case 0:
         return QString::fromUtf8(in.bytes());
@@ -203,13 +203,33 @@ bool isPropertyListValue(const QVariant& value, int depth)
     }
 }
 
-// Runs the bus traffic until the end mark has come back: everything sent before it has arrived or was dropped.
-void receiveUntilTheEnd()
+QString busAddress;
+
+QDBusConnection sender()
+{
+    return QDBusConnection(QStringLiteral("fuzz-sender"));
+}
+
+void connectSender()
+{
+    QDBusConnection::disconnectFromBus(QStringLiteral("fuzz-sender"));
+    if (!QDBusConnection::connectToBus(busAddress, QStringLiteral("fuzz-sender")).isConnected()) {
+        fuzz::checkFailed("a sender on the private bus", __FILE__, __LINE__);
+    }
+}
+
+// Runs the bus traffic until the end mark has come back (everything sent before it has arrived or was
+// dropped), or until the bus has put out a sender whose message it found invalid (nested too deep).
+void receiveUntilTheEnd(bool fromSender)
 {
     QDeadlineTimer deadline(10000);
-    while (!ended && !deadline.hasExpired()) {
+    while (!ended && !deadline.hasExpired() && (!fromSender || sender().isConnected())) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         platform::RunLoop::main().runUntilIdle();
+    }
+    if (fromSender && !ended && !sender().isConnected()) {
+        connectSender();
+        return;
     }
     FUZZ_CHECK(ended);
     ended = false;
@@ -239,9 +259,8 @@ void fuzz::setUp()
     }
     center->addObserver(fuzzName, [](const DistributedNotification& n) { arrived.push_back(n); });
     center->addObserver(endName, [](const DistributedNotification&) { ended = true; });
-    if (!QDBusConnection::connectToBus(address, QStringLiteral("fuzz-sender")).isConnected()) {
-        fuzz::checkFailed("a sender on the private bus", __FILE__, __LINE__);
-    }
+    busAddress = address;
+    connectSender();
     std::atexit([] { busDaemon->kill(); });
 }
 
@@ -255,21 +274,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         payload.insert(QString::fromUtf8(in.bytes()), value(in, 1));
     }
 
-    QDBusConnection sender(QStringLiteral("fuzz-sender"));
     QDBusMessage signal = QDBusMessage::createSignal(path, interface, QStringLiteral("Notification"));
     signal << fuzzName << object << bool(flags & 1) << payload;
-    const bool sent = sender.send(signal);
+    const bool sent = sender().send(signal);
     // The sender's end mark follows its notification on the same connection.
-    sender.send(QDBusMessage::createSignal(path, interface, QStringLiteral("Notification"))
+    sender().send(QDBusMessage::createSignal(path, interface, QStringLiteral("Notification"))
         << endName << QString() << false << QVariantMap());
     arrived.clear();
-    receiveUntilTheEnd();
+    receiveUntilTheEnd(true);
     if (!sent || arrived.empty()) {
         return 0;
     }
     FUZZ_CHECK(arrived.size() == 1);
     const DistributedNotification first = arrived.front();
-    FUZZ_CHECK(first.name == fuzzName && first.object == object);
+    // A text travels up to its first NUL, as the bus library takes C strings.
+    FUZZ_CHECK(first.name == fuzzName && first.object == object.left(object.indexOf(QChar(0))));
     FUZZ_CHECK(first.userInfo.has_value() == bool(flags & 1));
     if (!first.userInfo) {
         return 0;
@@ -280,7 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     arrived.clear();
     center->post(fuzzName, first.userInfo, first.object);
     sendEnd();
-    receiveUntilTheEnd();
+    receiveUntilTheEnd(false);
     FUZZ_CHECK(arrived.size() == 1);
     FUZZ_CHECK(arrived.front().userInfo && fuzz::sameTree(*arrived.front().userInfo, *first.userInfo));
     return 0;

@@ -3,6 +3,7 @@
 // a property list, in memory and through both file formats, that reads into the same descriptor.
 
 #include "FuzzEnvironment.h"
+#include "PlistTree.h"
 
 #include "Platform/Desktop/AppleEventDescriptor.h"
 #include "Platform/Foundation/PropertyList.h"
@@ -34,7 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         FUZZ_CHECK(!file.isEmpty());
         const auto read = AppleEventDescriptor::fromPropertyList(PropertyList::parse(file));
-        FUZZ_CHECK(read && *read == *descriptor);
+        FUZZ_CHECK(read);
+        // XML writes every NaN as "nan": the bits of its payload do not survive, the value does.
+        FUZZ_CHECK(format == PropertyList::Format::Binary ? *read == *descriptor
+                                                          : fuzz::sameTree(read->toPropertyList(), written));
     }
     return 0;
 }

@@ -89,6 +89,16 @@ std::vector<Watched> outside(const QByteArray& bookmark)
     return watched;
 }
 
+QByteArray sealed(const QByteArray& payload)
+{
+    QByteArray seal(32, '\0');
+    unsigned int written = 0;
+    HMAC(EVP_sha256(), sealKey.constData(), int(sealKey.size()),
+        reinterpret_cast<const unsigned char*>(payload.constData()), size_t(payload.size()),
+        reinterpret_cast<unsigned char*>(seal.data()), &written);
+    return payload + seal;
+}
+
 void checkUnchanged(const std::vector<Watched>& before)
 {
     for (const Watched& item : before) {

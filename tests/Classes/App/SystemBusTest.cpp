@@ -26,6 +26,11 @@ struct SystemBusCase {
     bool joins;
 };
 
+void PrintTo(const SystemBusCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SystemBusTest : public ::testing::TestWithParam<SystemBusCase> {
 protected:
     void TearDown() override { QDBusConnection::disconnectFromBus(QStringLiteral("system-bus-test")); }
