@@ -76,7 +76,9 @@ private:
     std::size_t offset_ = 0;
 };
 
-QVariant value(Input& in, int depth);
+// Inside a hand-built argument no hand-built argument nests: the bus library's writer overruns a buffer on
+// such a value (a fault of the sending side, which the center never sees).
+QVariant value(Input& in, int depth, bool insideArgument = false);
 
 // A structure, a dictionary keyed by integers or a list of integers: written by hand, as no value type has
 // those signatures.
@@ -86,16 +88,16 @@ QVariant argumentValue(Input& in, int kind, int depth)
     const int count = in.byte() % 5;
     if (kind == 0) {
         argument.beginStructure();
-        argument << QDBusVariant(value(in, depth + 1));
+        argument << QDBusVariant(value(in, depth + 1, true));
         for (int i = 0; i < count; ++i) {
-            argument << QDBusVariant(value(in, depth + 1));
+            argument << QDBusVariant(value(in, depth + 1, true));
         }
         argument.endStructure();
     } else if (kind == 1) {
         argument.beginMap(QMetaType::fromType<int>(), QMetaType::fromType<QDBusVariant>());
         for (int i = 0; i < count; ++i) {
             argument.beginMapEntry();
-            argument << in.number<int>() << QDBusVariant(value(in, depth + 1));
+            argument << in.number<int>() << QDBusVariant(value(in, depth + 1, true));
             argument.endMapEntry();
         }
         argument.endMap();
@@ -109,10 +111,13 @@ QVariant argumentValue(Input& in, int kind, int depth)
     return QVariant::fromValue(argument);
 }
 
-QVariant value(Input& in, int depth)
+QVariant value(Input& in, int depth, bool insideArgument)
 {
     // Deep enough for the center's own limit; far deeper, the bus puts the sender out.
-    const int kind = depth > 20 || in.atEnd() ? 0 : in.byte() % 21;
+    int kind = depth > 20 || in.atEnd() ? 0 : in.byte() % 21;
+    if (insideArgument && kind >= 11 && kind <= 13) {
+        kind = 9;
+    }
     switch (kind) {
     case 0:
         return QString::fromUtf8(in.bytes());
@@ -137,14 +142,14 @@ QVariant value(Input& in, int depth)
     case 9: {
         QVariantList list;
         for (int i = in.byte() % 5; i > 0; --i) {
-            list << value(in, depth + 1);
+            list << value(in, depth + 1, insideArgument);
         }
         return list;
     }
     case 10: {
         QVariantMap map;
         for (int i = in.byte() % 5; i > 0; --i) {
-            map.insert(QString::fromUtf8(in.bytes()), value(in, depth + 1));
+            map.insert(QString::fromUtf8(in.bytes()), value(in, depth + 1, insideArgument));
         }
         return map;
     }
@@ -163,9 +168,10 @@ QVariant value(Input& in, int depth)
     case 18:
         return QVariant::fromValue(in.number<uint>());
     case 19:
-        return QVariant::fromValue(QDBusVariant(value(in, depth + 1)));
+        return QVariant::fromValue(QDBusVariant(value(in, depth + 1, insideArgument)));
     default:
-        return QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(value(in, depth + 1)))));
+        return QVariant::fromValue(
+            QDBusVariant(QVariant::fromValue(QDBusVariant(value(in, depth + 1, insideArgument)))));
     }
 }
 

@@ -42,14 +42,15 @@ struct Trace {
     }
 };
 
-// A folder's entries come and go with other processes; its identity and permissions stay.
+// A folder's entries come and go with other processes (the named item may be a folder too); its identity
+// and permissions stay.
 Trace traceOf(const QString& path, bool folder)
 {
     struct stat info { };
     if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0) {
         return {};
     }
-    if (folder) {
+    if (folder || S_ISDIR(info.st_mode)) {
         return { true, info.st_dev, info.st_ino, info.st_mode, 0, {} };
     }
     return { true, info.st_dev, info.st_ino, info.st_mode, info.st_size, info.st_ctim };
