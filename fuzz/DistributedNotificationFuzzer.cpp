@@ -76,28 +76,27 @@ private:
     std::size_t offset_ = 0;
 };
 
-// Inside a hand-built argument no hand-built argument nests: the bus library's writer overruns a buffer on
-// such a value (a fault of the sending side, which the center never sees).
-QVariant value(Input& in, int depth, bool insideArgument = false);
+QVariant value(Input& in, int depth);
 
 // A structure, a dictionary keyed by integers or a list of integers: written by hand, as no value type has
-// those signatures.
-QVariant argumentValue(Input& in, int kind, int depth)
+// those signatures. Of basic values only: the bus library's writer overruns its buffer on a variant inside
+// such a hand-built value (on the sending side, which the center never sees).
+QVariant argumentValue(Input& in, int kind)
 {
     QDBusArgument argument;
     const int count = in.byte() % 5;
     if (kind == 0) {
         argument.beginStructure();
-        argument << QDBusVariant(value(in, depth + 1, true));
+        argument << in.number<int>() << QString::fromUtf8(in.bytes());
         for (int i = 0; i < count; ++i) {
-            argument << QDBusVariant(value(in, depth + 1, true));
+            argument << in.number<double>();
         }
         argument.endStructure();
     } else if (kind == 1) {
-        argument.beginMap(QMetaType::fromType<int>(), QMetaType::fromType<QDBusVariant>());
+        argument.beginMap(QMetaType::fromType<int>(), QMetaType::fromType<QString>());
         for (int i = 0; i < count; ++i) {
             argument.beginMapEntry();
-            argument << in.number<int>() << QDBusVariant(value(in, depth + 1, true));
+            argument << in.number<int>() << QString::fromUtf8(in.bytes());
             argument.endMapEntry();
         }
         argument.endMap();
@@ -111,13 +110,10 @@ QVariant argumentValue(Input& in, int kind, int depth)
     return QVariant::fromValue(argument);
 }
 
-QVariant value(Input& in, int depth, bool insideArgument)
+QVariant value(Input& in, int depth)
 {
     // Deep enough for the center's own limit; far deeper, the bus puts the sender out.
-    int kind = depth > 20 || in.atEnd() ? 0 : in.byte() % 21;
-    if (insideArgument && kind >= 11 && kind <= 13) {
-        kind = 9;
-    }
+    const int kind = depth > 20 || in.atEnd() ? 0 : in.byte() % 21;
     switch (kind) {
     case 0:
         return QString::fromUtf8(in.bytes());
@@ -142,21 +138,21 @@ QVariant value(Input& in, int depth, bool insideArgument)
     case 9: {
         QVariantList list;
         for (int i = in.byte() % 5; i > 0; --i) {
-            list << value(in, depth + 1, insideArgument);
+            list << value(in, depth + 1);
         }
         return list;
     }
     case 10: {
         QVariantMap map;
         for (int i = in.byte() % 5; i > 0; --i) {
-            map.insert(QString::fromUtf8(in.bytes()), value(in, depth + 1, insideArgument));
+            map.insert(QString::fromUtf8(in.bytes()), value(in, depth + 1));
         }
         return map;
     }
     case 11:
     case 12:
     case 13:
-        return argumentValue(in, kind - 11, depth);
+        return argumentValue(in, kind - 11);
     case 14:
         return QStringList { QString::fromUtf8(in.bytes()), QString::fromUtf8(in.bytes()) };
     case 15:
@@ -168,10 +164,9 @@ QVariant value(Input& in, int depth, bool insideArgument)
     case 18:
         return QVariant::fromValue(in.number<uint>());
     case 19:
-        return QVariant::fromValue(QDBusVariant(value(in, depth + 1, insideArgument)));
+        return QVariant::fromValue(QDBusVariant(value(in, depth + 1)));
     default:
-        return QVariant::fromValue(
-            QDBusVariant(QVariant::fromValue(QDBusVariant(value(in, depth + 1, insideArgument)))));
+        return QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(value(in, depth + 1)))));
     }
 }
 
