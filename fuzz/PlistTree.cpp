@@ -1,5 +1,8 @@
 #include "PlistTree.h"
 
+#include "Platform/Foundation/PropertyListDate.h"
+#include "Platform/Foundation/PropertyListUID.h"
+
 #include <QDateTime>
 #include <QVariantList>
 #include <QVariantMap>
@@ -7,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace fuzz {
 
@@ -21,8 +25,25 @@ qint64 floorSeconds(qint64 ms)
 
 bool sameTree(const QVariant& a, const QVariant& b, bool wholeSeconds)
 {
+    using platform::PropertyListDate;
+    using platform::PropertyListUID;
+    if (wholeSeconds && PropertyListDate::isDate(a) && PropertyListDate::isDate(b)) {
+        return floorSeconds(a.toDateTime().toMSecsSinceEpoch()) == floorSeconds(b.toDateTime().toMSecsSinceEpoch());
+    }
+    // XML writes a UID as the platform does, a dictionary of its number under "CF$UID".
+    if (wholeSeconds && a.metaType() == QMetaType::fromType<PropertyListUID>()) {
+        const quint64 number = a.value<PropertyListUID>().value();
+        const QVariant integer = number > quint64(std::numeric_limits<qint64>::max())
+            ? QVariant::fromValue(number)
+            : QVariant::fromValue(qint64(number));
+        return sameTree(QVariantMap { { QStringLiteral("CF$UID"), integer } }, b, wholeSeconds);
+    }
     if (a.metaType() != b.metaType()) {
         return false;
+    }
+    if (a.metaType() == QMetaType::fromType<PropertyListDate>()
+        || a.metaType() == QMetaType::fromType<PropertyListUID>()) {
+        return a == b;
     }
     switch (a.metaType().id()) {
     case QMetaType::Double:

@@ -1,5 +1,6 @@
 // Writes the seeds that the project's own code makes: binary property lists (preference files, compiled
-// string tables, bookmark records, archived and stored shortcuts) and UTF-16 string tables. Usage: VelmoFuzzSeeds <fuzz/corpus folder>.
+// string tables, bookmark records, archived and stored shortcuts, scripts' results) and UTF-16 string tables. Usage:
+// VelmoFuzzSeeds <fuzz/corpus folder>.
 
 #include "PZKit/Services/PZShortcut.h"
 #include "Platform/Foundation/PropertyList.h"
@@ -133,6 +134,29 @@ int main(int argc, char** argv)
     write(QStringLiteral("URLBookmarksFuzzer"), QStringLiteral("unsealed"),
         QByteArray(1, '\x02') + bookmarkRecord(QStringLiteral("/tmp"), true) + QByteArray(32, '\x5a'));
 
+    write(QStringLiteral("URLBookmarksFuzzer"), QStringLiteral("sealed-outside"),
+        QByteArray(1, '\x01') + bookmarkRecord(QStringLiteral("/etc/hostname"), true));
+
+    // A script's results: a record of every kind a script prints, a list, a bare text.
+    const QVariantMap result {
+        { QStringLiteral("name"), QStringLiteral("Atlas") },
+        { QStringLiteral("count"), qint64(3) },
+        { QStringLiteral("large"), qint64(1) << 40 },
+        { QStringLiteral("scale"), 1.5 },
+        { QStringLiteral("visible"), true },
+        { QStringLiteral("opened"), QDateTime(QDate(2026, 2, 3), QTime(4, 5, 6), Qt::UTC) },
+        { QStringLiteral("data"), QByteArray("\x00\x01\xfe", 3) },
+        { QStringLiteral("windows"),
+            QVariantList { QStringLiteral("Map"), QVariantMap { { QStringLiteral("id"), qint64(7) } } } },
+    };
+    write(QStringLiteral("ScriptResultFuzzer"), QStringLiteral("record.binary.plist"), PropertyList::serialize(result));
+    write(QStringLiteral("ScriptResultFuzzer"), QStringLiteral("record.xml.plist"),
+        PropertyList::serialize(result, PropertyList::Format::Xml));
+    write(QStringLiteral("ScriptResultFuzzer"), QStringLiteral("list.binary.plist"),
+        PropertyList::serialize(QVariantList { qint64(-1), QString(), QVariantList {} }));
+    write(QStringLiteral("ScriptResultFuzzer"), QStringLiteral("text.xml.plist"),
+        PropertyList::serialize(QStringLiteral("Velmo Dock"), PropertyList::Format::Xml));
+
     // Shortcut seeds: the form (0 archive, 1 dictionary), the layout, then the stored bytes.
     const pz::PZShortcut commandShiftP(35, 0x120000);
     const pz::PZShortcut optionF5(96, 0xC80000);
@@ -143,6 +167,7 @@ int main(int argc, char** argv)
     write(QStringLiteral("ShortcutFuzzer"), QStringLiteral("dictionary-binary"),
         QByteArray("\x01\x02", 2) + PropertyList::serialize(optionF5.dictionaryValue()));
     write(QStringLiteral("ShortcutFuzzer"), QStringLiteral("dictionary-xml"),
-        QByteArray("\x01\x00", 2) + PropertyList::serialize(commandShiftP.dictionaryValue(), PropertyList::Format::Xml));
+        QByteArray("\x01\x00", 2)
+            + PropertyList::serialize(commandShiftP.dictionaryValue(), PropertyList::Format::Xml));
     return 0;
 }

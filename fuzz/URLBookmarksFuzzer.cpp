@@ -6,8 +6,14 @@
 
 #include "Platform/Desktop/URLBookmarks.h"
 #include "Platform/Foundation/FileURL.h"
+#include "Platform/Foundation/PropertyList.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -18,6 +24,71 @@ using platform::URLBookmarks;
 namespace {
 
 QByteArray sealKey;
+QString realKeyPath;
+
+// What a change would alter: the item's identity, kind, permissions, size and change time.
+struct Trace {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+    off_t size = 0;
+    timespec changed {};
+
+    bool operator==(const Trace& other) const
+    {
+        return exists == other.exists && device == other.device && inode == other.inode && mode == other.mode
+            && size == other.size && changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+// A folder's entries come and go with other processes (the named item may be a folder too); its identity
+// and permissions stay.
+Trace traceOf(const QString& path, bool folder)
+{
+    struct stat info { };
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0) {
+        return {};
+    }
+    if (folder || S_ISDIR(info.st_mode)) {
+        return { true, info.st_dev, info.st_ino, info.st_mode, 0, {} };
+    }
+    return { true, info.st_dev, info.st_ino, info.st_mode, info.st_size, info.st_ctim };
+}
+
+struct Watched {
+    QString path;
+    bool folder;
+    Trace trace;
+};
+
+// The places outside the private folder a resolution could reach: the item the record names and its folder
+// (the kernel's own folders excepted, whose times move by themselves), and the key of the user's real home.
+std::vector<Watched> outside(const QByteArray& bookmark)
+{
+    std::vector<Watched> watched { { realKeyPath, false, traceOf(realKeyPath, false) } };
+    if (bookmark.size() <= 32) {
+        return watched;
+    }
+    const QString path = platform::PropertyList::parse(bookmark.first(bookmark.size() - 32))
+                             .toMap()
+                             .value(QStringLiteral("path"))
+                             .toString();
+    const QString folder = fuzz::FuzzEnvironment::folder();
+    if (!path.startsWith(u'/') || path == folder || path.startsWith(folder + u'/')) {
+        return watched;
+    }
+    for (const char* kernel : { "/proc", "/sys", "/dev", "/run" }) {
+        const QString root = QLatin1String(kernel);
+        if (path == root || path.startsWith(root + u'/')) {
+            return watched;
+        }
+    }
+    const QString parent = QFileInfo(path).absolutePath();
+    watched.push_back({ path, false, traceOf(path, false) });
+    watched.push_back({ parent, true, traceOf(parent, true) });
+    return watched;
+}
 
 QByteArray sealed(const QByteArray& payload)
 {
@@ -27,6 +98,13 @@ QByteArray sealed(const QByteArray& payload)
         reinterpret_cast<const unsigned char*>(payload.constData()), size_t(payload.size()),
         reinterpret_cast<unsigned char*>(seal.data()), &written);
     return payload + seal;
+}
+
+void checkUnchanged(const std::vector<Watched>& before)
+{
+    for (const Watched& item : before) {
+        FUZZ_CHECK(traceOf(item.path, item.folder) == item.trace);
+    }
 }
 
 } // namespace
@@ -39,11 +117,17 @@ void fuzz::setUp()
     if (!URLBookmarks::shared().bookmarkData(platform::FileURL::fileURLWithPath(item), 0)) {
         fuzz::checkFailed("a bookmark of a file in the private folder", __FILE__, __LINE__);
     }
+    if (!URLBookmarks::keyFilePath().startsWith(fuzz::FuzzEnvironment::folder() + u'/')) {
+        fuzz::checkFailed("the key inside the private folder", __FILE__, __LINE__);
+    }
     QFile key(URLBookmarks::keyFilePath());
     if (!key.open(QIODevice::ReadOnly)) {
         fuzz::checkFailed("the key of the private home", __FILE__, __LINE__);
     }
     sealKey = key.readAll();
+    if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) {
+        realKeyPath = QFile::decodeName(user->pw_dir) + QStringLiteral("/Library/Keychains/ScopedBookmarks.key");
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -59,9 +143,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray payload = fuzz::FuzzEnvironment::bytes(data + 1, size - 1);
     const QByteArray bookmark = (mode & 2) != 0 ? payload : sealed(payload);
 
+    const std::vector<Watched> before = outside(bookmark);
     bool stale = true;
     platform::Error error;
     const auto url = URLBookmarks::shared().resolve(bookmark, options, &stale, &error);
+    checkUnchanged(before);
+    QFile key(URLBookmarks::keyFilePath());
+    FUZZ_CHECK(key.open(QIODevice::ReadOnly) && key.readAll() == sealKey);
     if (!url) {
         FUZZ_CHECK(!stale);
         return 0;
@@ -72,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         URLBookmarks::shared().stopAccessingSecurityScopedResource(*url);
         // Granted locations would pile up over a run.
         URLBookmarks::shared().reset();
+        checkUnchanged(before);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // The maker's update-policy feed (XML, at most 1 MiB): parsing never crashes or hangs, a document that is not
-// well-formed leaves no record, and the fields read go through what the update check does with them.
+// well-formed leaves no record, the fields read go through what the update check does with them, and a record
+// read, written back as a feed and read again, gives the same values.
 
 #include "FuzzEnvironment.h"
 
@@ -7,7 +8,41 @@
 #include "PZKit/Services/DateFunctions.h"
 #include "PZKit/Services/PZUpdateXMLParserDelegate.h"
 
+#include <QXmlStreamWriter>
+
+using pz::PZUpdateXMLModel;
 using pz::PZUpdateXMLParserDelegate;
+
+namespace {
+
+QByteArray written(const PZUpdateXMLModel& update)
+{
+    QByteArray out;
+    QXmlStreamWriter writer(&out);
+    writer.writeStartDocument();
+    writer.writeStartElement(QStringLiteral("update"));
+    const std::pair<const char*, const std::optional<QString>*> texts[] = {
+        { "Name", &update.Name },
+        { "BundleId", &update.BundleId },
+        { "MiniVersion", &update.MiniVersion },
+        { "ExpiredOSVersion", &update.ExpiredOSVersion },
+        { "ExpiredDate", &update.ExpiredDate },
+    };
+    for (const auto& [name, text] : texts) {
+        if (*text) {
+            writer.writeTextElement(QLatin1String(name), **text);
+        }
+    }
+    if (update.ForceUpdateToTheLatest) {
+        writer.writeTextElement(QStringLiteral("ForceUpdateToTheLatest"),
+            *update.ForceUpdateToTheLatest ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    return out;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -30,5 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (update.ExpiredDate && !update.ExpiredDate->isEmpty()) {
         (void)pz::DateFunctions::date(*update.ExpiredDate, QStringLiteral("yyyy-MM-dd"), true);
     }
+    PZUpdateXMLParserDelegate again;
+    FUZZ_CHECK(again.parse(written(update)) && again.update());
+    FUZZ_CHECK(*again.update() == update);
     return 0;
 }

@@ -2,8 +2,12 @@
 
 #include "App/AppManager.h"
 
+#include "Platform/Desktop/LoginManagerWake.h"
+
 void AppDelegate::applicationDidFinishLaunching(const platform::Notification&)
 {
+    // The system's wakes reach the workspace of the tool only, never of a process that merely uses the kit.
+    platform::LoginManagerWake::startOnSystemBus();
     AppManager::shared().start();
 }
 

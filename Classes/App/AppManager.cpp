@@ -18,13 +18,11 @@ const QString mainAppBundleIdentifier = QStringLiteral("cn.zerbast71.Velmo");
 constexpr double watchdogInterval = 5.0;
 
 // The main application's notifications steer the tool, so only the main application itself may send them:
-// the sender's bus connection must own the main application's name, or have owned it until it quit just
-// after posting. The bus stamps that connection name on each notification, so nothing has to be asked of the
-// bus once the sender has left.
+// the sender's bus connection must have owned the main application's name when its notification arrived. The
+// transport fixes those names on arrival, so a main application that posts and quits at once still counts.
 bool isFromMainApp(const pz::PZCFNotificationCenter::Sender& sender)
 {
-    return !sender.busName.isEmpty()
-        && platform::Workspace::shared().bundleIdentifiersOfBusSender(sender.busName).contains(mainAppBundleIdentifier);
+    return !sender.busName.isEmpty() && sender.names.contains(mainAppBundleIdentifier);
 }
 
 } // namespace
@@ -35,7 +33,10 @@ AppManager& AppManager::shared()
     return *manager;
 }
 
-AppManager::AppManager() : config_(std::make_shared<Config>()) { }
+AppManager::AppManager()
+    : config_(std::make_shared<Config>())
+{
+}
 
 void AppManager::start()
 {
@@ -43,8 +44,8 @@ void AppManager::start()
     loadConfig();
     addObservers();
 
-    watchdog_ = pz::Async::makeTimer(this, watchdogInterval, QVariant(), true,
-                                     [this](platform::Timer& timer) { checkMainAppRunning(timer); });
+    watchdog_ = pz::Async::makeTimer(
+        this, watchdogInterval, QVariant(), true, [this](platform::Timer& timer) { checkMainAppRunning(timer); });
     platform::RunLoop::main().addTimer(watchdog_);
 
     DisplayManager::shared().start();
@@ -59,25 +60,25 @@ void AppManager::addObservers()
 {
     auto& center = pz::PZCFNotificationCenter::shared();
     auto fromMainApp = [](const QString& name, std::function<void()> action) {
-        return [name, action = std::move(action)](const pz::PZCFNotificationCenter::UserInfo&,
-                                                   const pz::PZCFNotificationCenter::Sender& sender) {
+        return [name, action = std::move(action)](
+                   const pz::PZCFNotificationCenter::UserInfo&, const pz::PZCFNotificationCenter::Sender& sender) {
             if (!isFromMainApp(sender)) {
                 const QString process = sender.pid ? QString::number(*sender.pid) : QStringLiteral("unknown");
                 pz::PZLog({ QStringLiteral("ignored %1 from %2 (process %3), which is not the main application")
-                                .arg(name, sender.busName.isEmpty() ? QStringLiteral("this process") : sender.busName,
-                                    process) },
-                          pz::__PZLogStyle::warning());
+                                  .arg(name, sender.busName.isEmpty() ? QStringLiteral("this process") : sender.busName,
+                                      process) },
+                    pz::__PZLogStyle::warning());
                 return;
             }
             action();
         };
     };
     center.addObserverWithSender(this, NotificationNames::appConfigChanged,
-                                 fromMainApp(NotificationNames::appConfigChanged, [this] { loadConfig(); }));
+        fromMainApp(NotificationNames::appConfigChanged, [this] { loadConfig(); }));
     center.addObserverWithSender(this, NotificationNames::mainAppTerminate,
-                                 fromMainApp(NotificationNames::mainAppTerminate, [this] { mainAppDidTerminate(); }));
+        fromMainApp(NotificationNames::mainAppTerminate, [this] { mainAppDidTerminate(); }));
     center.addObserverWithSender(this, NotificationNames::appLanguageChanged,
-                                 fromMainApp(NotificationNames::appLanguageChanged, [this] { appLanguageDidChange(); }));
+        fromMainApp(NotificationNames::appLanguageChanged, [this] { appLanguageDidChange(); }));
 }
 
 void AppManager::mainAppDidTerminate()

@@ -1,5 +1,7 @@
 #include "App/Config.h"
 
+#include "Platform/Foundation/PropertyListDate.h"
+
 #include <QDateTime>
 #include <QMetaProperty>
 
@@ -8,6 +10,9 @@
 #include <optional>
 
 namespace {
+
+// A date's text is its seconds since 1970; property-list dates count from 2001.
+constexpr double secondsFrom1970To2001 = 978307200.0;
 
 bool isInteger(const QVariant& value)
 {
@@ -32,6 +37,9 @@ std::optional<double> numberFromText(const QVariant& value)
     QString text;
     if (value.typeId() == QMetaType::QDateTime) {
         text = QString::number(double(value.toDateTime().toMSecsSinceEpoch()) / 1000.0, 'g', 17);
+    } else if (value.metaType() == QMetaType::fromType<platform::PropertyListDate>()) {
+        text = QString::number(
+            value.value<platform::PropertyListDate>().referenceSeconds() + secondsFrom1970To2001, 'g', 17);
     } else if (value.typeId() == QMetaType::Bool) {
         text = value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     } else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {

@@ -219,7 +219,8 @@ void PZCFNotificationCenter::handleArrival(const platform::DistributedNotificati
     if (found == center->observerDict_.end()) {
         return;
     }
-    const Sender sender { notification.senderBusName, notification.senderUid, notification.senderPid };
+    const Sender sender { notification.senderBusName, notification.senderUid, notification.senderPid,
+        notification.senderNames };
     for (const auto& record : found->second) {
         if (!record->observer) {
             continue;

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <functional>
@@ -31,11 +32,14 @@ public:
 
     // Who posted an arrival, as the transport reports it. Lets a caller accept a name only from a known peer.
     // The bus name is the sender's unique connection name (empty for a post from this process); the user and
-    // process ids are missing when the sender had already left when its post arrived.
+    // process ids are missing when the sender had already left when its post arrived. The names are the
+    // well-known bus names the sender owned as its post arrived, fixed then: however late the delivery, a
+    // sender that quit right after posting is still known by them.
     struct Sender {
         QString busName;
         std::optional<uint> uid;
         std::optional<qint64> pid;
+        QStringList names;
     };
     using SenderReceiveHandler = std::function<void(const UserInfo&, const Sender&)>;
 

@@ -2,6 +2,7 @@
 
 #include "PZKit/Foundation/ApplicationInfo.h"
 #include "Platform/Foundation/ProcessInfo.h"
+#include "Platform/Foundation/PropertyListDate.h"
 #include "Platform/Foundation/SystemLog.h"
 
 #include <QAssociativeIterable>
@@ -196,6 +197,9 @@ QString plainDescription(const QVariant& value, bool nested)
     case QMetaType::QDateTime:
         return value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
     default:
+        if (value.metaType() == QMetaType::fromType<platform::PropertyListDate>()) {
+            return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+        }
         break;
     }
     if (value.canConvert<QString>()) {
@@ -400,8 +404,8 @@ QString PZLogText(const QVariantList& items, const __PZLogStyle& style)
     return prefix.isEmpty() ? text : prefix + u' ' + text;
 }
 
-void PZLog(const QVariantList& items, const __PZLogStyle& style, const QString& file, const QString& function,
-           qint64 line)
+void PZLog(
+    const QVariantList& items, const __PZLogStyle& style, const QString& file, const QString& function, qint64 line)
 {
     if (!logEnabled()) {
         return;
@@ -424,7 +428,7 @@ void PZLog(const QVariantList& items, const __PZLogStyle& style, std::source_loc
         return;
     }
     PZLog(items, style, QString::fromUtf8(location.file_name()), QString::fromUtf8(location.function_name()),
-          location.line());
+        location.line());
 }
 
 } // namespace pz

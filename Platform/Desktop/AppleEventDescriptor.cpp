@@ -1,6 +1,8 @@
 #include "Platform/Desktop/AppleEventDescriptor.h"
 
 #include "Platform/Foundation/FileURL.h"
+#include "Platform/Foundation/PropertyListDate.h"
+#include "Platform/Foundation/PropertyListUID.h"
 
 #include <cstring>
 #include <limits>
@@ -259,6 +261,12 @@ QVariant AppleEventDescriptor::toPropertyList() const
 
 std::optional<AppleEventDescriptor> AppleEventDescriptor::fromPropertyList(const QVariant& value)
 {
+    if (value.metaType() == QMetaType::fromType<PropertyListDate>()) {
+        return descriptorWithDate(value.toDateTime());
+    }
+    if (value.metaType() == QMetaType::fromType<PropertyListUID>()) {
+        return fromPropertyList(QVariant::fromValue(value.value<PropertyListUID>().value()));
+    }
     switch (value.metaType().id()) {
     case QMetaType::QString:
         return descriptorWithString(value.toString());

@@ -12,7 +12,8 @@ namespace platform {
 class LoginManagerWake : public QObject {
     Q_OBJECT
 public:
-    // Listens on the system bus, once for the process; the workspace starts it.
+    // Listens on the system bus, once for the process. Only the tool does: a test process stays off the
+    // machine's system bus, where a real suspend would post wakes into it.
     static void startOnSystemBus();
 
     // Listens on the bus at the address (a bus of a test's own); the system bus when the address is empty.

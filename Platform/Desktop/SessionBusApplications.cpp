@@ -134,12 +134,6 @@ void SessionBusApplications::refresh()
         if (known) {
             continue;
         }
-        if (!owners_.contains(name)) {
-            const QDBusReply<QString> owner = bus->serviceOwner(name);
-            if (owner.isValid()) {
-                owners_.insert(name, owner.value());
-            }
-        }
         const QDBusReply<uint> pid = bus->servicePid(name);
         const QDBusReply<uint> uid = bus->serviceUid(name);
         if (!pid.isValid() || qint64(pid.value()) == ownPid) {
@@ -156,65 +150,19 @@ void SessionBusApplications::refresh()
     }
 }
 
-QStringList SessionBusApplications::namesOwnedBy(const QString& uniqueName) const
-{
-    QStringList names;
-    if (uniqueName.isEmpty()) {
-        return names;
-    }
-    for (auto it = owners_.cbegin(); it != owners_.cend(); ++it) {
-        if (it.value() == uniqueName) {
-            names.append(it.key());
-        }
-    }
-    for (const Departure& departure : departed_) {
-        if (departure.owner == uniqueName && !names.contains(departure.name)) {
-            names.append(departure.name);
-        }
-    }
-    return names;
-}
-
-void SessionBusApplications::forgetDeparturesUpTo(quint64 serial)
-{
-    departed_.removeIf([serial](const Departure& departure) { return departure.serial <= serial; });
-}
-
-void SessionBusApplications::onOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner)
+void SessionBusApplications::onOwnerChanged(const QString& name, const QString& oldOwner, const QString&)
 {
     if (!isApplicationName(name)) {
         return;
     }
-    // Recorded at once: the signals that follow on this connection may come from the new owner.
-    if (newOwner.isEmpty()) {
-        owners_.remove(name);
-    } else {
-        owners_.insert(name, newOwner);
-    }
-    quint64 serial = 0;
-    if (!oldOwner.isEmpty()) {
-        if (!stale_.contains(name)) {
-            stale_.append(name);
-        }
-        // A peer that posts and quits at once: its last signals were read before this and are still on their
-        // way through the main queue (the center's turn, then the kit's), so the old owner stays known until a
-        // turn queued behind them.
-        serial = ++departures_;
-        departed_.append({ serial, name, oldOwner });
+    if (!oldOwner.isEmpty() && !stale_.contains(name)) {
+        stale_.append(name);
     }
     // Handed to the main queue, where every list change of the workspace is delivered.
     QPointer<SessionBusApplications> self(this);
-    RunLoop::main().post([self, serial] {
-        if (!self) {
-            return;
-        }
-        self->refresh();
-        if (serial != 0) {
-            RunLoop::main().post([self, serial] {
-                if (self) {
-                    self->forgetDeparturesUpTo(serial);
-                }
-            });
+    RunLoop::main().post([self] {
+        if (self) {
+            self->refresh();
         }
     });
 }

@@ -1,6 +1,5 @@
 #include "Platform/Desktop/Workspace.h"
 
-#include "Platform/Desktop/LoginManagerWake.h"
 #include "Platform/Desktop/ServiceSlot.h"
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -49,8 +48,8 @@ public:
 
 Workspace::Workspace()
 {
-    // A wake of the system reaches the workspace's center, as on the platform.
-    LoginManagerWake::startOnSystemBus();
+    // A wake of the system reaches the workspace's center, as on the platform (once the process listens for
+    // wakes: LoginManagerWake).
     connect(&RunLoop::main(), &RunLoop::didWake, this, [this] {
         if (&Workspace::shared() == this) {
             notificationCenter().post(QString::fromLatin1(WorkspaceNotification::DidWake));

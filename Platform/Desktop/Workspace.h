@@ -54,14 +54,6 @@ public:
     // NSRunningApplication.currentApplication: this process.
     virtual RunningApplicationRef currentApplication() const = 0;
     RunningApplicationRef frontmostApplication() const;
-    // The bundle identifiers that a session-bus connection, named by the unique name the bus stamps on what
-    // it sends, owns as names, or owned until a moment ago while its last notifications are still being
-    // delivered. Empty for a connection that owns none, and without a session bus.
-    virtual QStringList bundleIdentifiersOfBusSender(const QString& busName) const
-    {
-        Q_UNUSED(busName);
-        return {};
-    }
 
     // The workspace's own center (not the default one).
     NotificationCenter& notificationCenter() const { return NotificationCenter::workspaceCenter(); }

@@ -1,6 +1,7 @@
 #include "Platform/Foundation/DistributedCenter.h"
 
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/PropertyListDate.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <QDBusArgument>
@@ -32,6 +33,8 @@ const QString busPath = QStringLiteral("/local/platform/DistributedNotificationC
 const QString busInterface = QStringLiteral("local.platform.DistributedNotificationCenter");
 const QString busMember = QStringLiteral("Notification");
 const QString busSignature = QStringLiteral("ssba{sv}");
+const QString busService = QStringLiteral("org.freedesktop.DBus");
+const QString busDaemonPath = QStringLiteral("/org/freedesktop/DBus");
 constexpr int maximumDepth = 32; // the bus refuses deeper nesting anyway
 
 // Values as they travel: integers as 64-bit, dates and URLs as texts; anything else that the bus cannot carry
@@ -40,6 +43,9 @@ QVariant toBus(const QVariant& value, int depth)
 {
     if (depth > maximumDepth) {
         return {};
+    }
+    if (value.metaType() == QMetaType::fromType<PropertyListDate>()) {
+        return value.toDateTime().toString(Qt::ISODateWithMs);
     }
     switch (value.metaType().id()) {
     case QMetaType::QDateTime:
@@ -230,14 +236,21 @@ public:
     {
     }
 
+    // Follows the bus's name announcements from now on, after a first look at who owns what.
+    void followNameOwners();
+
 public slots:
     void onSignal(const QDBusMessage& message);
+    void onNameOwnerChanged(const QDBusMessage& message);
 
 private:
     std::optional<Credentials> credentialsOf(const QString& sender);
+    void setOwner(const QString& name, const QString& oldOwner, const QString& newOwner);
 
     DistributedCenter* center_;
     std::map<QString, Credentials> known_; // unique bus names are never reused while the bus runs
+    bool following_ = false;
+    std::map<QString, QStringList> namesOf_; // unique name -> the well-known names it owns
 };
 
 struct DistributedCenter::Private {
@@ -278,6 +291,68 @@ std::optional<Credentials> DistributedBusReceiver::credentialsOf(const QString& 
     return credentials;
 }
 
+void DistributedBusReceiver::followNameOwners()
+{
+    if (following_) {
+        return;
+    }
+    following_ = true;
+    QDBusConnection& connection = center_->d->connection;
+    // Announcements first, then the look: a change made in between is applied after the look, which
+    // ends in the same state.
+    connection.connect(busService, busDaemonPath, busService, QStringLiteral("NameOwnerChanged"), this,
+        SLOT(onNameOwnerChanged(QDBusMessage)));
+    QDBusConnectionInterface* bus = connection.interface();
+    if (!bus) {
+        return;
+    }
+    for (const QString& name : bus->registeredServiceNames().value()) {
+        if (name.startsWith(u':') || name == busService) {
+            continue;
+        }
+        const QDBusReply<QString> owner = bus->serviceOwner(name);
+        if (owner.isValid()) {
+            setOwner(name, QString(), owner.value());
+        }
+    }
+}
+
+void DistributedBusReceiver::setOwner(const QString& name, const QString& oldOwner, const QString& newOwner)
+{
+    if (!oldOwner.isEmpty()) {
+        if (auto it = namesOf_.find(oldOwner); it != namesOf_.end()) {
+            it->second.removeAll(name);
+            if (it->second.isEmpty()) {
+                namesOf_.erase(it);
+            }
+        }
+    }
+    if (!newOwner.isEmpty()) {
+        QStringList& names = namesOf_[newOwner];
+        if (!names.contains(name)) {
+            names.append(name);
+        }
+    }
+}
+
+void DistributedBusReceiver::onNameOwnerChanged(const QDBusMessage& message)
+{
+    const QVariantList args = message.arguments();
+    // Only the bus itself announces owners.
+    if (message.service() != busService || message.signature() != QLatin1String("sss") || args.size() != 3) {
+        return;
+    }
+    const QString name = args[0].toString();
+    if (name.startsWith(u':')) {
+        // A connection that left owns nothing any more (the bus announces each of its names first).
+        if (args[2].toString().isEmpty()) {
+            namesOf_.erase(name);
+        }
+        return;
+    }
+    setOwner(name, args[1].toString(), args[2].toString());
+}
+
 void DistributedBusReceiver::onSignal(const QDBusMessage& message)
 {
     const QVariantList args = message.arguments();
@@ -301,6 +376,10 @@ void DistributedBusReceiver::onSignal(const QDBusMessage& message)
         notification.userInfo = fromBus(args[3], 0).toMap();
     }
     notification.senderBusName = message.service();
+    // What the sender owns now, in the bus's order: announcements that came before this signal are in.
+    if (auto it = namesOf_.find(message.service()); it != namesOf_.end()) {
+        notification.senderNames = it->second;
+    }
     if (credentials) {
         notification.senderUid = credentials->uid;
         notification.senderPid = credentials->pid;
@@ -355,6 +434,8 @@ DistributedCenter::DistributedCenter(bool useBus, const QString& address)
 DistributedCenter::~DistributedCenter()
 {
     if (d->connected) {
+        d->connection.disconnect(busService, busDaemonPath, busService, QStringLiteral("NameOwnerChanged"), d->receiver,
+            SLOT(onNameOwnerChanged(QDBusMessage)));
         for (const auto& [name, count] : d->observedNames) {
             d->connection.disconnect(QString(), busPath, busInterface, busMember, { name }, busSignature, d->receiver,
                 SLOT(onSignal(QDBusMessage)));
@@ -382,7 +463,7 @@ void DistributedCenter::post(const QString& name, const std::optional<QVariantMa
     if (!d->connected) {
         // Inside the process only: delivered later, as an arrival from the bus would be.
         DistributedNotification notification { name, object, std::nullopt, QString(), uint(::getuid()),
-            qint64(::getpid()) };
+            qint64(::getpid()), {} };
         if (userInfo) {
             notification.userInfo = fromBus(payload, 0).toMap();
         }
@@ -420,6 +501,7 @@ DistributedCenter::ObserverId DistributedCenter::addObserver(const QString& name
     const ObserverId id = d->nextId++;
     d->observers.push_back({ id, name, std::move(handler) });
     if (d->observedNames[name]++ == 0 && d->connected) {
+        d->receiver->followNameOwners();
         d->connection.connect(QString(), busPath, busInterface, busMember, { name }, busSignature, d->receiver,
             SLOT(onSignal(QDBusMessage)));
     }

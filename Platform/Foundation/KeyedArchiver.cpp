@@ -1,9 +1,11 @@
 #include "Platform/Foundation/KeyedArchiver.h"
 
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/PropertyListUID.h"
 
 #include <plist/plist.h>
 
+#include <limits>
 #include <memory>
 
 namespace platform {
@@ -43,6 +45,13 @@ constexpr quint64 maximumArchiveNodes = 4096;
 // The index a UID names; none for anything else.
 std::optional<qint64> uidIndex(const QVariant& value)
 {
+    if (value.canConvert<PropertyListUID>() && value.userType() == qMetaTypeId<PropertyListUID>()) {
+        const quint64 index = value.value<PropertyListUID>().value();
+        if (index > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(index);
+    }
+    // The form a UID takes in XML.
     if (value.typeId() != QMetaType::QVariantMap)
         return std::nullopt;
     const QVariantMap map = value.toMap();

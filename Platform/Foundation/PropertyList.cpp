@@ -1,5 +1,8 @@
 #include "Platform/Foundation/PropertyList.h"
 
+#include "Platform/Foundation/PropertyListDate.h"
+#include "Platform/Foundation/PropertyListUID.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -32,8 +35,6 @@ namespace platform {
 
 namespace {
 
-// Milliseconds between 1970-01-01 and 2001-01-01, the plist date origin.
-constexpr qint64 referenceDateOffsetMs = 978307200000;
 // Deeper trees than this are refused rather than risking the stack.
 constexpr int maximumDepth = 512;
 // A binary plist may share objects, so a small file can stand for a huge tree; trees beyond this are refused.
@@ -42,11 +43,16 @@ constexpr quint64 maximumNodes = 4'000'000;
 // --- Values -----------------------------------------------------------------------------------------------
 
 // The value in the types a property list holds: qint64 (quint64 above the signed range), double, bool,
-// QString, QByteArray, QDateTime (UTC), QVariantList, QVariantMap. None when it cannot be stored.
+// QString, QByteArray, QDateTime (UTC) or PropertyListDate, PropertyListUID, QVariantList, QVariantMap. None
+// when it cannot be stored.
 std::optional<QVariant> canonical(const QVariant& value, int depth)
 {
     if (depth > maximumDepth) {
         return std::nullopt;
+    }
+    if (value.metaType() == QMetaType::fromType<PropertyListDate>()
+        || value.metaType() == QMetaType::fromType<PropertyListUID>()) {
+        return value;
     }
     switch (value.metaType().id()) {
     case QMetaType::Bool:
@@ -127,22 +133,6 @@ std::optional<QVariant> canonical(const QVariant& value, int depth)
     default:
         return std::nullopt;
     }
-}
-
-// Seconds since 2001 as a date. A date beyond what QDateTime holds is pinned to its end.
-QDateTime dateFromReferenceSeconds(double seconds)
-{
-    if (std::isnan(seconds)) {
-        seconds = 0;
-    }
-    constexpr double limit = 9.0e15; // milliseconds, well inside qint64 with the 1970 offset added
-    const double ms = std::clamp(seconds * 1000.0, -limit, limit);
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(ms)) + referenceDateOffsetMs, Qt::UTC);
-}
-
-double referenceSecondsOf(const QDateTime& date)
-{
-    return double(date.toMSecsSinceEpoch() - referenceDateOffsetMs) / 1000.0;
 }
 
 // --- Binary -----------------------------------------------------------------------------------------------
@@ -290,7 +280,7 @@ public:
             return {};
         case 0x3:
             if (marker == 0x33 && fits(at, 8)) {
-                return QVariant(dateFromReferenceSeconds(readDouble(l_.data + at)));
+                return PropertyListDate::value(readDouble(l_.data + at));
             }
             return {};
         case 0x4: {
@@ -329,9 +319,7 @@ public:
             if (!fits(at, quint64(low) + 1)) {
                 return {};
             }
-            // A UID as the platform writes one in XML, so that keyed archives can tell it from an integer.
-            return QVariant(QVariantMap { { QStringLiteral("CF$UID"),
-                QVariant::fromValue(qint64(readBigEndian(l_.data + at, low + 1) & 0x7FFFFFFFFFFFFFFF)) } });
+            return QVariant::fromValue(PropertyListUID(readBigEndian(l_.data + at, low + 1)));
         case 0xA:
         case 0xC: {
             quint64 count = 0;
@@ -560,6 +548,18 @@ private:
 
     void scalar(const QVariant& value)
     {
+        if (value.metaType() == QMetaType::fromType<PropertyListUID>()) {
+            const quint64 uid = value.value<PropertyListUID>().value();
+            const int width = bytesFor(uid);
+            out_.append(char(0x80 | (width - 1)));
+            appendBigEndian(out_, uid, width);
+            return;
+        }
+        if (const auto seconds = PropertyListDate::referenceSeconds(value)) {
+            out_.append(char(0x33));
+            appendBigEndian(out_, std::bit_cast<quint64>(*seconds), 8);
+            return;
+        }
         switch (value.metaType().id()) {
         case QMetaType::Bool:
             out_.append(char(value.toBool() ? 0x09 : 0x08));
@@ -575,10 +575,6 @@ private:
         case QMetaType::Double:
             out_.append(char(0x23));
             appendBigEndian(out_, std::bit_cast<quint64>(value.toDouble()), 8);
-            return;
-        case QMetaType::QDateTime:
-            out_.append(char(0x33));
-            appendBigEndian(out_, std::bit_cast<quint64>(referenceSecondsOf(value.toDateTime())), 8);
             return;
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
@@ -660,6 +656,9 @@ QString realText(double value)
     if (std::isinf(value)) {
         return value > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
     }
+    if (value == 0 && std::signbit(value)) {
+        return QStringLiteral("-0.0"); // the shortest form drops the sign of a negative zero
+    }
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
@@ -680,6 +679,16 @@ QString dateText(const QDateTime& date)
 bool writeXmlValue(QString& out, const QVariant& value, int level)
 {
     const QString indent(level, u'\t');
+    if (value.metaType() == QMetaType::fromType<PropertyListDate>()) {
+        out += indent + QLatin1String("<date>") + dateText(value.toDateTime()) + QLatin1String("</date>\n");
+        return true;
+    }
+    if (value.metaType() == QMetaType::fromType<PropertyListUID>()) {
+        out += indent + QLatin1String("<dict>\n") + indent + QLatin1String("\t<key>CF$UID</key>\n") + indent
+            + QLatin1String("\t<integer>") + QString::number(value.value<PropertyListUID>().value())
+            + QLatin1String("</integer>\n") + indent + QLatin1String("</dict>\n");
+        return true;
+    }
     switch (value.metaType().id()) {
     case QMetaType::QVariantMap: {
         const QVariantMap map = value.toMap();
@@ -826,7 +835,7 @@ std::optional<QDateTime> dateFromText(const QString& raw)
         return std::nullopt;
     }
     // The same range as a date read from the binary form, so that both forms give the same value.
-    return dateFromReferenceSeconds(referenceSecondsOf(QDateTime(date, time, Qt::UTC)));
+    return PropertyListDate(*PropertyListDate::referenceSeconds(QDateTime(date, time, Qt::UTC))).dateTime();
 }
 
 class XmlReader {

@@ -2,9 +2,9 @@
 
 // Property lists (XML and binary) to and from QVariant trees. Dictionaries are QVariantMap, arrays
 // QVariantList, strings QString, integers qint64, reals double, booleans bool, data QByteArray, dates
-// QDateTime (UTC); a binary UID reads as {"CF$UID": index}, the form the platform gives it in XML. A file
-// that is missing, not a regular file, larger than 16 MiB, unreadable or not a property list gives an invalid
-// QVariant: never a crash and never a blocked thread (no FIFO is opened).
+// QDateTime (UTC), or PropertyListDate where QDateTime would round the stored seconds, UIDs PropertyListUID.
+// A file that is missing, not a regular file, larger than 16 MiB, unreadable or not a
+// property list gives an invalid QVariant: never a crash and never a blocked thread (no FIFO is opened).
 
 #include <QByteArray>
 #include <QString>
@@ -29,8 +29,8 @@ public:
     // (a control character other than tab, line feed and carriage return, U+FFFE, U+FFFF, a lone surrogate).
     static QByteArray serialize(const QVariant& value, Format format = Format::Binary);
     // Atomic write: a temporary file beside the target, then a rename. Mode 0600 when privateToUser.
-    static bool write(const QString& path, const QVariant& value, Format format = Format::Binary,
-                      bool privateToUser = true);
+    static bool write(
+        const QString& path, const QVariant& value, Format format = Format::Binary, bool privateToUser = true);
 };
 
 } // namespace platform

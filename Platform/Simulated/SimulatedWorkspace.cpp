@@ -113,16 +113,6 @@ RunningApplicationRef SimulatedWorkspace::currentApplication() const
         lifetime_, [this] { return scene_.currentApplication(); }, nullptr);
 }
 
-QStringList SimulatedWorkspace::bundleIdentifiersOfBusSender(const QString& busName) const
-{
-    return onMainThread<QStringList>(lifetime_,
-        [this, busName] {
-            SessionBusApplications* sessionBus = bus();
-            return sessionBus ? sessionBus->namesOwnedBy(busName) : QStringList();
-        },
-        {});
-}
-
 bool SimulatedWorkspace::openURL(const QUrl& url)
 {
     faults_.count(QStringLiteral("NSWorkspace.openURL"));

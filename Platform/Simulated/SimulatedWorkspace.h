@@ -40,7 +40,6 @@ public:
 
     QList<RunningApplicationRef> runningApplications() const override;
     RunningApplicationRef currentApplication() const override;
-    QStringList bundleIdentifiersOfBusSender(const QString& busName) const override;
     bool openURL(const QUrl& url) override;
     QList<QUrl> URLsForApplicationsWithBundleIdentifier(const QString& bundleIdentifier) const override;
     std::optional<QUrl> URLForApplicationWithBundleIdentifier(const QString& bundleIdentifier) const override;

@@ -5,6 +5,7 @@
 // as 1 or 0, text as is), followed by a line end. A missing domain or key: a message on standard error and
 // status 1, as the platform's tool gives.
 
+#include "Platform/Foundation/PropertyListDate.h"
 #include "Platform/Foundation/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,9 @@ QString quoted(const QString& text)
 QString describe(const QVariant& value, int level, bool nested)
 {
     const QString indent(level * 4, u' ');
+    if (value.metaType() == QMetaType::fromType<platform::PropertyListDate>()) {
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+    }
     switch (value.typeId()) {
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");

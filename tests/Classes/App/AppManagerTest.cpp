@@ -7,7 +7,6 @@
 #include "PZKit/Foundation/PZCFNotificationCenter.h"
 #include "PZKit/Foundation/PZUserDefaults.h"
 #include "Platform/AppKit/Application.h"
-#include "Platform/Desktop/Workspace.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
@@ -17,54 +16,13 @@
 
 namespace {
 
-using platform::RunningApplicationRef;
-
 const QString suiteName = QStringLiteral("Q7M2RX5T9B.group.cn.zerbast71.Velmo");
 const QString mainAppBus = QStringLiteral(":1.900");
 const QString otherAppBus = QStringLiteral(":1.901");
 
-// The simulated desktop's workspace, with bus connections of the test's making: which bundle identifiers the
-// sender of an arrival owns on the bus.
-class BusWorkspace final : public platform::Workspace {
-public:
-    explicit BusWorkspace(platform::Workspace& inner)
-        : inner_(inner)
-    {
-        connect(&inner, &Workspace::runningApplicationsChanged, this, &Workspace::runningApplicationsChanged);
-    }
-    QMap<QString, QStringList> owners;
-
-    QStringList bundleIdentifiersOfBusSender(const QString& busName) const override { return owners.value(busName); }
-    QList<RunningApplicationRef> runningApplications() const override { return inner_.runningApplications(); }
-    RunningApplicationRef currentApplication() const override { return inner_.currentApplication(); }
-    bool openURL(const QUrl& url) override { return inner_.openURL(url); }
-    QList<QUrl> URLsForApplicationsWithBundleIdentifier(const QString& id) const override
-    {
-        return inner_.URLsForApplicationsWithBundleIdentifier(id);
-    }
-    std::optional<QUrl> URLForApplicationWithBundleIdentifier(const QString& id) const override
-    {
-        return inner_.URLForApplicationWithBundleIdentifier(id);
-    }
-    bool launchApplication(const QString& name) override { return inner_.launchApplication(name); }
-    void openApplicationAtURL(
-        const QUrl& url, const platform::OpenConfiguration& configuration, OpenCompletion completion) override
-    {
-        inner_.openApplicationAtURL(url, configuration, std::move(completion));
-    }
-    bool launchAppWithBundleIdentifier(const QString& id, quint32 options) override
-    {
-        return inner_.launchAppWithBundleIdentifier(id, options);
-    }
-    void activateFileViewerSelectingURLs(const QList<QUrl>& urls) override
-    {
-        inner_.activateFileViewerSelectingURLs(urls);
-    }
-    bool selectFile(const QString& path, const QString& root) override { return inner_.selectFile(path, root); }
-
-private:
-    platform::Workspace& inner_;
-};
+// The well-known names each sender's bus connection owned as its notification arrived.
+const QMap<QString, QStringList> busOwners { { mainAppBus, { "cn.zerbast71.Velmo" } },
+    { otherAppBus, { "com.example.Other" } } };
 
 class AppManagerTest : public testsupport::ManualClockTest {
 protected:
@@ -74,9 +32,6 @@ protected:
         desktop_ = std::make_unique<platform::sim::SimulatedDesktop>();
         desktop_->setSessionBusApplicationsEnabled(false);
         desktop_->install();
-        workspace_ = std::make_unique<BusWorkspace>(platform::Workspace::shared());
-        workspace_->owners = { { mainAppBus, { "cn.zerbast71.Velmo" } }, { otherAppBus, { "com.example.Other" } } };
-        platform::Workspace::install(workspace_.get());
         platform::Application::setTerminateHook([this] { ++terminations_; });
         suite()->removeObjectForKey("config");
         suite()->removeObjectForKey("AppLanguage");
@@ -91,7 +46,6 @@ protected:
         DisplayManager::setShared(nullptr);
         pz::PZPermissionManager::setShared(nullptr);
         platform::Application::setTerminateHook({});
-        workspace_.reset();
         desktop_.reset();
         ManualClockTest::TearDown();
     }
@@ -112,12 +66,12 @@ protected:
         platform::DistributedNotification notification;
         notification.name = name;
         notification.senderBusName = senderBus;
+        notification.senderNames = busOwners.value(senderBus);
         pz::PZCFNotificationCenter::handleArrival(notification);
         loop().runUntilIdle();
     }
 
     std::unique_ptr<platform::sim::SimulatedDesktop> desktop_;
-    std::unique_ptr<BusWorkspace> workspace_;
     int terminations_ = 0;
 };
 

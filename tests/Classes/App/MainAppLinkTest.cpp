@@ -11,7 +11,9 @@
 #include "PeerProcess.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/Desktop/Workspace.h"
+#include "Platform/Foundation/DistributedCenter.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/RunLoop.h"
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
@@ -31,6 +33,37 @@ QByteArray post(const QString& name)
 {
     return "post " + name.toUtf8();
 }
+
+// The kit's delivery held back by one more main-queue turn than it takes: the kit's center is set aside while
+// an arrival of the name reaches it, and gets the arrival itself a turn later. Observes the name on the
+// platform center before the kit does, so that it is called first.
+class HeldBackDelivery {
+public:
+    explicit HeldBackDelivery(const QString& name)
+        : kit_(std::make_shared<pz::PZCFNotificationCenter>())
+    {
+        pz::PZCFNotificationCenter::setShared(kit_);
+        id_ = platform::DistributedCenter::shared().addObserver(
+            name, [this](const platform::DistributedNotification& n) {
+                ++heard;
+                pz::PZCFNotificationCenter::setShared(std::make_shared<pz::PZCFNotificationCenter>());
+                platform::RunLoop::main().post([kit = kit_, n] {
+                    pz::PZCFNotificationCenter::setShared(kit);
+                    pz::PZCFNotificationCenter::handleArrival(n);
+                });
+            });
+    }
+    ~HeldBackDelivery()
+    {
+        platform::DistributedCenter::shared().removeObserver(id_);
+        pz::PZCFNotificationCenter::setShared(nullptr);
+    }
+    int heard = 0;
+
+private:
+    std::shared_ptr<pz::PZCFNotificationCenter> kit_;
+    platform::DistributedCenter::ObserverId id_ = 0;
+};
 
 // This process as the tool, on the test run's own session bus, against the stand-in.
 class MainAppLinkInProcess : public testsupport::ManualClockTest {
@@ -64,11 +97,13 @@ protected:
             }
             return false;
         }));
+        held_ = std::make_unique<HeldBackDelivery>(NotificationNames::mainAppTerminate);
         AppManager::shared().start();
     }
     void TearDown() override
     {
         pz::PZCFNotificationCenter::shared().removeObserver(&AppManager::shared());
+        held_.reset();
         DisplayManager::setShared(nullptr);
         pz::PZPermissionManager::setShared(nullptr);
         platform::Application::setTerminateHook({});
@@ -80,6 +115,7 @@ protected:
 
     std::unique_ptr<platform::sim::SimulatedDesktop> desktop_;
     std::unique_ptr<PeerProcess> standin_;
+    std::unique_ptr<HeldBackDelivery> held_;
     int terminations_ = 0;
 };
 
@@ -94,11 +130,23 @@ TEST_F(MainAppLinkInProcess, TheToolFollowsTheMainAppUpToAPostRightBeforeItQuits
     EXPECT_TRUE(pumpUntil([] { return AppManager::shared().config()->windowDisplayMode() == 3; }));
     EXPECT_DOUBLE_EQ(AppManager::shared().config()->windowSizeScale(), 1.5);
 
+    // A second stand-in cannot own the name: its terminate, posted just before it quits, is refused.
+    {
+        PeerProcess impostor(standinPath);
+        ASSERT_TRUE(impostor.waitForLine("could not own"));
+        impostor.send(post(NotificationNames::mainAppTerminate) + "\nquit");
+        ASSERT_TRUE(impostor.process.waitForFinished(5000));
+        EXPECT_TRUE(pumpUntil([&] { return held_->heard == 1; }, 3000));
+        loop().runUntilIdle();
+        EXPECT_EQ(terminations_, 0);
+    }
+
     standin_->send(post(NotificationNames::mainAppTerminate) + "\nquit");
     // Not a turn of the event loop until the main application has gone: its post is read after it left.
     ASSERT_TRUE(standin_->process.waitForFinished(5000));
     // The manual clock stands still, so no watchdog tick can end the tool here.
     EXPECT_TRUE(pumpUntil([&] { return terminations_ == 1; }, 3000));
+    EXPECT_EQ(held_->heard, 2);
 }
 
 // The real tool on a bus of the test's own, with a home folder of its own.

@@ -176,7 +176,7 @@ TEST_F(PZCFNotificationCenterTest, AQueuedDeliveryRunsAfterRemovalButNotAfterThe
     auto gone = std::make_unique<QObject>();
     center->addObserver(&a, N("one"), logAs("a"));
     center->addObserver(gone.get(), N("one"), logAs("gone"));
-    PZCFNotificationCenter::handleArrival({ N("one"), {}, std::nullopt, QString(), std::nullopt, std::nullopt });
+    PZCFNotificationCenter::handleArrival({ N("one"), {}, std::nullopt, QString(), std::nullopt, std::nullopt, {} });
     center->removeObserver(&a);
     gone.reset();
     loop().runUntilIdle();
@@ -190,7 +190,7 @@ TEST_F(PZCFNotificationCenterTest, ArrivalsGoThroughTheCurrentSharedCenter)
     replacement->addObserver(&a, N("one"), logAs("new"));
     PZCFNotificationCenter::setShared(replacement);
     EXPECT_EQ(&PZCFNotificationCenter::shared(), replacement.get());
-    PZCFNotificationCenter::handleArrival({ N("one"), {}, std::nullopt, QString(), std::nullopt, std::nullopt });
+    PZCFNotificationCenter::handleArrival({ N("one"), {}, std::nullopt, QString(), std::nullopt, std::nullopt, {} });
     loop().runUntilIdle();
     EXPECT_EQ(log, QStringList({ "new" }));
 }

@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusServiceWatcher>
 #include <QDeadlineTimer>
 #include <QProcess>
 
@@ -119,37 +118,6 @@ TEST_F(SessionBusApplicationsTest, AProcessOwningANameIsARunningApplicationWithI
     ASSERT_EQ(removed.size(), 1);
     EXPECT_TRUE(removed[0]->isTerminated());
     EXPECT_FALSE(velmo->terminate());
-}
-
-TEST_F(SessionBusApplicationsTest, ANamesLastOwnerStaysKnownWhileWhatCameBeforeItsLeavingIsDelivered)
-{
-    const QString name = QStringLiteral("com.example.velmo.o%1").arg(QCoreApplication::applicationPid());
-    ASSERT_TRUE(startOwner(name));
-    SessionBusApplications bus;
-    const QString owner = QDBusConnection::sessionBus().interface()->serviceOwner(name).value();
-    ASSERT_TRUE(owner.startsWith(u':'));
-    EXPECT_EQ(bus.namesOwnedBy(owner), QStringList { name });
-    EXPECT_TRUE(bus.namesOwnedBy(QStringLiteral(":1.0")).isEmpty());
-
-    // A signal read just before the owner left: the center queues its delivery, which queues the kit's.
-    QStringList seenByTheDelivery;
-    loop().post([&] { loop().post([&] { seenByTheDelivery = bus.namesOwnedBy(owner); }); });
-    // Watching after `bus` started to: the bus's announcement reaches `bus` first.
-    bool gone = false;
-    QDBusServiceWatcher watcher(name, QDBusConnection::sessionBus(), QDBusServiceWatcher::WatchForUnregistration);
-    QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, [&] { gone = true; });
-    standin.kill();
-    ASSERT_TRUE(standin.waitForFinished(5000));
-    // The announcement is read without running the main queue: its refresh queues behind the delivery.
-    QDeadlineTimer deadline(5000);
-    while (!gone && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    ASSERT_TRUE(gone);
-    loop().runUntilIdle();
-    EXPECT_EQ(seenByTheDelivery, QStringList { name });
-    EXPECT_FALSE(find(bus, name));
-    EXPECT_TRUE(bus.namesOwnedBy(owner).isEmpty());
 }
 
 TEST_F(SessionBusApplicationsTest, TheSimulatedWorkspaceListsThemBesideItsOwnApplicationsWhenTurnedOn)

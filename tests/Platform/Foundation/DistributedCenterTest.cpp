@@ -3,7 +3,13 @@
 
 #include "Platform/Foundation/DistributedCenter.h"
 
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDateTime>
+#include <QDeadlineTimer>
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +80,50 @@ TEST_F(DistributedCenterTest, APeerThatQuitsRightAfterPostingStillArrives)
     EXPECT_EQ(got[0].object, "poster");
     ASSERT_TRUE(got[0].userInfo);
     EXPECT_EQ(got[0].userInfo->value("number").toLongLong(), 42);
+}
+
+// The main application's stand-in owns its name on a bus of the test's own; a second stand-in cannot get it.
+TEST_F(DistributedCenterTest, TheNamesASenderOwnedAreFixedAsItsSignalArrivesNotAsItIsDelivered)
+{
+    const QString standin = QStringLiteral(VELMO_BINARY_DIR "/tools/mainapp-standin/mainapp-standin");
+    testsupport::PrivateBus bus;
+    auto center = DistributedCenter::makeForBus(bus.address);
+    ASSERT_TRUE(center->isConnectedToBus());
+    std::map<QString, DistributedNotification> got;
+    for (const char* name : { "test.names.Owner", "test.names.Impostor", "test.names.After" }) {
+        center->addObserver(name, [&](const DistributedNotification& n) { got[n.name] = n; });
+    }
+    PeerProcess owner(standin, {}, bus.environment());
+    ASSERT_TRUE(owner.waitForLine("owns cn.zerbast71.Velmo"));
+    PeerProcess impostor(standin, {}, bus.environment());
+    ASSERT_TRUE(impostor.waitForLine("could not own"));
+
+    impostor.send("post test.names.Impostor");
+    ASSERT_TRUE(impostor.waitForLine("posted"));
+    owner.send("post test.names.Owner\nquit");
+    ASSERT_TRUE(owner.process.waitForFinished(5000));
+    // The bus has taken the name back; what is posted now arrives behind the bus's word of it.
+    QDBusConnection asker = QDBusConnection::connectToBus(bus.address, QStringLiteral("names-test-asker"));
+    // Asked without a turn of the event loop, so that nothing read so far is delivered yet.
+    QDeadlineTimer gone(5000);
+    while (asker.interface()->isServiceRegistered("cn.zerbast71.Velmo").value() && !gone.hasExpired()) { }
+    ASSERT_FALSE(gone.hasExpired());
+    impostor.send("post test.names.After");
+    ASSERT_TRUE(impostor.waitForLine("posted test.names.After"));
+    // Every arrival read and queued, none delivered: the deliveries all run after the name went.
+    const int before = loop().pendingCount();
+    QDeadlineTimer deadline(5000);
+    while (loop().pendingCount() < before + 3 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    loop().runUntilIdle();
+    QDBusConnection::disconnectFromBus(QStringLiteral("names-test-asker"));
+
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got["test.names.Owner"].senderNames, QStringList { "cn.zerbast71.Velmo" });
+    EXPECT_TRUE(got["test.names.Impostor"].senderNames.isEmpty());
+    EXPECT_TRUE(got["test.names.After"].senderNames.isEmpty());
+    EXPECT_NE(got["test.names.Owner"].senderBusName, got["test.names.Impostor"].senderBusName);
 }
 
 TEST_F(DistributedCenterTest, OwnPostsComeBackLaterOncePerObserver)

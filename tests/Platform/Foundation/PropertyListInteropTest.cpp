@@ -2,6 +2,8 @@
 // PropertyList reads, and reads the files PropertyList writes.
 
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/PropertyListDate.h"
+#include "Platform/Foundation/PropertyListUID.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <limits>
 
 using platform::PropertyList;
@@ -22,7 +25,7 @@ struct InteropCase {
     const char* name;
     QVariant value;
     const char* python; // the same value as a Python expression
-    // The XML form keeps whole seconds of a date: what it holds when that differs.
+    // The XML form keeps whole seconds of a date and has no UIDs: what it holds when that differs.
     QVariant xmlValue = {};
     const char* xmlPython = nullptr;
 };
@@ -30,6 +33,18 @@ struct InteropCase {
 QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0)
 {
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms), Qt::UTC);
+}
+
+// A date to the microsecond, as the binary form stores it: the seconds since 2001 as Python computes them.
+QVariant microseconds(int year, int month, int day, int hour, int minute, int second, int micro)
+{
+    const qint64 whole = utc(year, month, day, hour, minute, second).toSecsSinceEpoch() - 978307200;
+    return QVariant::fromValue(platform::PropertyListDate(double(whole * 1000000 + micro) / 1e6));
+}
+
+QVariant uid(quint64 value)
+{
+    return QVariant::fromValue(platform::PropertyListUID(value));
 }
 
 QVariant nested(int levels)
@@ -53,6 +68,16 @@ const InteropCase cases[] = {
         "D(2031, 7, 9, 8, 7, 6)" },
     { "halfSecondBefore2001", utc(2000, 12, 31, 23, 59, 59, 500), "D(2000, 12, 31, 23, 59, 59, 500000)",
         utc(2000, 12, 31, 23, 59, 59), "D(2000, 12, 31, 23, 59, 59)" },
+    { "microseconds", microseconds(2026, 2, 3, 4, 5, 6, 123456), "D(2026, 2, 3, 4, 5, 6, 123456)",
+        utc(2026, 2, 3, 4, 5, 6), "D(2026, 2, 3, 4, 5, 6)" },
+    { "lastMicrosecond", microseconds(2026, 1, 1, 23, 59, 59, 999999), "D(2026, 1, 1, 23, 59, 59, 999999)",
+        utc(2026, 1, 1, 23, 59, 59), "D(2026, 1, 1, 23, 59, 59)" },
+    { "microsecondBefore2001", microseconds(2000, 12, 31, 23, 59, 59, 999999), "D(2000, 12, 31, 23, 59, 59, 999999)",
+        utc(2000, 12, 31, 23, 59, 59), "D(2000, 12, 31, 23, 59, 59)" },
+    { "negativeZero", -0.0, "-0.0" },
+    { "uid", uid(5), "plistlib.UID(5)", QVariantMap { { "CF$UID", qint64(5) } }, "{'CF$UID': 5}" },
+    { "wideUid", uid(quint64(1) << 40), "plistlib.UID(2**40)", QVariantMap { { "CF$UID", qint64(1) << 40 } },
+        "{'CF$UID': 2**40}" },
     { "largestUnsigned", QVariant::fromValue(std::numeric_limits<quint64>::max()), "2**64 - 1" },
     { "largestSigned", QVariant::fromValue(std::numeric_limits<qint64>::max()), "2**63 - 1" },
     { "smallest", QVariant::fromValue(std::numeric_limits<qint64>::min()), "-2**63" },
@@ -67,6 +92,18 @@ const InteropCase cases[] = {
 
 const char* const formats[] = { "xml", "binary" };
 
+// Same type and value, a real to the bit (a negative zero is not zero).
+bool same(const QVariant& read, const QVariant& expected)
+{
+    if (read.metaType() != expected.metaType()) {
+        return false;
+    }
+    if (read.metaType().id() == QMetaType::Double) {
+        return std::bit_cast<quint64>(read.toDouble()) == std::bit_cast<quint64>(expected.toDouble());
+    }
+    return read == expected;
+}
+
 std::string describe(const QVariant& value)
 {
     QString text;
@@ -76,7 +113,7 @@ std::string describe(const QVariant& value)
 
 QString script()
 {
-    QString text = QStringLiteral(R"(import datetime, pathlib, plistlib, sys
+    QString text = QStringLiteral(R"(import datetime, math, pathlib, plistlib, sys
 D = datetime.datetime
 def nest(n):
     v = 'leaf'
@@ -97,15 +134,16 @@ kinds = {'xml': plistlib.FMT_XML, 'binary': plistlib.FMT_BINARY}
 for name, value in cases.items():
     for kind, fmt in kinds.items():
         path = folder / f'{name}.{kind}.plist'
-        if mode == 'write':
-            path.write_bytes(plistlib.dumps({'v': value}, fmt=fmt))
-            continue
         expected = xml_cases.get(name, value) if kind == 'xml' else value
+        if mode == 'write':
+            path.write_bytes(plistlib.dumps({'v': expected}, fmt=fmt))
+            continue
         try:
             got = plistlib.loads(path.read_bytes())['v']
         except Exception as error:
             got = error
-        if got != expected or type(got) != type(expected):
+        signs = isinstance(got, float) and math.copysign(1, got) != math.copysign(1, expected)
+        if got != expected or type(got) != type(expected) or signs:
             print(f'mismatch {name}.{kind}: {got!r}')
 print('done')
 )");
@@ -149,7 +187,7 @@ TEST_F(PropertyListInteropTest, ReadsWhatPythonWrites)
             const bool xml = format == formats[0];
             const QVariant expected = xml && c.xmlValue.isValid() ? c.xmlValue : c.value;
             const QVariant read = PropertyList::read(dir.filePath(fileName(c, format))).toMap().value("v");
-            EXPECT_TRUE(read.metaType() == expected.metaType() && read == expected)
+            EXPECT_TRUE(same(read, expected))
                 << fileName(c, format).toStdString() << ": " << describe(read) << ", not " << describe(expected);
         }
     }

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/PropertyListDate.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <sys/stat.h>
@@ -190,7 +192,8 @@ TEST(PropertyListTest, DatesBeyondWhatADateHoldsArePinnedNotCorrupted)
     } cases[] = {
         { "distant future", 63113904000.0, QDateTime(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC) },
         { "before 1901", -3187296000.0, QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC) },
-        { "not a number", std::numeric_limits<double>::quiet_NaN(), QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC) },
+        { "not a number", std::numeric_limits<double>::quiet_NaN(),
+            QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC) },
     };
     for (const auto& c : cases) {
         const QVariant read = PropertyList::parse(singleObject("\x33" + bigEndianDouble(c.seconds)));
@@ -200,6 +203,33 @@ TEST(PropertyListTest, DatesBeyondWhatADateHoldsArePinnedNotCorrupted)
         const QDateTime read = PropertyList::parse(singleObject("\x33" + bigEndianDouble(seconds))).toDateTime();
         EXPECT_TRUE(read.isValid());
         EXPECT_EQ(read > QDateTime(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC), seconds > 0);
+    }
+}
+
+TEST(PropertyListTest, ABinaryDateKeepsTheSecondsItStoresAndStaysInItsSecond)
+{
+    const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
+    const struct {
+        const char* label;
+        double seconds;
+        QDateTime date; // to the millisecond, towards the past
+    } cases[] = {
+        { "a microsecond before the next second", 0.999999, reference.addMSecs(999) },
+        { "half a microsecond before 2001", -0.0000005, reference.addMSecs(-1) },
+        { "negative zero", -0.0, reference },
+        { "microseconds in the distant future", 63113904000.123456,
+            QDateTime(QDate(4001, 1, 1), QTime(0, 0, 0, 123), Qt::UTC) },
+        { "not a number", std::numeric_limits<double>::quiet_NaN(), reference },
+    };
+    for (const auto& c : cases) {
+        const QVariant read = PropertyList::parse(singleObject("\x33" + bigEndianDouble(c.seconds)));
+        EXPECT_EQ(read.toDateTime(), c.date) << c.label;
+        const QVariant again = PropertyList::parse(PropertyList::serialize(read));
+        const auto seconds = platform::PropertyListDate::referenceSeconds(again);
+        ASSERT_TRUE(seconds) << c.label;
+        EXPECT_TRUE(std::bit_cast<quint64>(*seconds) == std::bit_cast<quint64>(c.seconds)
+            || (std::isnan(*seconds) && std::isnan(c.seconds)))
+            << c.label;
     }
 }
 
@@ -257,14 +287,16 @@ TEST(PropertyListTest, XmlKeepsCarriageReturnsAndRefusesTextsItCannotCarry)
     for (const QString& text : unwritable) {
         for (const QVariant& tree : { QVariant(text), QVariant(QVariantMap { { text, 1 } }),
                  QVariant(QVariantList { QVariantMap { { "k", text } } }) }) {
-            EXPECT_TRUE(PropertyList::serialize(tree, PropertyList::Format::Xml).isEmpty()) << text.toUtf8().toHex().constData();
+            EXPECT_TRUE(PropertyList::serialize(tree, PropertyList::Format::Xml).isEmpty())
+                << text.toUtf8().toHex().constData();
             EXPECT_EQ(PropertyList::parse(PropertyList::serialize(tree)), PropertyList::normalize(tree));
         }
     }
     QTemporaryDir dir;
     const QString path = dir.filePath("Info.plist");
     ASSERT_TRUE(PropertyList::write(path, QVariantMap { { "CFBundleName", "Atlas" } }, PropertyList::Format::Xml));
-    EXPECT_FALSE(PropertyList::write(path, QVariantMap { { "CFBundleName", unwritable[0] } }, PropertyList::Format::Xml));
+    EXPECT_FALSE(
+        PropertyList::write(path, QVariantMap { { "CFBundleName", unwritable[0] } }, PropertyList::Format::Xml));
     EXPECT_EQ(PropertyList::read(path).toMap().value("CFBundleName"), QStringLiteral("Atlas"));
     // A pair of surrogates is one character, written as it is.
     const QVariant emoji(QStringLiteral("🙂"));
