@@ -163,8 +163,8 @@ TEST_F(PermissionWindowExitTest, ClickingTheWindowsQuitEndsTheTool)
 {
     const Expected expected = expectedWindow(folder_.filePath("scene.json"));
     ASSERT_FALSE(expected.window.isEmpty());
-    // The first click brings the window forward (a button takes no first click), the second presses Quit.
-    startTool({ step(QPointF(60, 60), 10.5), step(expected.quit, 0.5, true), step(expected.quit, 2.0, true) });
+    // The window comes up as the key window of the active tool: the first click presses Quit.
+    startTool({ step(QPointF(60, 60), 10.5), step(expected.quit, 0.5, true), step(QPointF(60, 60), 2.0) });
     ASSERT_TRUE(toolEndsWithin(30000)) << "Quit at " << expected.quit.x() << ", " << expected.quit.y();
     EXPECT_EQ(tool_->process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tool_->process.exitCode(), 0);

@@ -107,10 +107,8 @@ TEST_F(DisplayManagerTest, QuittingFromThePermissionWindowTellsThePeersTheToolHa
     ASSERT_NE(controller, nullptr);
     ASSERT_TRUE(controller->window() && controller->window()->isVisible());
 
-    // The first click brings the window forward, the second presses the button.
+    // The window came forward as the key window of the active application: the first click presses the button.
     const QPointF quit = centreOf(controller->permissionVc()->quitBtn());
-    desktop->input().clickTopLeft(quit);
-    EXPECT_EQ(terminations, 0);
     desktop->input().clickTopLeft(quit);
     loop().runUntilIdle();
     EXPECT_TRUE(testsupport::pumpUntil([&] { return arrivals == 1; }, 3000));
