@@ -38,6 +38,9 @@ bool sameTree(const QVariant& a, const QVariant& b, bool wholeSeconds)
             : QVariant::fromValue(qint64(number));
         return sameTree(QVariantMap { { QStringLiteral("CF$UID"), integer } }, b, wholeSeconds);
     }
+    if (wholeSeconds && b.metaType() == QMetaType::fromType<PropertyListUID>()) {
+        return sameTree(b, a, wholeSeconds);
+    }
     if (a.metaType() != b.metaType()) {
         return false;
     }

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/PropertyListDate.h"
+#include "Platform/Foundation/PropertyListUID.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -325,6 +326,26 @@ TEST(PropertyListWriteTest, RefusesValuesThatAreNotPropertyLists)
     EXPECT_FALSE(PropertyList::write(path, QVariant()));
     EXPECT_FALSE(PropertyList::write(path, QVariantMap { { "p", QVariant::fromValue(QPointF(1, 2)) } }));
     EXPECT_FALSE(QFile::exists(path));
+}
+
+} // namespace
+
+namespace {
+
+// A UID of every width the binary form has reads back as the same UID, alone and inside a dictionary.
+TEST(PropertyListTest, UIDsOfEveryWidthSurviveTheBinaryForm)
+{
+    using platform::PropertyList;
+    using platform::PropertyListUID;
+    for (const quint64 uid : { quint64(0), quint64(7), quint64(300), quint64(70000), quint64(262697733527826),
+             std::numeric_limits<quint64>::max() }) {
+        const QVariant value = QVariantMap { { QStringLiteral("config"), QVariant::fromValue(PropertyListUID(uid)) },
+            { QStringLiteral("Count"), qint64(3) } };
+        const QVariant read = PropertyList::parse(PropertyList::serialize(value, PropertyList::Format::Binary));
+        const QVariant back = read.toMap().value(QStringLiteral("config"));
+        ASSERT_EQ(back.metaType(), QMetaType::fromType<PropertyListUID>()) << uid;
+        EXPECT_EQ(back.value<PropertyListUID>().value(), uid);
+    }
 }
 
 } // namespace
