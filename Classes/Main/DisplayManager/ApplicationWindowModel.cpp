@@ -18,6 +18,7 @@
 #include "Platform/Desktop/Workspace.h"
 #include "Platform/Foundation/RunLoop.h"
 
+#include <QCache>
 #include <QHash>
 #include <QRectF>
 
@@ -166,8 +167,21 @@ platform::Image ApplicationWindowModel::icon() const
     // larger icon is brought down to that size, so that no preview holds a full-size icon (4 MB at 1024 pixels).
     constexpr int side = 128;
     if (icon.width() > side || icon.height() > side)
-        icon = icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        icon = scaledIcon(icon, side);
     return makeImage(icon, QSizeF(side, side));
+}
+
+QImage ApplicationWindowModel::scaledIcon(const QImage& icon, int side)
+{
+    // Every preview of an application shows its icon, and each show asks again: smooth scaling of a large icon
+    // was most of the main thread's work per arrival, so the result is kept per icon for the next asks.
+    static QCache<qint64, QImage> scaled(64);
+    const qint64 key = icon.cacheKey();
+    if (const QImage* kept = scaled.object(key))
+        return *kept;
+    const QImage result = icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.insert(key, new QImage(result));
+    return result;
 }
 
 double ApplicationWindowModel::backingScale()

@@ -107,6 +107,8 @@ private:
     // The backing scale of the screen the preview panel is on, else of the main screen: a preview needs no more
     // pixels than the panel shows.
     static double backingScale();
+    // The icon brought down to `side` pixels, once per icon (main thread).
+    static QImage scaledIcon(const QImage& icon, int side);
 
     std::weak_ptr<ApplicationModel> app_;
     NotificationHandler notificationHandler_;

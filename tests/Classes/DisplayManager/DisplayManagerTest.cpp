@@ -90,6 +90,8 @@ TEST_F(DisplayManagerTest, QuittingFromThePermissionWindowTellsThePeersTheToolHa
 {
     addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 1));
     desktop->setAccessibilityTrusted(false);
+    // The tool starts in the background, as it is launched; earlier tests may leave it active.
+    platform::Application::shared().deactivate();
     int terminations = 0;
     platform::Application::setTerminateHook([&] { ++terminations; });
     // As a peer hears it: an arrival under that name, sent by this process.
