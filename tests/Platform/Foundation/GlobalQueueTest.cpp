@@ -122,6 +122,8 @@ TEST_F(GlobalQueueTest, QualitiesHaveTheirOwnThreads)
         EXPECT_TRUE(done.wait_for(lock, std::chrono::seconds(20), [&] { return ran.load(); }));
     }
     gate.release();
+    // The gate lives on this stack: the blocked worker must be done with it before it goes.
+    ASSERT_TRUE(GlobalQueue::waitForIdle(20000));
 }
 
 // What a block captured goes before the work counts as done, so a test that waits for the queues sees its
