@@ -34,7 +34,8 @@ namespace {
 
 void Control::controlClicked(QObject*)
 {
-    if (const ClickHook& hook = clickHook())
+    // A copy: the hook may be replaced or cleared by the click it handles.
+    if (const ClickHook hook = clickHook())
         hook(*this);
 }
 
