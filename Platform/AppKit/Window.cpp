@@ -73,9 +73,11 @@ Window::~Window()
     if (parent_) {
         parent_->children_.removeAll(this);
     }
+    // Child windows leave the screen with their parent, as they do when it is ordered out or closed.
     for (const auto& child : children_) {
         if (child) {
             child->parent_ = nullptr;
+            child->orderOut();
         }
     }
 }

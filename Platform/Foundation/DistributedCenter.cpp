@@ -35,13 +35,30 @@ const QString busMember = QStringLiteral("Notification");
 const QString busSignature = QStringLiteral("ssba{sv}");
 const QString busService = QStringLiteral("org.freedesktop.DBus");
 const QString busDaemonPath = QStringLiteral("/org/freedesktop/DBus");
-constexpr int maximumDepth = 32; // the bus refuses deeper nesting anyway
+// How deep a value stands is counted as the bus counts it: every array, structure, dictionary entry and variant
+// is a level, and the bus refuses a message deeper than `busDepthLimit` (and puts its sender out). The payload's
+// values stand at level 3 (inside its array, entry and variant); a list's items two deeper (array, variant), a
+// dictionary's values three deeper (array, entry, variant). A value that would stand too deep as this center
+// posts it is left out, on the way out and, by the same count, on the way in, so that a post never loses the
+// connection and whatever arrived can be posted again unchanged. On the way in the steps taken are bounded too,
+// as a peer's message may wrap values in more levels than the center's own would.
+constexpr int busDepthLimit = 64;
+constexpr int listLevels = 2;
+constexpr int dictionaryLevels = 3;
+constexpr int bytesLevels = 1;
+constexpr int maximumSteps = 4 * busDepthLimit;
+
+// Whether a container at `level` leaves room for what it holds.
+bool holds(int level, int levels)
+{
+    return level + levels <= busDepthLimit;
+}
 
 // Values as they travel: integers as 64-bit, dates and URLs as texts; anything else that the bus cannot carry
-// is left out.
-QVariant toBus(const QVariant& value, int depth)
+// is left out. `level` is the level of the value as it stands on the bus.
+QVariant toBus(const QVariant& value, int level)
 {
-    if (depth > maximumDepth) {
+    if (level > busDepthLimit) {
         return {};
     }
     if (value.metaType() == QMetaType::fromType<PropertyListDate>()) {
@@ -53,11 +70,16 @@ QVariant toBus(const QVariant& value, int depth)
         return value.toDateTime().toUTC().toString(Qt::ISODateWithMs);
     case QMetaType::QUrl:
         return value.toUrl().toString();
+    case QMetaType::QByteArray:
+        return holds(level, bytesLevels) ? value : QVariant();
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
+        if (!holds(level, listLevels)) {
+            return {};
+        }
         QVariantList out;
         for (const QVariant& item : value.toList()) {
-            QVariant converted = toBus(item, depth + 1);
+            QVariant converted = toBus(item, level + listLevels);
             if (converted.isValid()) {
                 out << converted;
             }
@@ -66,10 +88,13 @@ QVariant toBus(const QVariant& value, int depth)
     }
     case QMetaType::QVariantMap:
     case QMetaType::QVariantHash: {
+        if (!holds(level, dictionaryLevels)) {
+            return {};
+        }
         QVariantMap out;
         const QVariantMap in = value.toMap();
         for (auto it = in.cbegin(); it != in.cend(); ++it) {
-            QVariant converted = toBus(it.value(), depth + 1);
+            QVariant converted = toBus(it.value(), level + dictionaryLevels);
             if (converted.isValid()) {
                 out.insert(it.key(), converted);
             }
@@ -82,64 +107,65 @@ QVariant toBus(const QVariant& value, int depth)
     }
 }
 
-QVariant fromBus(const QVariant& value, int depth);
+QVariant fromBus(const QVariant& value, int level, int steps);
 
-QVariant fromBusArgument(const QDBusArgument& argument, int depth)
+// A container as the bus library hands it over. Each element is read whole (`asVariant`), so that one left out
+// is passed over and its siblings still arrive, as they do from a container already converted.
+QVariant fromBusArgument(const QDBusArgument& argument, int level, int steps)
 {
-    if (depth > maximumDepth) {
-        return {};
-    }
     switch (argument.currentType()) {
     case QDBusArgument::BasicType:
-        return fromBus(argument.asVariant(), depth);
-    case QDBusArgument::VariantType: {
-        QDBusVariant inner;
-        argument >> inner;
-        return fromBus(inner.variant(), depth + 1);
-    }
+    case QDBusArgument::VariantType:
+        return fromBus(argument.asVariant(), level, steps + 1);
     case QDBusArgument::ArrayType: {
         if (argument.currentSignature() == QLatin1String("ay")) {
             QByteArray bytes;
             argument >> bytes;
-            return bytes;
+            return holds(level, bytesLevels) ? QVariant(bytes) : QVariant();
+        }
+        if (!holds(level, listLevels)) {
+            return {};
         }
         QVariantList list;
         argument.beginArray();
         while (!argument.atEnd()) {
-            QVariant item = fromBusArgument(argument, depth + 1);
-            if (!item.isValid()) {
-                break;
+            QVariant item = fromBus(argument.asVariant(), level + listLevels, steps + 1);
+            if (item.isValid()) {
+                list << item;
             }
-            list << item;
         }
         argument.endArray();
         return list;
     }
     case QDBusArgument::MapType: {
+        if (!holds(level, dictionaryLevels)) {
+            return {};
+        }
         QVariantMap map;
         argument.beginMap();
         while (!argument.atEnd()) {
             argument.beginMapEntry();
-            const QVariant key = fromBusArgument(argument, depth + 1);
-            const QVariant item = fromBusArgument(argument, depth + 1);
+            const QVariant key = fromBus(argument.asVariant(), level, steps + 1);
+            const QVariant item = fromBus(argument.asVariant(), level + dictionaryLevels, steps + 1);
             argument.endMapEntry();
-            if (!key.isValid() || !item.isValid()) {
-                break;
+            if (key.isValid() && item.isValid()) {
+                map.insert(key.toString(), item);
             }
-            map.insert(key.toString(), item);
         }
         argument.endMap();
         return map;
     }
     case QDBusArgument::StructureType: {
+        if (!holds(level, listLevels)) {
+            return {};
+        }
         QVariantList fields;
         argument.beginStructure();
         while (!argument.atEnd()) {
-            QVariant item = fromBusArgument(argument, depth + 1);
-            if (!item.isValid()) {
-                break;
+            QVariant item = fromBus(argument.asVariant(), level + listLevels, steps + 1);
+            if (item.isValid()) {
+                fields << item;
             }
-            fields << item;
         }
         argument.endStructure();
         return fields;
@@ -149,18 +175,20 @@ QVariant fromBusArgument(const QDBusArgument& argument, int depth)
     }
 }
 
-// Turns what the bus hands over into the value types of the property lists.
-QVariant fromBus(const QVariant& value, int depth)
+// Turns what the bus hands over into the value types of the property lists. `level` is where the value will
+// stand when this center posts it.
+QVariant fromBus(const QVariant& value, int level, int steps)
 {
-    if (depth > maximumDepth) {
+    if (level > busDepthLimit || steps > maximumSteps) {
         return {};
     }
     const int type = value.metaType().id();
     if (type == qMetaTypeId<QDBusArgument>()) {
-        return fromBusArgument(value.value<QDBusArgument>(), depth);
+        return fromBusArgument(value.value<QDBusArgument>(), level, steps + 1);
     }
     if (type == qMetaTypeId<QDBusVariant>()) {
-        return fromBus(value.value<QDBusVariant>().variant(), depth + 1);
+        // The bus's wrapping, already counted in the level of whatever holds the value.
+        return fromBus(value.value<QDBusVariant>().variant(), level, steps + 1);
     }
     if (type == qMetaTypeId<QDBusObjectPath>()) {
         return value.value<QDBusObjectPath>().path();
@@ -172,8 +200,9 @@ QVariant fromBus(const QVariant& value, int depth)
     case QMetaType::Bool:
     case QMetaType::Double:
     case QMetaType::QString:
-    case QMetaType::QByteArray:
         return value;
+    case QMetaType::QByteArray:
+        return holds(level, bytesLevels) ? value : QVariant();
     case QMetaType::UChar:
     case QMetaType::Short:
     case QMetaType::UShort:
@@ -187,17 +216,14 @@ QVariant fromBus(const QVariant& value, int depth)
         return number > quint64(std::numeric_limits<qint64>::max()) ? QVariant::fromValue(number)
                                                                     : QVariant::fromValue(qint64(number));
     }
-    case QMetaType::QStringList: {
-        QVariantList list;
-        for (const QString& text : value.toStringList()) {
-            list << text;
-        }
-        return list;
-    }
+    case QMetaType::QStringList:
     case QMetaType::QVariantList: {
+        if (!holds(level, listLevels)) {
+            return {};
+        }
         QVariantList list;
         for (const QVariant& item : value.toList()) {
-            QVariant converted = fromBus(item, depth + 1);
+            QVariant converted = fromBus(item, level + listLevels, steps + 1);
             if (converted.isValid()) {
                 list << converted;
             }
@@ -205,10 +231,13 @@ QVariant fromBus(const QVariant& value, int depth)
         return list;
     }
     case QMetaType::QVariantMap: {
+        if (!holds(level, dictionaryLevels)) {
+            return {};
+        }
         QVariantMap map;
         const QVariantMap in = value.toMap();
         for (auto it = in.cbegin(); it != in.cend(); ++it) {
-            QVariant converted = fromBus(it.value(), depth + 1);
+            QVariant converted = fromBus(it.value(), level + dictionaryLevels, steps + 1);
             if (converted.isValid()) {
                 map.insert(it.key(), converted);
             }
@@ -373,7 +402,7 @@ void DistributedBusReceiver::onSignal(const QDBusMessage& message)
     notification.name = name;
     notification.object = args[1].toString();
     if (args[2].toBool()) {
-        notification.userInfo = fromBus(args[3], 0).toMap();
+        notification.userInfo = fromBus(args[3], 0, 0).toMap();
     }
     notification.senderBusName = message.service();
     // What the sender owns now, in the bus's order: announcements that came before this signal are in.
@@ -465,7 +494,7 @@ void DistributedCenter::post(const QString& name, const std::optional<QVariantMa
         DistributedNotification notification { name, object, std::nullopt, QString(), uint(::getuid()),
             qint64(::getpid()), {} };
         if (userInfo) {
-            notification.userInfo = fromBus(payload, 0).toMap();
+            notification.userInfo = fromBus(payload, 0, 0).toMap();
         }
         deliverLater(std::move(notification));
         return;

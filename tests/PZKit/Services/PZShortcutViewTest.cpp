@@ -317,35 +317,88 @@ TEST_F(PZShortcutViewTest, ClearButtonAndTheWholeIgnoreList)
     EXPECT_FALSE(changes[0]);
 }
 
-TEST_F(PZShortcutViewTest, ClicksOutsideEndRecording)
+// Where a view of the window stands on the screen, and a point of it for the pointer (top-left origin).
+QRectF onScreen(const platform::Window& window, const platform::View& view)
 {
-    record();
-    // Inside the view: recording goes on (the button's own click toggles it, so press the view's edge).
-    const QPointF windowTopLeft(200, 900 - 300 - 80);
-    desktop->input().clickTopLeft(windowTopLeft + QPointF(250, 40));
-    EXPECT_FALSE(view->recording());
+    return window.convertRectToScreen(view.convertTo(view.bounds(), nullptr));
+}
+QPointF pointerAt(const QPointF& screenPoint)
+{
+    return QPointF(screenPoint.x(), 900 - screenPoint.y());
+}
 
-    record();
-    desktop->input().clickTopLeft(QPointF(1000, 700)); // another application's place
+TEST_F(PZShortcutViewTest, ClicksOnTheButtonAndInsideTheViewRecordClicksElsewhereEndIt)
+{
+    const QRectF area = onScreen(*window, *view);
+    const QRectF button = onScreen(*window, *view->shortcutBtn());
+    ASSERT_GT(area.top() + area.height() - (button.top() + button.height()), 2) << "no room above the button";
+    const auto click = [&](const QPointF& screenPoint) { desktop->input().clickTopLeft(pointerAt(screenPoint)); };
+
+    // The user starts recording with a click on the button.
+    click(button.center());
+    ASSERT_TRUE(view->recording());
+    // A click inside the view off its buttons (above the main one) leaves it recording.
+    click(QPointF(area.center().x(), (button.top() + button.height() + area.top() + area.height()) / 2));
+    EXPECT_TRUE(view->recording());
+    type(40, command);
+    EXPECT_EQ(shownTitle(), QString::fromUtf8("\u2318K"));
+
+    // Elsewhere in the window, or in another application's place: recording ends.
+    click(button.center());
+    ASSERT_TRUE(view->recording());
+    click(QPointF(area.right() + 30, area.center().y()));
+    EXPECT_FALSE(view->recording());
+    click(button.center());
+    ASSERT_TRUE(view->recording());
+    click(QPointF(1000, 200));
     EXPECT_FALSE(view->recording());
 }
 
-TEST_F(PZShortcutViewTest, LayoutBeforeAndFrom26)
+// The two small buttons are where they are drawn, at the right end, on every system; before macOS 26 the main
+// button's bezel reaches past the view's sides (its edges are not seen), from 26 on its edges are inside.
+TEST_F(PZShortcutViewTest, TheSmallButtonsAnswerWhereTheyStandAndTheBezelFitsFrom26)
 {
     for (const qint64 major : { 15, 26 }) {
+        SCOPED_TRACE(major);
         setSystemVersion(major, 0, 0);
+        changes.clear();
+        view->setShortcut(std::make_shared<PZShortcut>(40, command));
         view->layout();
-        const QRectF button = view->shortcutBtn()->frame();
-        EXPECT_EQ(view->recoverBtn()->frame(), QRectF(173, 7.5, 12, 15));
-        EXPECT_EQ(view->clearBtn()->frame(), QRectF(185, 7.5, 12, 15));
+        const QRectF area = onScreen(*window, *view);
+        const auto clickFromTheRight = [&](double points) {
+            desktop->input().clickTopLeft(pointerAt(QPointF(area.right() - points, area.center().y())));
+        };
+        const QRectF button = onScreen(*window, *view->shortcutBtn());
+
+        // The end-editing button, 15 to 27 points from the right end: recording ends, the shortcut stays.
+        desktop->input().clickTopLeft(pointerAt(QPointF(area.left() + 40, area.center().y())));
+        ASSERT_TRUE(view->recording());
+        clickFromTheRight(21);
+        EXPECT_FALSE(view->recording());
+        EXPECT_TRUE(view->shortcut());
+        EXPECT_TRUE(changes.isEmpty());
+        // The clear button, the last 15 points but 3: the shortcut goes.
+        desktop->input().clickTopLeft(pointerAt(button.center()));
+        ASSERT_TRUE(view->recording());
+        clickFromTheRight(9);
+        EXPECT_FALSE(view->recording());
+        EXPECT_FALSE(view->shortcut());
+        ASSERT_EQ(changes.size(), 1);
+
+        // The bezel's border is a darker line than its fill; at the view's sides it shows only from 26 on.
+        view->setShortcut(std::make_shared<PZShortcut>(40, command));
+        const QImage picture = view->grabImage(2.0).convertToFormat(QImage::Format_ARGB32);
+        const int middle = picture.height() / 2;
+        const int fill = QColor(picture.pixel(picture.width() / 4, middle)).lightness();
+        const int left = QColor(picture.pixel(0, middle)).lightness();
+        const int right = QColor(picture.pixel(picture.width() - 1, middle)).lightness();
         if (major >= 26) {
-            EXPECT_EQ(button.x(), 0);
-            EXPECT_EQ(button.width(), 200);
+            EXPECT_LT(left, fill - 20);
+            EXPECT_LT(right, fill - 20);
         } else {
-            EXPECT_EQ(button.x(), -6);
-            EXPECT_EQ(button.width(), 212);
+            EXPECT_EQ(left, fill);
+            EXPECT_EQ(right, fill);
         }
-        EXPECT_DOUBLE_EQ(button.y(), (30 - button.height()) / 2);
     }
 }
 

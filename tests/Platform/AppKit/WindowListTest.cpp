@@ -80,6 +80,30 @@ TEST_F(WindowListTest, AChildWindowStandsDirectlyAboveOrBelowItsParentAsAdded)
     }
 }
 
+// A parent that goes while it shows takes its children off the screen: nothing of them is drawn or takes the
+// pointer, even before they are deleted themselves.
+TEST_F(WindowListTest, ChildWindowsLeaveTheScreenWhenTheirParentGoes)
+{
+    auto back = make(QRectF(0, 0, 200, 200), WindowLevel::normal, Qt::green);
+    auto parent = make(QRectF(0, 0, 200, 200), WindowLevel::normal, Qt::blue);
+    auto child = make(QRectF(50, 50, 100, 100), WindowLevel::floating, Qt::red);
+    auto grandchild = make(QRectF(60, 60, 20, 20), WindowLevel::floating, Qt::yellow);
+    back->orderFront();
+    parent->orderFront();
+    parent->addChildWindow(child.get(), Window::OrderingMode::Above);
+    child->addChildWindow(grandchild.get(), Window::OrderingMode::Above);
+    child->orderFront();
+    ASSERT_EQ(testsupport::screenPicture(QRectF(0, 0, 200, 200)).pixelColor(100, 100), QColor(Qt::red));
+
+    parent.reset();
+    const QImage screen = testsupport::screenPicture(QRectF(0, 0, 200, 200));
+    EXPECT_EQ(screen.pixelColor(100, 100), QColor(Qt::green));
+    EXPECT_EQ(screen.pixelColor(70, 130), QColor(Qt::green)); // the grandchild's place
+    EXPECT_EQ(Application::shared().windowAtPoint(QPointF(100, 100)), back.get());
+    EXPECT_EQ(Application::shared().windowAtPoint(QPointF(70, 70)), back.get());
+    EXPECT_FALSE(child->parentWindow());
+}
+
 TEST_F(WindowListTest, WindowsThatIgnoreTheMouseOrAreClearLetThePointerThrough)
 {
     auto below = make(QRectF(100, 100, 200, 200), WindowLevel::normal, Qt::blue);

@@ -6,10 +6,13 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDateTime>
 #include <QDeadlineTimer>
 
 #include <map>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +127,116 @@ TEST_F(DistributedCenterTest, TheNamesASenderOwnedAreFixedAsItsSignalArrivesNotA
     EXPECT_TRUE(got["test.names.Impostor"].senderNames.isEmpty());
     EXPECT_TRUE(got["test.names.After"].senderNames.isEmpty());
     EXPECT_NE(got["test.names.Owner"].senderBusName, got["test.names.Impostor"].senderBusName);
+}
+
+// Lists of lists, each holding its place from the top and the next; the last holds `bottom`, if any.
+QVariant nested(int lists, const QVariant& bottom, int index = 0)
+{
+    if (index == lists) {
+        return bottom;
+    }
+    QVariantList list { qint64(index) };
+    if (const QVariant inner = nested(lists, bottom, index + 1); inner.isValid()) {
+        list << inner;
+    }
+    return list;
+}
+
+// Dictionaries in dictionaries under "k"; the last holds `bottom`, if any.
+QVariant dictionaries(int count, const QVariant& bottom)
+{
+    if (count == 0) {
+        return bottom;
+    }
+    QVariantMap map;
+    if (const QVariant inner = dictionaries(count - 1, bottom); inner.isValid()) {
+        map.insert("k", inner);
+    }
+    return map;
+}
+
+// A tree as text, for the failure messages.
+std::string text(const QVariant& value)
+{
+    std::string out;
+    if (value.metaType().id() == QMetaType::QVariantList) {
+        for (const QVariant& item : value.toList()) {
+            out += (out.empty() ? "" : ",") + text(item);
+        }
+        return "[" + out + "]";
+    }
+    if (value.metaType().id() == QMetaType::QVariantMap) {
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            out += (out.empty() ? "" : ",") + it.key().toStdString() + ":" + text(it.value());
+        }
+        return "{" + out + "}";
+    }
+    return std::string(value.metaType().name() ? value.metaType().name() : "none") + " " + value.toString().toStdString();
+}
+
+QVariant wrapped(const QVariant& value)
+{
+    return QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(value))));
+}
+
+// The bus refuses a message nested more than 64 levels deep and puts its sender out. The payload's values stand
+// at level 3, a list's items two deeper, a dictionary's values three deeper: a value that would pass 64 as the
+// center posts it is left out as it arrives, so that whatever arrived can be posted again unchanged.
+TEST_F(DistributedCenterTest, ADeepPayloadArrivesCutToWhatTheCenterCanPostAgain)
+{
+    auto& center = DistributedCenter::shared();
+    std::vector<DistributedNotification> got;
+    const auto id = center.addObserver("test.deep.Payload", [&](const DistributedNotification& n) { got.push_back(n); });
+    const std::shared_ptr<void> removal(nullptr, [&](void*) { center.removeObserver(id); });
+    QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("deep-peer"));
+    ASSERT_TRUE(peer.isConnected());
+    const QVariant texts = QStringList { "a", "b" }; // "as" from the peer, a list of variants from the center
+    const QVariant textList = QVariantList { "a", "b" };
+    const QVariant bytes = QByteArray("\x01\x02", 2);
+
+    const struct {
+        const char* what;
+        QVariant sent;
+        QVariant arrives;
+    } cases[] = {
+        { "texts at 63", nested(29, texts), nested(29, textList) },
+        { "texts at 65", nested(30, texts), nested(30, {}) },
+        { "variants are no level", nested(29, wrapped(texts)), nested(29, textList) },
+        { "a number at 64", QVariantMap { { "d", nested(29, qint64(7)) } }, QVariantMap { { "d", nested(29, qint64(7)) } } },
+        { "bytes at 65", QVariantMap { { "d", nested(29, bytes) } }, QVariantMap { { "d", nested(29, {}) } } },
+        { "bytes at 63", nested(30, bytes), nested(30, bytes) },
+        { "a dictionary at 60", dictionaries(20, true), dictionaries(20, true) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        got.clear();
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/local/platform/DistributedNotificationCenter"),
+            QStringLiteral("local.platform.DistributedNotificationCenter"), QStringLiteral("Notification"));
+        signal << QStringLiteral("test.deep.Payload") << QString() << true << QVariantMap { { "deep", c.sent } };
+        ASSERT_TRUE(peer.send(signal));
+        ASSERT_TRUE(pumpUntil([&] { return got.size() == 1; }));
+        ASSERT_TRUE(got[0].userInfo);
+        EXPECT_EQ(text(*got[0].userInfo), text(QVariantMap { { "deep", c.arrives } }));
+
+        center.post("test.deep.Payload", got[0].userInfo);
+        ASSERT_TRUE(pumpUntil([&] { return got.size() == 2; }));
+        ASSERT_TRUE(got[1].userInfo);
+        EXPECT_EQ(text(*got[1].userInfo), text(*got[0].userInfo));
+    }
+    ASSERT_TRUE(peer.isConnected());
+
+    // The center's own post of a payload deeper than the bus takes is cut the same way, and the center stays on
+    // the bus: what it posts next still arrives.
+    got.clear();
+    center.post("test.deep.Payload", QVariantMap { { "deep", nested(40, qint64(7)) } });
+    center.post("test.deep.Payload", QVariantMap { { "deep", dictionaries(21, true) } });
+    center.post("test.deep.Payload", QVariantMap { { "after", true } });
+    ASSERT_TRUE(pumpUntil([&] { return got.size() == 3; }));
+    EXPECT_EQ(got[0].userInfo, (QVariantMap { { "deep", nested(30, {}) } }));
+    EXPECT_EQ(got[1].userInfo, (QVariantMap { { "deep", dictionaries(20, {}) } }));
+    EXPECT_EQ(got[2].userInfo, (QVariantMap { { "after", true } }));
+    QDBusConnection::disconnectFromBus(QStringLiteral("deep-peer"));
 }
 
 TEST_F(DistributedCenterTest, OwnPostsComeBackLaterOncePerObserver)
