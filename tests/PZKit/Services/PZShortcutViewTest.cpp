@@ -96,6 +96,11 @@ protected:
         return title();
     }
     QString toolTip() { return view->shortcutBtn()->toolTipText(); }
+    // A click of the pointer at a screen point (bottom-left origin, on the fixture's 900-point-high screen).
+    void clickAt(const QPointF& screenPoint)
+    {
+        desktop->input().clickTopLeft(QPointF(screenPoint.x(), 900 - screenPoint.y()));
+    }
 
     std::unique_ptr<platform::Window> window;
     RecordingView* view = nullptr;
@@ -317,14 +322,10 @@ TEST_F(PZShortcutViewTest, ClearButtonAndTheWholeIgnoreList)
     EXPECT_FALSE(changes[0]);
 }
 
-// Where a view of the window stands on the screen, and a point of it for the pointer (top-left origin).
+// Where a view of the window stands on the screen.
 QRectF onScreen(const platform::Window& window, const platform::View& view)
 {
     return window.convertRectToScreen(view.convertTo(view.bounds(), nullptr));
-}
-QPointF pointerAt(const QPointF& screenPoint)
-{
-    return QPointF(screenPoint.x(), 900 - screenPoint.y());
 }
 
 TEST_F(PZShortcutViewTest, ClicksOnTheButtonAndInsideTheViewRecordClicksElsewhereEndIt)
@@ -332,25 +333,24 @@ TEST_F(PZShortcutViewTest, ClicksOnTheButtonAndInsideTheViewRecordClicksElsewher
     const QRectF area = onScreen(*window, *view);
     const QRectF button = onScreen(*window, *view->shortcutBtn());
     ASSERT_GT(area.top() + area.height() - (button.top() + button.height()), 2) << "no room above the button";
-    const auto click = [&](const QPointF& screenPoint) { desktop->input().clickTopLeft(pointerAt(screenPoint)); };
 
     // The user starts recording with a click on the button.
-    click(button.center());
+    clickAt(button.center());
     ASSERT_TRUE(view->recording());
     // A click inside the view off its buttons (above the main one) leaves it recording.
-    click(QPointF(area.center().x(), (button.top() + button.height() + area.top() + area.height()) / 2));
+    clickAt(QPointF(area.center().x(), (button.top() + button.height() + area.top() + area.height()) / 2));
     EXPECT_TRUE(view->recording());
     type(40, command);
     EXPECT_EQ(shownTitle(), QString::fromUtf8("\u2318K"));
 
     // Elsewhere in the window, or in another application's place: recording ends.
-    click(button.center());
+    clickAt(button.center());
     ASSERT_TRUE(view->recording());
-    click(QPointF(area.right() + 30, area.center().y()));
+    clickAt(QPointF(area.right() + 30, area.center().y()));
     EXPECT_FALSE(view->recording());
-    click(button.center());
+    clickAt(button.center());
     ASSERT_TRUE(view->recording());
-    click(QPointF(1000, 200));
+    clickAt(QPointF(1000, 200));
     EXPECT_FALSE(view->recording());
 }
 
@@ -365,20 +365,18 @@ TEST_F(PZShortcutViewTest, TheSmallButtonsAnswerWhereTheyStandAndTheBezelFitsFro
         view->setShortcut(std::make_shared<PZShortcut>(40, command));
         view->layout();
         const QRectF area = onScreen(*window, *view);
-        const auto clickFromTheRight = [&](double points) {
-            desktop->input().clickTopLeft(pointerAt(QPointF(area.right() - points, area.center().y())));
-        };
+        const auto clickFromTheRight = [&](double points) { clickAt(QPointF(area.right() - points, area.center().y())); };
         const QRectF button = onScreen(*window, *view->shortcutBtn());
 
         // The end-editing button, 15 to 27 points from the right end: recording ends, the shortcut stays.
-        desktop->input().clickTopLeft(pointerAt(QPointF(area.left() + 40, area.center().y())));
+        clickAt(QPointF(area.left() + 40, area.center().y()));
         ASSERT_TRUE(view->recording());
         clickFromTheRight(21);
         EXPECT_FALSE(view->recording());
         EXPECT_TRUE(view->shortcut());
         EXPECT_TRUE(changes.isEmpty());
         // The clear button, the last 15 points but 3: the shortcut goes.
-        desktop->input().clickTopLeft(pointerAt(button.center()));
+        clickAt(button.center());
         ASSERT_TRUE(view->recording());
         clickFromTheRight(9);
         EXPECT_FALSE(view->recording());
