@@ -16,6 +16,12 @@ BaseViewController::BaseViewController(QObject* parent)
     });
 }
 
+BaseViewController::BaseViewController(const QMetaObject& type, QObject* parent)
+    : ViewController(parent)
+    , typeName_(QString::fromLatin1(type.className()))
+{
+}
+
 BaseViewController::~BaseViewController()
 {
     pz::PZLog({ qualifiedTypeName() + QStringLiteral(" [0x%1] deinit").arg(quintptr(this), 0, 16) },

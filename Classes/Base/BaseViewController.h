@@ -11,8 +11,14 @@ public:
     explicit BaseViewController(QObject* parent = nullptr);
     ~BaseViewController() override;
 
-    // "VelmoDock." and the class of the controller as made (known once its construction has finished).
+    // "VelmoDock." and the class of the controller as made: the one its subclass gave, else known once the main
+    // loop has turned after its construction.
     QString qualifiedTypeName() const;
+
+protected:
+    // For subclasses, with their own `staticMetaObject`: a destructor sees only its own class, so a controller
+    // gone before the loop turns still names the class it was made as.
+    BaseViewController(const QMetaObject& type, QObject* parent);
 
 private:
     QString typeName_;

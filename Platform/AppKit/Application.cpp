@@ -336,6 +336,7 @@ QList<OnScreenWindow> Application::onScreenWindows() const
         entry.ignoresMouseEvents = window->ignoresMouseEvents();
         entry.contentVersion = watchedVersion(window);
         entry.widget = window;
+        entry.hasShadow = window->hasShadow();
         list.append(entry);
         seen.insert(window);
     }

@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/GraphicsContext.h"
 #include "Platform/AppKit/PlainTextLayout.h"
+#include "Platform/Foundation/ProcessInfo.h"
 
 #include <QPainterPath>
 #include <QTextDocument>
@@ -13,6 +14,13 @@ namespace platform {
 namespace {
     constexpr double pushHeight = 21; // a regular push button
     constexpr double pushPadding = 14; // title to bezel edge, each side
+    // Before macOS 26 a rounded push button's frame reaches this far past its bezel at each side, transparent
+    // (layouts of that time place such a button 6 points wider than the bezel they want); from 26 on the bezel
+    // fills the frame.
+    double pushInset()
+    {
+        return ProcessInfo::shared().isOperatingSystemAtLeast({ 26, 0, 0 }) ? 0 : 6;
+    }
     constexpr double checkboxSide = 14;
     constexpr double checkboxInset = 1; // the box's outline stays inside the frame
     constexpr double checkboxGap = 4;
@@ -178,7 +186,7 @@ QSizeF Button::intrinsicContentSize() const
     }
     // The rounded bezel has its own height, with or without a title.
     if (bordered_ && bezel_ == BezelStyle::Rounded)
-        return { std::ceil(width + 2 * pushPadding), pushHeight };
+        return { std::ceil(width + 2 * pushPadding + 2 * pushInset()), pushHeight };
     if (bordered_)
         return { std::ceil(width + 8), std::ceil(height + 6) };
     return { std::ceil(width), std::ceil(height) };
@@ -323,9 +331,14 @@ void Button::draw(const QRectF& dirtyRect)
             drawCheckbox(painter, rect);
         } else {
             const bool accent = bordered_ && !bezelColor_.isNull();
+            QRectF bezel = rect;
+            if (bordered_ && bezel_ == BezelStyle::Rounded) {
+                const double inset = std::min(pushInset(), rect.width() / 4);
+                bezel.adjust(inset, 0, -inset, 0);
+            }
             if (bordered_)
-                drawPushBezel(painter, rect, accent);
-            drawContent(painter, bordered_ ? rect.adjusted(4, 2, -4, -2) : rect, accent);
+                drawPushBezel(painter, bezel, accent);
+            drawContent(painter, bordered_ ? bezel.adjusted(4, 2, -4, -2) : rect, accent);
         }
         painter.restore();
     });

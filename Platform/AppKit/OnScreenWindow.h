@@ -5,6 +5,7 @@
 // application layer only consumes that list (hit tests, window lists, composed pictures).
 
 #include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QRectF>
 #include <QString>
@@ -22,6 +23,11 @@ struct OnScreenWindow {
     // Grows whenever what the window shows may have changed: a picture of an equal version still holds.
     quint64 contentVersion = 0;
     QPointer<QWidget> widget;
+    bool hasShadow = true; // the window server draws a soft shadow under the window
+
+    // Where the window's behind-window materials show, in top-left-origin points of the window: the window
+    // server blurs what lies behind the window there.
+    QList<QRectF> behindWindowMaterials() const;
 
     // The pointer stops here: the window neither ignores mouse events nor is fully transparent.
     bool takesPointer() const { return !ignoresMouseEvents && alpha > 0; }

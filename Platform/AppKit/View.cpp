@@ -13,6 +13,7 @@
 #include <QGraphicsEffect>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <vector>
@@ -787,9 +788,12 @@ void View::cacheDisplay(const QRectF& rect, QImage& bitmap)
     layoutSubtreeIfNeeded();
     prepareForDrawing();
     bitmap.fill(Qt::transparent);
+    // The scale goes in as the bitmap's pixel ratio (see OnScreenWindow::render), and the bitmap keeps its own.
     const double scale = bitmap.width() / rect.width();
+    const qreal ownRatio = bitmap.devicePixelRatio();
+    bitmap.setDevicePixelRatio(scale);
+    const auto restoreRatio = qScopeGuard([&] { bitmap.setDevicePixelRatio(ownRatio); });
     QPainter painter(&bitmap);
-    painter.scale(scale, scale);
     const QPointF a = toQt(rect.topLeft());
     const QPointF b = toQt(rect.bottomRight());
     const QRect source = QRectF(a, b).normalized().toAlignedRect();

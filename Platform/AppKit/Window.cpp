@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/AnimationContext.h"
 #include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/Font.h"
 #include "Platform/AppKit/GestureRecognizer.h"
 #include "Platform/AppKit/GraphicsContext.h"
 #include "Platform/AppKit/OnScreenWindow.h"
@@ -13,6 +14,7 @@
 #include "Platform/AppKit/WindowDelegate.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
+#include <QGuiApplication>
 #include <QCloseEvent>
 #include <QPainter>
 
@@ -42,6 +44,8 @@ protected:
                 painter.fillRect(bar, dark ? QColor(56, 56, 56) : QColor(232, 232, 232));
             }
             if (host->titleVisibility() == Window::TitleVisibility::Visible && !host->title().isEmpty()) {
+                // The platform's window title: the bold system font of 13 points.
+                painter.setFont(Font::boldSystemFont(Font::systemFontSize()).qFont());
                 painter.setPen(dark ? QColor(230, 230, 230) : QColor(40, 40, 40));
                 painter.drawText(bar, Qt::AlignCenter | Qt::TextSingleLine, host->title());
             }
@@ -294,7 +298,12 @@ void Window::setBackgroundColor(const Color& color)
 void Window::setAlphaValue(double alpha)
 {
     alpha_ = qBound(0.0, alpha, 1.0);
-    setWindowOpacity(alpha_);
+    // A display's compositor fades the native window; the offscreen platform has none (it says so on every
+    // call), and the simulated window server applies the alpha when it draws the window.
+    static const bool platformFades = QGuiApplication::platformName() != QLatin1String("offscreen")
+        && QGuiApplication::platformName() != QLatin1String("minimal");
+    if (platformFades)
+        setWindowOpacity(alpha_);
     update();
     emit Application::shared().windowChanged(this);
 }

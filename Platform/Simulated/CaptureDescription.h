@@ -26,6 +26,9 @@ struct DockPicture {
     QRectF band; // top-left-origin points
     double iconSize = 56;
     QList<Item> items;
+    bool vertical = false; // a left or right Dock
+    bool onLeft = false; // with `vertical`: the Dock stands at the screen's left edge
+    bool dark = false; // the dark appearance's material
 };
 
 struct CaptureLayer {
@@ -37,12 +40,17 @@ struct CaptureLayer {
     DockPicture dock; // Dock
     bool dark = false; // Wallpaper
     QImage picture; // Picture, at the capture's scale
+    bool shadow = false; // Picture: the window has a shadow (drawn where the description shows shadows)
+    QList<QRectF> behindWindowBlur; // Picture: areas within `bounds` (points from its top left) where what
+                                    // lies behind is blurred before the picture goes over it
 };
 
 struct CaptureDescription {
     QRectF rect; // top-left-origin points
     double scale = 1.0;
     bool opaque = false; // black behind everything; transparent otherwise
+    // The windows' shadows: a composed screen shows them; a capture of windows leaves them out.
+    bool shadows = false;
     QList<CaptureLayer> backToFront;
 };
 

@@ -38,7 +38,9 @@ QImage DesktopViewer::render() const
     if (!desktop_) {
         return {};
     }
-    return desktop_->windowServerService().screenPicture(desktop_->primaryScreenFrameTopLeft(), 1.0, true, true);
+    // At the display's pixels, so that a sharp display shows the tool's windows sharp.
+    return desktop_->windowServerService().screenPicture(
+        desktop_->primaryScreenFrameTopLeft(), qMax(1.0, devicePixelRatioF()), true, true);
 }
 
 void DesktopViewer::paintEvent(QPaintEvent*)

@@ -209,9 +209,12 @@ void PointerTour::record(int index, bool shot)
     line.insert(QStringLiteral("windows"), windows);
     if (shot) {
         const QString name = QStringLiteral("step-%1.png").arg(index + 1, 2, 10, QLatin1Char('0'));
-        QImage image
-            = desktop_->windowServerService().screenPicture(desktop_->primaryScreenFrameTopLeft(), 1.0, true, true);
+        // At the screen's own pixels, as a screenshot of it would be.
+        const QRectF screen = desktop_->primaryScreenFrameTopLeft();
+        const double scale = desktop_->backingScaleForRect(screen);
+        QImage image = desktop_->windowServerService().screenPicture(screen, scale, true, true);
         QPainter painter(&image);
+        painter.scale(scale, scale);
         drawPointer(painter, QPointF(pointer.x(), height - pointer.y()));
         painter.end();
         const QString path = QDir(folder_).filePath(name);

@@ -6,7 +6,127 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace platform::sim {
+
+namespace {
+
+// Three passes of a box blur of `radius` pixels along each axis: close to a Gaussian, in time linear in the
+// picture's pixels whatever the radius. Premultiplied pixels, so edges blend without dark fringes.
+QImage boxBlurred(const QImage& source, int radius)
+{
+    QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (radius < 1 || image.isNull()) {
+        return image;
+    }
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<QRgb> line(size_t(std::max(w, h)));
+    const auto pass = [&](int count, int stride, QRgb* start) {
+        for (int i = 0; i < count; ++i) {
+            line[size_t(i)] = start[qsizetype(i) * stride];
+        }
+        const int window = 2 * radius + 1;
+        int sums[4] = { 0, 0, 0, 0 };
+        const auto add = [&](QRgb p, int sign) {
+            sums[0] += sign * qAlpha(p);
+            sums[1] += sign * qRed(p);
+            sums[2] += sign * qGreen(p);
+            sums[3] += sign * qBlue(p);
+        };
+        const auto at = [&](int i) { return line[size_t(std::clamp(i, 0, count - 1))]; };
+        for (int i = -radius; i <= radius; ++i) {
+            add(at(i), 1);
+        }
+        for (int i = 0; i < count; ++i) {
+            start[qsizetype(i) * stride]
+                = qRgba(sums[1] / window, sums[2] / window, sums[3] / window, sums[0] / window);
+            add(at(i + radius + 1), 1);
+            add(at(i - radius), -1);
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (int y = 0; y < h; ++y) {
+            pass(w, 1, reinterpret_cast<QRgb*>(image.scanLine(y)));
+        }
+        auto* first = reinterpret_cast<QRgb*>(image.bits());
+        const int stride = int(image.bytesPerLine() / sizeof(QRgb));
+        for (int x = 0; x < w; ++x) {
+            pass(h, stride, first + x);
+        }
+    }
+    return image;
+}
+
+// A strong blur of `radius` pixels at little cost: the picture goes down to about two pixels per radius,
+// is blurred there, and comes back up smoothly.
+QImage softened(const QImage& source, double radius)
+{
+    const double factor = std::max(1.0, radius / 4);
+    const QSize small(std::max(1, int(source.width() / factor)), std::max(1, int(source.height() / factor)));
+    const QImage down = source.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return boxBlurred(down, std::max(1, int(std::lround(radius / factor / 2))))
+        .scaled(source.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// Behind-window materials: what the picture so far shows under them, blurred strongly (the platform's
+// material radius is about 30 points).
+void blurBehind(QPainter& painter, const CaptureLayer& layer, double scale)
+{
+    auto* target = dynamic_cast<QImage*>(painter.device());
+    if (!target || layer.behindWindowBlur.isEmpty()) {
+        return;
+    }
+    const double radius = 30 * scale;
+    const QTransform toPixels = painter.worldTransform();
+    const QRect all = target->rect();
+    for (const QRectF& area : layer.behindWindowBlur) {
+        const QRect pixels = toPixels.mapRect(area.translated(layer.bounds.topLeft())).toAlignedRect() & all;
+        if (pixels.isEmpty()) {
+            continue;
+        }
+        // Wider than the area by the radius, so that its edges blend with what lies around them.
+        const int margin = int(std::ceil(radius));
+        const QRect around = pixels.adjusted(-margin, -margin, margin, margin) & all;
+        const QImage soft = softened(target->copy(around), radius);
+        painter.save();
+        painter.resetTransform();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(pixels.topLeft(), soft, pixels.translated(-around.topLeft()));
+        painter.restore();
+    }
+}
+
+// The window server's shadow under a window: its outline, blurred, a little below it.
+void paintShadow(QPainter& painter, const CaptureLayer& layer)
+{
+    constexpr double radius = 12; // points
+    constexpr double drop = 4; // points down
+    constexpr double resolution = 0.5; // pixels per point: it is soft anyway
+    constexpr double opacity = 0.45;
+    const double margin = 2 * radius;
+    const QRectF area = layer.bounds.adjusted(-margin, -margin, margin, margin);
+    QImage outline(std::max(1, int(area.width() * resolution)), std::max(1, int(area.height() * resolution)),
+        QImage::Format_ARGB32_Premultiplied);
+    outline.fill(Qt::transparent);
+    {
+        QPainter shape(&outline);
+        shape.setRenderHint(QPainter::SmoothPixmapTransform);
+        shape.drawImage(QRectF(QPointF(margin, margin) * resolution, layer.bounds.size() * resolution), layer.picture);
+        shape.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        shape.fillRect(outline.rect(), Qt::black);
+    }
+    const QImage shadow = boxBlurred(outline, int(radius * resolution / 1.7));
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    painter.drawImage(area.translated(0, drop), shadow);
+    painter.restore();
+}
+
+} // namespace
 
 QColor SceneRenderer::colorForText(const QString& text)
 {
@@ -74,25 +194,35 @@ void SceneRenderer::paintDock(QPainter& painter, const DockPicture& dock)
 {
     QPainterPath path;
     path.addRoundedRect(dock.band, 16, 16);
-    // Opacity of 0xD0: nearly opaque, as the Dock's own material.
-    painter.fillPath(path, QColor(240, 240, 245, 0xD0));
+    // Opacity of 0xD0: nearly opaque, as the Dock's own material, light or dark with the appearance.
+    painter.fillPath(path, dock.dark ? QColor(40, 40, 45, 0xD0) : QColor(240, 240, 245, 0xD0));
+    const QColor separator = dock.dark ? QColor(200, 200, 200, 160) : QColor(120, 120, 120, 200);
+    const QColor dot = dock.dark ? QColor(230, 230, 230) : QColor(40, 40, 40);
     for (const DockPicture::Item& item : dock.items) {
         const QRectF frame = item.frame;
         if (item.kind == DockItemKind::Separator) {
-            painter.fillRect(
-                QRectF(frame.center().x() - 0.5, frame.top() + 10, 1, frame.height() - 20), QColor(120, 120, 120, 200));
+            // Across the Dock: upright in a bottom Dock, level in a side one.
+            const QRectF line = dock.vertical
+                ? QRectF(frame.left() + 10, frame.center().y() - 0.5, frame.width() - 20, 1)
+                : QRectF(frame.center().x() - 0.5, frame.top() + 10, 1, frame.height() - 20);
+            painter.fillRect(line, separator);
             continue;
         }
         const QImage icon = !item.icon.isNull()
             ? item.icon
             : drawIcon(item.title, item.kind == DockItemKind::Trash ? QColor(140, 140, 150) : QColor(80, 150, 230));
-        const QRectF iconRect(
-            frame.center().x() - dock.iconSize / 2, frame.center().y() - dock.iconSize / 2 - 3, dock.iconSize, dock.iconSize);
+        // The icon leaves room for the running dot on the screen's edge side.
+        const QPointF shift = !dock.vertical ? QPointF(0, -3) : QPointF(dock.onLeft ? 3 : -3, 0);
+        const QRectF iconRect(frame.center().x() - dock.iconSize / 2 + shift.x(),
+            frame.center().y() - dock.iconSize / 2 + shift.y(), dock.iconSize, dock.iconSize);
         painter.drawImage(iconRect, icon);
         if (item.running) {
-            painter.setBrush(QColor(40, 40, 40));
+            painter.setBrush(dot);
             painter.setPen(Qt::NoPen);
-            painter.drawEllipse(QPointF(frame.center().x(), frame.bottom() - 4), 2, 2);
+            const QPointF at = !dock.vertical ? QPointF(frame.center().x(), frame.bottom() - 4)
+                : dock.onLeft                  ? QPointF(frame.left() + 4, frame.center().y())
+                                               : QPointF(frame.right() - 4, frame.center().y());
+            painter.drawEllipse(at, 2, 2);
         }
     }
 }
@@ -103,14 +233,19 @@ void SceneRenderer::paintWallpaper(QPainter& painter, const QRectF& screen, bool
     wallpaper.setColorAt(0, dark ? QColor(25, 30, 60) : QColor(70, 110, 190));
     wallpaper.setColorAt(1, dark ? QColor(60, 20, 70) : QColor(200, 120, 160));
     painter.fillRect(screen, wallpaper);
-    // The menu bar's strip.
-    painter.fillRect(QRectF(screen.left(), screen.top(), screen.width(), 25), QColor(255, 255, 255, 150));
+    // The menu bar's strip, light or dark with the appearance.
+    painter.fillRect(QRectF(screen.left(), screen.top(), screen.width(), 25),
+        dark ? QColor(30, 30, 30, 170) : QColor(255, 255, 255, 150));
 }
 
-void SceneRenderer::paintLayer(QPainter& painter, const CaptureLayer& layer, double scale)
+void SceneRenderer::paintLayer(QPainter& painter, const CaptureLayer& layer, double scale, bool shadows)
 {
     if (layer.kind == CaptureLayer::Kind::Picture) {
         if (!layer.picture.isNull()) {
+            blurBehind(painter, layer, scale);
+            if (shadows && layer.shadow) {
+                paintShadow(painter, layer);
+            }
             painter.drawImage(layer.bounds, layer.picture);
         }
         return;
@@ -170,7 +305,7 @@ QImage SceneRenderer::draw(const CaptureDescription& description)
     painter.scale(scale, scale);
     painter.translate(-rect.topLeft());
     for (const CaptureLayer& layer : description.backToFront) {
-        paintLayer(painter, layer, scale);
+        paintLayer(painter, layer, scale, description.shadows);
     }
     painter.end();
     return image;

@@ -23,7 +23,7 @@ public:
 
 private:
     // Each paints in top-left-origin points on a painter already scaled and placed.
-    static void paintLayer(QPainter& painter, const CaptureLayer& layer, double scale);
+    static void paintLayer(QPainter& painter, const CaptureLayer& layer, double scale, bool shadows);
     static void paintWindow(QPainter& painter, const SceneWindow& window);
     static void paintDock(QPainter& painter, const DockPicture& dock);
     static void paintWallpaper(QPainter& painter, const QRectF& screen, bool dark);

@@ -99,7 +99,7 @@ QList<SimulatedWindowServer::Listed> SimulatedWindowServer::allWindows() const
     // In the application layer's order, with its effective levels.
     for (const ToolWindow& window : ToolWindow::current(d.primaryScreenFrameTopLeft().height())) {
         list.append({ window.windowNumber(), d.ownPid(), ownName, window.entry.title, window.frame, window.entry.level,
-            true, window.entry.alpha, Source::Tool });
+            true, window.entry.alpha, Source::Tool, window.entry.hasShadow });
     }
     if (!d.scene().dock.items.isEmpty()) {
         list.append({ dockWindowNumber, d.dockPid(), QStringLiteral("Dock"), QStringLiteral("Dock"),
@@ -227,7 +227,9 @@ CaptureDescription SimulatedWindowServer::describe(
         case Source::Tool:
             layer.kind = CaptureLayer::Kind::Picture;
             if (mainThread) {
-                layer.picture = toolPicture(state.tools, it->number, scale);
+                const CachedPicture drawn = toolPicture(state.tools, it->number, scale);
+                layer.picture = drawn.picture;
+                layer.behindWindowBlur = drawn.behindWindowMaterials;
             } else {
                 // Another thread sees the window as last drawn here; one never drawn shows nothing.
                 const CachedPicture cached = state.toolPictures.value(it->number);
@@ -235,7 +237,9 @@ CaptureDescription SimulatedWindowServer::describe(
                     continue;
                 }
                 layer.picture = cached.picture;
+                layer.behindWindowBlur = cached.behindWindowMaterials;
             }
+            layer.shadow = it->shadow;
             layer.alpha = 1; // the picture carries the window's alpha
             break;
         }
@@ -250,6 +254,9 @@ DockPicture SimulatedWindowServer::dockPicture() const
     DockPicture dock;
     dock.band = d.dockBandRect();
     dock.iconSize = d.scene().dock.iconSize;
+    dock.vertical = d.scene().dock.orientation == 3 || d.scene().dock.orientation == 4;
+    dock.onLeft = d.scene().dock.orientation == 3;
+    dock.dark = d.scene().darkAppearance;
     for (const SceneDockItem& item : d.scene().dock.items) {
         DockPicture::Item drawn { item.frame, item.kind, item.title, {}, false };
         if (item.kind == DockItemKind::Application) {
@@ -263,7 +270,8 @@ DockPicture SimulatedWindowServer::dockPicture() const
     return dock;
 }
 
-QImage SimulatedWindowServer::toolPicture(const QList<ToolWindow>& tools, quint32 number, double scale)
+SimulatedWindowServer::CachedPicture SimulatedWindowServer::toolPicture(
+    const QList<ToolWindow>& tools, quint32 number, double scale)
 {
     for (const ToolWindow& window : tools) {
         if (window.windowNumber() != number || !window.entry.widget) {
@@ -274,7 +282,8 @@ QImage SimulatedWindowServer::toolPicture(const QList<ToolWindow>& tools, quint3
         if (!version || cached.version != *version || cached.scale != scale || cached.size != window.frame.size()
             || cached.picture.isNull()) {
             // Without a version the picture serves this capture only.
-            cached = { version.value_or(0), scale, window.frame.size(), window.entry.picture(scale) };
+            cached = { version.value_or(0), scale, window.frame.size(), window.entry.picture(scale),
+                window.entry.behindWindowMaterials() };
             ++toolPicturesDrawn_;
             // Windows that went away leave the cache.
             for (auto it = pictures_.begin(); it != pictures_.end();) {
@@ -282,9 +291,9 @@ QImage SimulatedWindowServer::toolPicture(const QList<ToolWindow>& tools, quint3
                     [&](const ToolWindow& tool) { return tool.windowNumber() == it.key(); });
                 it = listed ? std::next(it) : pictures_.erase(it);
             }
-            return pictures_.value(number).picture;
+            return pictures_.value(number);
         }
-        return cached.picture;
+        return cached;
     }
     return {};
 }
@@ -397,7 +406,9 @@ QImage SimulatedWindowServer::screenPicture(
             shown.append(window);
         }
     }
-    return SceneRenderer::draw(describe(*now, shown, rect, scale, true));
+    CaptureDescription description = describe(*now, shown, rect, scale, true);
+    description.shadows = true;
+    return SceneRenderer::draw(description);
 }
 
 bool SimulatedWindowServer::preflightScreenCaptureAccess()

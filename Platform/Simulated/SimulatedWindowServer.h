@@ -50,6 +50,7 @@ public:
         bool onscreen = true;
         double alpha = 1.0;
         Source source = Source::Application;
+        bool shadow = false; // the tool's windows that have one
     };
     // Every window front to back.
     QList<Listed> allWindows() const;
@@ -72,6 +73,7 @@ private:
         double scale = 0;
         QSizeF size;
         QImage picture;
+        QList<QRectF> behindWindowMaterials; // as the window had them when drawn
     };
     // What a capture or a window list needs, as plain values; made on the main thread.
     struct State {
@@ -108,7 +110,7 @@ private:
     static bool mayRead(const State& state, const Listed& window);
     DockPicture dockPicture() const;
     // Main thread: the picture of the tool's window, from the cache while its content version holds.
-    QImage toolPicture(const QList<ToolWindow>& tools, quint32 number, double scale);
+    CachedPicture toolPicture(const QList<ToolWindow>& tools, quint32 number, double scale);
     void count(const QString& operation);
     bool screenRecording();
     const SceneModel& scene_;

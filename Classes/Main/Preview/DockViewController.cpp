@@ -33,7 +33,7 @@ const QString itemIdentifier = QStringLiteral("DisplayItem");
 } // namespace
 
 DockViewController::DockViewController(QObject* parent)
-    : BaseViewController(parent)
+    : BaseViewController(staticMetaObject, parent)
     , titleWindow_(std::make_unique<DockTitleWindow>())
 {
 }

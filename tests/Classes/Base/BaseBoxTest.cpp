@@ -1,6 +1,7 @@
 #include "Base/BaseBox.h"
 
 #include "ManualClock.h"
+#include "PZKit/Foundation/SmoothCorners.h"
 #include "PZKit/Foundation/ViewStyle.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
@@ -54,6 +55,25 @@ TEST_F(BaseBoxTest, CustomBoxWithoutTitleOrBorder)
     EXPECT_EQ(box.boxType(), platform::BoxType::Custom);
     EXPECT_EQ(box.titlePosition(), platform::TitlePosition::NoTitle);
     EXPECT_EQ(box.contentViewMargins(), QSizeF(0, 0));
+    EXPECT_EQ(box.borderWidth(), 0);
+}
+
+// The content view's corners are smooth ones of 16 points: clear well inside a smaller corner's curve, its
+// background everywhere else.
+TEST_F(BaseBoxTest, ContentHasSmoothCornersOfSixteenPoints)
+{
+    BaseBox box(QRectF(0, 0, 100, 60));
+    auto* content = box.contentView();
+    ASSERT_TRUE(content);
+    const auto corners = pz::SmoothCorners::corners(*content);
+    ASSERT_TRUE(corners);
+    content->layoutSubtreeIfNeeded();
+    const QImage picture = content->grabImage(1.0);
+    ASSERT_EQ(picture.size(), QSize(100, 60));
+    for (const QPoint near : { QPoint(3, 3), QPoint(96, 3), QPoint(3, 56), QPoint(96, 56) })
+        EXPECT_LT(picture.pixelColor(near).alpha(), 10) << near.x() << "," << near.y();
+    for (const QPoint inside : { QPoint(50, 30), QPoint(10, 10), QPoint(50, 1), QPoint(1, 30) })
+        EXPECT_NEAR(picture.pixelColor(inside).alpha(), 102, 3) << inside.x() << "," << inside.y();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Main/Preview/DockTitleWindow.h"
 
 #include "ManualClock.h"
+#include "ScaledPicture.h"
 #include "PZKit/Foundation/StringFunctions.h"
 #include "Platform/AppKit/TextField.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
@@ -80,3 +81,21 @@ TEST_F(DockTitleWindowTest, ReusedAfterClosing)
 }
 
 } // namespace
+
+// The material fills the whole window inside corners of 5 points, and the window shows the same at 2x as at 1x.
+TEST_F(DockTitleWindowTest, DrawnWholeInsideRoundedCornersAtEveryScale)
+{
+    DockTitleWindow window;
+    window.setWindowTitle(QStringLiteral("Quarterly report"));
+    window.applyTitle();
+    const QImage one = window.snapshot(1.0);
+    ASSERT_EQ(one.size(), window.frame().size().toSize());
+    const int w = one.width();
+    const int h = one.height();
+    for (const QPoint corner : { QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1) })
+        EXPECT_LT(one.pixelColor(corner).alpha(), 60) << corner.x() << "," << corner.y();
+    // Beside the title, at each end, the material is drawn.
+    for (const QPoint inside : { QPoint(3, h / 2), QPoint(w - 4, h / 2), QPoint(w / 2, 1), QPoint(w / 2, h - 2) })
+        EXPECT_GT(one.pixelColor(inside).alpha(), 120) << inside.x() << "," << inside.y();
+    EXPECT_EQ(testsupport::sameAtScale(one, window.snapshot(2.0), 2), "");
+}

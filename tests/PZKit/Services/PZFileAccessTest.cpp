@@ -345,6 +345,16 @@ TEST_F(PZFileAccessTest, TheRootButtonAsksForTheWholeDiskForTheSameRequest)
     const QRectF container = first.openPanel->accessoryView()->geometry();
     EXPECT_EQ(button->frame().x(), 20);
     EXPECT_NEAR(button->frame().center().y(), container.height() / 2, 0.5);
+    // The accessory is its message's height and 30 points; the message stands 10 points after the button,
+    // centred on it.
+    platform::View* message = nullptr;
+    for (platform::View* view : qobject_cast<platform::View*>(first.openPanel->accessoryView())->subviews())
+        if (view != button)
+            message = view;
+    ASSERT_NE(message, nullptr);
+    EXPECT_DOUBLE_EQ(container.height(), message->frame().height() + 30);
+    EXPECT_DOUBLE_EQ(message->frame().x(), button->frame().right() + 10);
+    EXPECT_NEAR(message->frame().center().y(), button->frame().center().y(), 0.5);
 
     ASSERT_TRUE(button->sendOwnAction());
     EXPECT_FALSE(button->isEnabled());

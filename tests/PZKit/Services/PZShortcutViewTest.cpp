@@ -383,20 +383,25 @@ TEST_F(PZShortcutViewTest, TheSmallButtonsAnswerWhereTheyStandAndTheBezelFitsFro
         EXPECT_FALSE(view->shortcut());
         ASSERT_EQ(changes.size(), 1);
 
-        // The bezel's border is a darker line than its fill; at the view's sides it shows only from 26 on.
+        // The bezel lines up with the view in every version (before 26 the button's frame reaches 6 points past
+        // its bezel at each side): its border, a darker line than its fill, at both of the view's sides, and its
+        // ends rounded.
         view->setShortcut(std::make_shared<PZShortcut>(40, command));
         const QImage picture = view->grabImage(2.0).convertToFormat(QImage::Format_ARGB32);
         const int middle = picture.height() / 2;
         const int fill = QColor(picture.pixel(picture.width() / 4, middle)).lightness();
-        const int left = QColor(picture.pixel(0, middle)).lightness();
-        const int right = QColor(picture.pixel(picture.width() - 1, middle)).lightness();
-        if (major >= 26) {
-            EXPECT_LT(left, fill - 20);
-            EXPECT_LT(right, fill - 20);
-        } else {
-            EXPECT_EQ(left, fill);
-            EXPECT_EQ(right, fill);
-        }
+        const QColor left = picture.pixelColor(0, middle);
+        const QColor right = picture.pixelColor(picture.width() - 1, middle);
+        EXPECT_GT(left.alpha(), 20);
+        EXPECT_GT(right.alpha(), 20);
+        EXPECT_LT(left.lightness(), fill - 20);
+        EXPECT_LT(right.lightness(), fill - 20);
+        int top = 0;
+        while (top < middle && picture.pixelColor(picture.width() / 4, top).alpha() < 100)
+            ++top;
+        ASSERT_LT(top, middle);
+        EXPECT_LT(picture.pixelColor(0, top).alpha(), 60) << "a rounded end, not a square one";
+        EXPECT_LT(picture.pixelColor(picture.width() - 1, top).alpha(), 60);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "HudFixture.h"
+#include "ScaledPicture.h"
 #include "Platform/AppKit/ScreenPicture.h"
 
 #include "PZKit/Views/PZHudContentView.h"
@@ -674,3 +675,19 @@ TEST_F(PZHudTest, Lifetime)
 }
 
 } // namespace
+
+// At a 2x backing scale the HUD shows what it shows at 1x, icon and text whole (a rounded panel clipped its
+// drawing to the top left quarter).
+TEST_F(PZHudTest, DrawnWholeAtTwiceTheScale)
+{
+    for (const bool dark : { false, true }) {
+        platform::Application::shared().setAppearance(platform::Appearance::forDark(dark));
+        PZHudConfig::shared().style = dark ? PZHudStyle::dark : PZHudStyle::light;
+        platform::Window* window = makeHost();
+        const auto hud = PZHud::showSuccess(QStringLiteral("Saved to the library"), window);
+        const QImage one = hud->snapshot(1.0);
+        const QImage two = hud->snapshot(2.0);
+        EXPECT_EQ(testsupport::sameAtScale(one, two, 2), "") << "dark " << dark;
+        PZHud::hide(hud);
+    }
+}

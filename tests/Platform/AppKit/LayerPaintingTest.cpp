@@ -5,6 +5,7 @@
 #include "Platform/AppKit/Window.h"
 
 #include "ManualClock.h"
+#include "ScaledPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -150,3 +151,35 @@ TEST_F(LayerPaintingTest, WindowSnapshotShowsContentAtItsScaleAndAlpha)
 }
 
 } // namespace
+
+// A window whose content is clipped by a rounded layer, with a rounded subview of its own, is drawn whole at every
+// backing scale: the 2x picture averaged to points is the 1x one.
+TEST_F(LayerPaintingTest, RoundedContentIsDrawnWholeAtEveryScale)
+{
+    Window window(QRectF(0, 0, 200, 100), WindowStyle::borderless);
+    window.setOpaque(false);
+    window.setBackgroundColor(Color::clearColor());
+    View* content = window.contentView();
+    content->setWantsLayer(true);
+    content->layer()->setBackgroundColor(QColor(30, 140, 60));
+    content->layer()->setCornerRadius(10);
+    content->layer()->setMasksToBounds(true);
+    auto* inner = new View(QRectF(120, 20, 60, 60));
+    inner->setWantsLayer(true);
+    inner->layer()->setBackgroundColor(QColor(240, 200, 20));
+    inner->layer()->setCornerRadius(8);
+    inner->layer()->setMasksToBounds(true);
+    content->addSubview(inner);
+
+    const QImage one = window.snapshot(1.0);
+    ASSERT_EQ(one.size(), QSize(200, 100));
+    EXPECT_GT(testsupport::inkByQuadrant(one)[3], 100 * 50 - 40) << "the bottom right quadrant less its corner";
+    EXPECT_EQ(one.pixelColor(150, 50), QColor(240, 200, 20));
+    for (const int scale : { 2, 3 }) {
+        const QImage scaled = window.snapshot(scale);
+        EXPECT_EQ(testsupport::sameAtScale(one, scaled, scale), "") << "scale " << scale;
+        EXPECT_EQ(scaled.pixelColor(150 * scale, 50 * scale), QColor(240, 200, 20)) << "scale " << scale;
+        // The view's own picture at that scale too.
+        EXPECT_EQ(testsupport::sameAtScale(content->grabImage(1.0), content->grabImage(scale), scale), "");
+    }
+}

@@ -1,6 +1,7 @@
 // Windows in screen coordinates on a desktop with a second screen left of and above the primary one.
 
 #include "Platform/AppKit/Application.h"
+#include "Platform/AppKit/Font.h"
 #include "Platform/AppKit/Panel.h"
 #include "Platform/AppKit/Screen.h"
 #include "Platform/AppKit/View.h"
@@ -12,6 +13,8 @@
 #include "TestDesktop.h"
 
 #include <gtest/gtest.h>
+
+#include <QFontMetricsF>
 
 #include <cmath>
 #include <vector>
@@ -234,6 +237,37 @@ TEST_F(WindowTest, TheTitleBarDrawsTheTitleUnlessItIsHidden)
                 ink += image.pixelColor(x, y).lightness() < 110;
         EXPECT_EQ(ink > 10, c.inked) << c.transparent << " " << int(c.visibility);
     }
+}
+
+// A titled window as the platform draws its frame: rounded corners, the title in the bold system font of 13
+// points; a borderless one keeps its square corners.
+TEST_F(WindowTest, TitledWindowsHaveRoundedCornersAndABoldTitle)
+{
+    const QString title = QStringLiteral("Mmmm Wwww Title");
+    Window titled(QRectF(100, 100, 320, 120), WindowStyle::titled | WindowStyle::closable);
+    titled.setTitle(title);
+    const QImage picture = titled.snapshot(1.0);
+    ASSERT_EQ(picture.size(), QSize(320, 120 + 28)) << "the content and the title bar";
+    for (const QPoint corner : { QPoint(0, 0), QPoint(319, 0), QPoint(0, 147), QPoint(319, 147) })
+        EXPECT_LT(picture.pixelColor(corner).alpha(), 60) << corner.x() << "," << corner.y();
+    EXPECT_EQ(picture.pixelColor(0, 60).alpha(), 255);
+    EXPECT_EQ(picture.pixelColor(160, 1).alpha(), 255);
+
+    // The title's ink spans its advance in the bold font, wider than the regular one would.
+    QRect ink;
+    for (int y = 0; y < 28; ++y)
+        for (int x = 70; x < 250; ++x)
+            if (picture.pixelColor(x, y).lightness() < 120)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    const double bold = QFontMetricsF(Font::boldSystemFont(13).qFont()).horizontalAdvance(title);
+    const double regular = QFontMetricsF(Font::systemFont(13).qFont()).horizontalAdvance(title);
+    ASSERT_GT(bold, regular + 4);
+    EXPECT_NEAR(ink.width(), bold, 3);
+
+    Window borderless(QRectF(100, 100, 320, 120), WindowStyle::borderless);
+    borderless.setOpaque(true);
+    EXPECT_EQ(borderless.snapshot(1.0).pixelColor(0, 0).alpha(), 255);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "Platform/Desktop/Workspace.h"
 #include "Platform/Simulated/DesktopViewer.h"
 #include "Platform/Simulated/PointerTour.h"
+#include "Platform/AppKit/Window.h"
+#include "Platform/AppKit/View.h"
 
 #include <QFile>
 #include <QImage>
@@ -43,7 +45,7 @@ TEST_F(PointerTourTest, WritesScreenshotsAndTraceOffscreen)
 
     ASSERT_EQ(tour.screenshots().size(), steps.size());
     const QImage first(tour.screenshots().first());
-    EXPECT_EQ(first.size(), QSize(1440, 900));
+    EXPECT_EQ(first.size(), QSize(2880, 1800)) << "the fixture's screen is at 2x";
 
     QFile trace(tour.tracePath());
     ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
@@ -61,6 +63,35 @@ TEST_F(PointerTourTest, WritesScreenshotsAndTraceOffscreen)
     const QRect frame = panel.frameGeometry(); // screen coordinates: y measured up from the bottom
     EXPECT_EQ(window.value("frame").toObject().value("y").toDouble(), 900 - frame.y() - frame.height());
     EXPECT_TRUE(QFile::exists(output.filePath("finished")));
+}
+
+// On a 2x screen the tour's pictures are at the screen's pixels, the tool's windows drawn sharp at that scale.
+TEST_F(PointerTourTest, ScreenshotsAreAtTheScreensPixels)
+{
+    ASSERT_EQ(testsupport::builtInScreen().backingScaleFactor, 2);
+    platform::Window panel(QRectF(500, 300, 200, 100), platform::WindowStyle::borderless);
+    panel.contentView()->setWantsLayer(true);
+    panel.contentView()->layer()->setBackgroundColor(QColor(20, 90, 200));
+    panel.contentView()->layer()->setCornerRadius(10);
+    panel.contentView()->layer()->setMasksToBounds(true);
+    panel.orderFrontRegardless();
+
+    QTemporaryDir output;
+    TourStep rest;
+    rest.point = QPointF(20, 20);
+    rest.shot = true;
+    PointerTour tour(*desktop, { rest }, output.path());
+    tour.start();
+    advance(5);
+    ASSERT_TRUE(tour.isFinished());
+    ASSERT_EQ(tour.screenshots().size(), 1);
+    const QImage shot(tour.screenshots().first());
+    ASSERT_EQ(shot.size(), QSize(2880, 1800));
+    // The panel's bottom right corner region, in pixels of the top-left screen picture: drawn, not cut off.
+    const int right = 2 * 700 - 30;
+    const int bottom = 2 * (900 - 300) - 30;
+    EXPECT_EQ(shot.pixelColor(right, bottom), QColor(20, 90, 200));
+    EXPECT_EQ(shot.pixelColor(2 * 600, 2 * 550), QColor(20, 90, 200));
 }
 
 TEST_F(PointerTourTest, TourFilesNeedStepsWithPositions)

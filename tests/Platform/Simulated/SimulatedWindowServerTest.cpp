@@ -5,6 +5,8 @@
 
 #include "Platform/Foundation/GlobalQueue.h"
 #include "Platform/Simulated/MainThreadCall.h"
+#include "Platform/Simulated/SceneRenderer.h"
+#include "Platform/Simulated/SimulatedWindowServer.h"
 
 #include <QCoreApplication>
 
@@ -121,6 +123,55 @@ TEST_F(SimulatedWindowServerTest, DockWindowShowsItsBandAndOrientationCall)
         EXPECT_EQ(orientation, c.expected);
     }
     EXPECT_EQ(desktop->callCount("CoreDockGetOrientationAndPinning"), 3);
+}
+
+// The Dock's band and the menu bar follow the appearance; a side Dock puts its running dots on the screen's edge
+// side of the icons and lays its separator across the Dock.
+TEST_F(SimulatedWindowServerTest, DockFollowsTheAppearanceAndItsSide)
+{
+    for (const bool dark : { false, true }) {
+        desktop->setDarkAppearance(dark);
+        const QRectF screen = desktop->primaryScreenFrameTopLeft();
+        const QImage picture = desktop->windowServerService().screenPicture(screen, 1.0, true, false);
+        ASSERT_FALSE(picture.isNull());
+        const QRectF band = desktop->dockBandRect();
+        const QColor inBand = picture.pixelColor(int(band.left() + 6), int(band.center().y()));
+        const QColor menuBar = picture.pixelColor(int(screen.width() / 2), 10);
+        if (dark) {
+            EXPECT_LT(inBand.lightness(), 90) << "a dark Dock";
+            EXPECT_LT(menuBar.lightness(), 90) << "a dark menu bar";
+        } else {
+            EXPECT_GT(inBand.lightness(), 200);
+            EXPECT_GT(menuBar.lightness(), 150);
+        }
+    }
+
+    using platform::sim::CaptureDescription;
+    using platform::sim::CaptureLayer;
+    using platform::sim::DockItemKind;
+    for (const bool onLeft : { true, false }) {
+        CaptureDescription description;
+        description.rect = QRectF(0, 0, 80, 160);
+        description.scale = 1;
+        CaptureLayer layer;
+        layer.kind = CaptureLayer::Kind::Dock;
+        layer.bounds = description.rect;
+        layer.dock.band = QRectF(5, 0, 70, 160);
+        layer.dock.iconSize = 48;
+        layer.dock.vertical = true;
+        layer.dock.onLeft = onLeft;
+        layer.dock.items = { { QRectF(5, 0, 70, 64), DockItemKind::Application, QStringLiteral("Alpha"), {}, true },
+            { QRectF(5, 64, 70, 20), DockItemKind::Separator, {}, {}, false } };
+        description.backToFront = { layer };
+        const QImage image = platform::sim::SceneRenderer::draw(description);
+        const int dotX = onLeft ? 5 + 4 : 75 - 4;
+        EXPECT_LT(image.pixelColor(dotX, 32).lightness(), 100) << "the dot beside the icon, left " << onLeft;
+        EXPECT_GT(image.pixelColor(40, 64 - 4).lightness(), 200) << "no dot under the icon";
+        // The separator runs across: drawn at both ends of its middle row, not above or below it.
+        EXPECT_LT(image.pixelColor(20, 74).lightness(), 200);
+        EXPECT_LT(image.pixelColor(60, 74).lightness(), 200);
+        EXPECT_GT(image.pixelColor(40, 68).lightness(), 200);
+    }
 }
 
 // A capture worker is answered without the main thread, which may itself be waiting for workers (as Qt's

@@ -3,6 +3,7 @@
 
 #include "SceneFixture.h"
 
+#include "Platform/AppKit/VisualEffectView.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/Desktop/WindowServer.h"
 #include "Platform/Simulated/PointerTour.h"
@@ -164,8 +165,58 @@ TEST_F(ToolWindowsTest, TourPictureOverALeftDockShowsTheChildOverItsParent)
     ASSERT_TRUE(tour.isFinished());
     ASSERT_EQ(tour.screenshots().size(), 1);
     const QImage shot(tour.screenshots().first());
-    EXPECT_EQ(shot.pixelColor(250, 420), QColor(Qt::red));
-    EXPECT_EQ(shot.pixelColor(120, 320), QColor(Qt::blue));
+    // At the screen's 2x pixels.
+    EXPECT_EQ(shot.pixelColor(2 * 250, 2 * 420), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(2 * 120, 2 * 320), QColor(Qt::blue));
+}
+
+// Over a white window the composed screen shows a light window's edge by its shadow, a little below it; a window
+// without one, or a capture of the window itself, shows none.
+TEST_F(ToolWindowsTest, TheScreenShowsAWindowsShadow)
+{
+    auto white = makeWindow(QStringLiteral("Sheet"), QRectF(100, 100, 700, 600));
+    white.color = Qt::white;
+    desktop->openWindow(alphaPid, white);
+    auto light = make(QRectF(300, 300, 300, 200), platform::WindowLevel::status, QColor(245, 245, 245));
+    light->orderFront();
+    const QRectF screen = desktop->primaryScreenFrameTopLeft();
+    const auto below = [&](const QImage& picture) { return picture.pixelColor(450, 500 + 5).lightness(); };
+    const QImage shown = desktop->windowServerService().screenPicture(screen, 1.0, true, true);
+    const int far = shown.pixelColor(700, 650).lightness();
+    EXPECT_EQ(far, 255);
+    EXPECT_LT(below(shown), far - 12) << "the shadow under the window's bottom edge";
+    EXPECT_LT(shown.pixelColor(600 + 4, 400).lightness(), far - 6) << "and beside it";
+
+    light->setHasShadow(false);
+    light->contentView()->setNeedsDisplay(true);
+    EXPECT_EQ(below(desktop->windowServerService().screenPicture(screen, 1.0, true, true)), far);
+    light->setHasShadow(true);
+    const platform::WindowImage own = WindowServer::shared().createImageFromArray(
+        QRectF(), { quint32(light->windowNumber()) }, platform::WindowImageOption::BoundsIgnoreFraming);
+    EXPECT_EQ(own.width(), 600) << "a capture of the window is its frame alone";
+}
+
+// A behind-window material blurs what lies behind its window: a sharp edge there shows soft, and only there.
+TEST_F(ToolWindowsTest, ABehindWindowMaterialBlursWhatIsBehindIt)
+{
+    auto black = makeWindow(QStringLiteral("Black"), QRectF(100, 100, 400, 600));
+    black.color = Qt::black;
+    auto white = makeWindow(QStringLiteral("White"), QRectF(500, 100, 400, 600));
+    white.color = Qt::white;
+    desktop->openWindow(alphaPid, black);
+    desktop->openWindow(alphaPid, white);
+    auto window = make(QRectF(300, 300, 400, 300), platform::WindowLevel::normal, Qt::transparent);
+    window->setOpaque(false);
+    window->setHasShadow(false);
+    auto* material = new platform::VisualEffectView(QRectF(0, 0, 400, 150)); // the window's lower half
+    material->setBlendingMode(platform::VisualEffectBlendingMode::BehindWindow);
+    window->contentView()->addSubview(material);
+    window->orderFront();
+    const QImage shown = desktop->windowServerService().screenPicture(desktop->primaryScreenFrameTopLeft(), 1.0, true, true);
+    const auto contrast = [&](int y) { return shown.pixelColor(500 + 4, y).lightness() - shown.pixelColor(500 - 5, y).lightness(); };
+    EXPECT_GT(contrast(680), 180) << "below the window the edge stays sharp";
+    EXPECT_GT(contrast(360), 180) << "under the window's upper half, which has no material, too";
+    EXPECT_LT(contrast(520), 30) << "under the material it is soft";
 }
 
 } // namespace

@@ -139,7 +139,7 @@ TEST_F(ControlDrawingTest, APushButtonFittedWithoutATitleHasTheBezelsHeight)
         const QColor background = image.pixelColor(5, 5);
         int rows = 0;
         for (int y = 0; y < image.height(); ++y)
-            rows += image.pixelColor(10 + 3, y) != background;
+            rows += image.pixelColor(10 + 6 + 3, y) != background; // inside the bezel, past the frame's inset
         return rows;
     };
     EXPECT_GE(bezelRows(QStringLiteral("Record")), 20);
