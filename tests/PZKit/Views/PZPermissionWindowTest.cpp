@@ -3,6 +3,7 @@
 #include "PZKit/Views/PZPermissionBoxView.h"
 #include "PZKit/Views/PZPermissionItem.h"
 #include "PZKit/Views/PZPermissionView.h"
+#include "Platform/Simulated/SimulatedWindowServer.h"
 
 #include "Platform/AppKit/Button.h"
 #include "Platform/AppKit/StringDrawing.h"
@@ -280,6 +281,35 @@ TEST_F(PZPermissionWindowTest, TheTutorialButtonIsDrawnOnlyWithALink)
             }
         EXPECT_EQ(accent > area.width() * area.height() / 4, link) << link;
     }
+}
+
+// The window's material blurs what lies behind it, as the platform's behind-window material does: a sharp edge
+// of two windows behind it shows soft through the window's margin, and sharp beside the window.
+TEST_F(PZPermissionWindowTest, WhatLiesBehindTheWindowShowsSoftInItsMaterial)
+{
+    open({ pz::PZPermissionModel::make(Kind::accessibility) });
+    window()->orderFront();
+    const QRectF frame = window()->frame(); // bottom-left origin
+    const double top = 900 - frame.bottom();
+    const double edge = frame.left() + 6; // in the window's margin, left of its rows
+    platform::sim::SceneWindow black;
+    black.title = QStringLiteral("Black");
+    black.color = Qt::black;
+    black.frame = QRectF(edge - 300, top - 100, 300, frame.height() + 200);
+    platform::sim::SceneWindow white = black;
+    white.title = QStringLiteral("White");
+    white.color = Qt::white;
+    white.frame.moveLeft(edge);
+    desktop->openWindow(alphaPid, black);
+    desktop->openWindow(alphaPid, white);
+    const QImage shown
+        = desktop->windowServerService().screenPicture(desktop->primaryScreenFrameTopLeft(), 1.0, true, true);
+    const auto contrast = [&](double y) {
+        return shown.pixelColor(int(edge + 3), int(y)).lightness() - shown.pixelColor(int(edge - 4), int(y)).lightness();
+    };
+    EXPECT_GT(contrast(top - 50), 200) << "above the window the edge is sharp";
+    // The material is dense: unblurred, the edge still shows through it by about 30 levels.
+    EXPECT_LT(contrast(top + frame.height() / 2), 12) << "behind the window it is soft";
 }
 
 TEST_F(PZPermissionWindowTest, DisplayInFinderRevealsTheBundle)
