@@ -142,7 +142,6 @@ protected:
             advance(random.bounded(0.3));
         } else if (kind < 66) {
             launchOrQuit();
-            changedAt = now();
         } else if (kind < 72) {
             App& app = randomApp();
             if (!app.pids.isEmpty() && windowsOf(app).size() < 50) {
@@ -151,44 +150,38 @@ protected:
                     openedUnseen.insert(opened);
                 windowEventAt[app.name] = now();
             }
-            changedAt = now();
         } else if (kind < 77) {
-            changedAt = now();
             if (const quint32 number = randomWindowNumber()) {
-                if (const auto* owner = desktop->application(desktop->windowOwner(number)))
-                    windowEventAt[owner->name] = now();
+                noteWindowEvent(number);
                 // Without the trust no notification says so; the model learns it at its next read.
                 if (!trusted)
                     closedUnseen.insert(number);
                 desktop->closeWindow(number);
             }
         } else if (kind < 81) {
-            changedAt = now();
-            if (const quint32 number = randomWindowNumber())
-                desktop->retitleWindow(number, QStringLiteral("Renamed <b>") + QString::number(++windowsMade));
-        } else if (kind < 85) {
-            changedAt = now();
             if (const quint32 number = randomWindowNumber()) {
+                noteWindowEvent(number);
+                desktop->retitleWindow(number, QStringLiteral("Renamed <b>") + QString::number(++windowsMade));
+            }
+        } else if (kind < 85) {
+            if (const quint32 number = randomWindowNumber()) {
+                noteWindowEvent(number);
                 const auto* window = desktop->window(number);
                 desktop->minimizeWindow(number, !(window && window->minimized));
             }
         } else if (kind < 89) {
             trusted = !trusted;
             desktop->setAccessibilityTrusted(trusted);
-            changedAt = now();
             trustChangedAt = now();
         } else if (kind < 93) {
             desktop->injectHitTestError(platform::AXError::CannotComplete, 1);
             hitTestFaultPending = true;
-            injected = true;
         } else if (kind < 96) {
             if (const quint32 number = randomWindowNumber())
                 desktop->injectDelay(desktop->windowElement(number), QStringLiteral("AXTitle"), 0.05);
-            injected = true;
         } else {
             desktop->clearInjections();
             hitTestFaultPending = false;
-            injected = false;
         }
         loop().runUntilIdle();
         if (random.bounded(20) == 0) {
@@ -261,9 +254,15 @@ protected:
         pointerOnIcon.reset();
         pointerInPanel = true;
     }
+    void noteWindowEvent(quint32 number)
+    {
+        if (const auto* owner = desktop->application(desktop->windowOwner(number)))
+            windowEventAt[owner->name] = now();
+    }
     void launchOrQuit()
     {
         App& app = randomApp();
+        windowEventAt[app.name] = now();
         if (app.pids.isEmpty()) {
             if (app.identifier.isEmpty())
                 return;
@@ -341,9 +340,12 @@ protected:
             EXPECT_LE(now() - *leftAt, 0.1 + 1e-6) << "the panel stayed after the pointer left";
     }
 
-    // Nothing in the scene has changed for a while, nothing is injected, the trust has held: the models have heard
-    // every window event and the coordinator has acted on them.
-    bool settled(double seconds) const { return trusted && !injected && now() - changedAt > seconds; }
+    // The trust has held and the application's windows have not changed for a while: its model has heard every
+    // window event and the coordinator has acted on them.
+    bool settled(const QString& app, double seconds) const
+    {
+        return trusted && now() - trustChangedAt > seconds && now() - windowEventAt.value(app, -1e9) > seconds;
+    }
 
     // The pointer rested in the panel or moved inside it: the panel stays, unless its application has nothing
     // left to show.
@@ -352,7 +354,7 @@ protected:
         const bool restedInside = pointerInPanel && (stepKind >= 40 && stepKind < 62);
         if (!restedInside || !shownBeforeStep || !trusted || !lookedAtIcon || windowsToShow(*lookedAtIcon).isEmpty())
             return;
-        if (now() - changedAt < 0.6 + 1e-6)
+        if (!settled(*lookedAtIcon, 0.6))
             return; // a refresh of a change may still hide an emptied panel
         EXPECT_TRUE(panelShown()) << "the panel hid under the pointer";
     }
@@ -361,7 +363,7 @@ protected:
     // and none that went is still listed.
     void checkFollowsWindowEvents()
     {
-        if (!settled(0.6) || !lookedAtIcon)
+        if (!lookedAtIcon || !settled(*lookedAtIcon, 0.6))
             return;
         const QSet<quint32> expected = windowsToShow(*lookedAtIcon);
         QSet<quint32> listed;
@@ -380,7 +382,7 @@ protected:
     // show has come half a second after the model heard.
     void checkDelayedShow()
     {
-        if (!pointerOnIcon || !arrivalSeen || !arrivedAt || !settled(1.2) || trustChangedAt > *arrivedAt)
+        if (!pointerOnIcon || !arrivalSeen || !arrivedAt || !settled(*pointerOnIcon, 0.6) || trustChangedAt > *arrivedAt)
             return;
         const auto event = windowEventAt.constFind(*pointerOnIcon);
         if (event == windowEventAt.cend() || *event < *arrivedAt || windowsToShow(*pointerOnIcon).isEmpty())
@@ -533,9 +535,7 @@ protected:
     bool workersDone = false; // the last step waited for the capture workers
     bool shownBeforeStep = false;
     int stepKind = 0;
-    double changedAt = 0; // the last change of the scene, the trust or the injections
     double trustChangedAt = 0;
-    bool injected = false; // an injected error or delay may be in force
     QHash<QString, double> windowEventAt; // by application name
     std::optional<double> arrivedAt; // when the pointer last came onto an icon
     bool arrivalSeen = false; // that arrival was looked at and the pointer has stayed on the icon
