@@ -207,7 +207,7 @@ void BM_ArrivalToPanelFront(benchmark::State& state)
 }
 
 // A whole arrival as the tool lives it, on the system clock: the move onto the icon, then the main loop turning
-// (a 0 ms timer ticks once a turn) until every preview in view shows its picture. Reported: the main thread's
+// (a 1 ms timer ticks between its turns) until every preview in view shows its picture. Reported: the main thread's
 // CPU time from the arrival to the last picture applied ("main_cpu_ms"), its longest turn meanwhile, the
 // arrival's own included ("main_gap_ms"), the captures asked and the previews made ("captures", "items"), and
 // the most capture threads at once ("threads").
@@ -232,7 +232,13 @@ void BM_ArrivalToPictures(benchmark::State& state)
     double longestGap = 0, cpu = 0;
     qint64 arrivals = 0, captures = 0, items = 0;
     bool complete = true;
-    for (auto _ : state) {
+    struct Arrival {
+        double seconds = 0, gap = 0, cpu = 0;
+        int captures = 0, items = 0;
+    };
+    constexpr double tickMs = 1;
+    auto arrive = [&] {
+        Arrival result;
         bench.desktop->input().movePointerTopLeft(QPointF(700, 300));
         loop().advance(0.2);
         finishWorkers();
@@ -243,16 +249,16 @@ void BM_ArrivalToPictures(benchmark::State& state)
         const double cpuBefore = threadCpuSeconds();
         bench.desktop->input().movePointerTopLeft(bench.icon.center());
         double gap = double(timer.nsecsElapsed()) * 1e-6;
-        double cpuToLast = 0;
         QEventLoop wait;
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         QElapsedTimer turn;
         turn.start();
         QObject::connect(&tick, &QTimer::timeout, [&] {
-            gap = std::max(gap, double(turn.nsecsElapsed()) * 1e-6);
+            // The tick's own millisecond is not the loop's work.
+            gap = std::max(gap, double(turn.nsecsElapsed()) * 1e-6 - tickMs);
             if (picturesIn(bench)) {
-                cpuToLast = threadCpuSeconds() - cpuBefore;
+                result.cpu = threadCpuSeconds() - cpuBefore;
                 wait.quit();
             }
             turn.restart();
@@ -261,17 +267,29 @@ void BM_ArrivalToPictures(benchmark::State& state)
             complete = false;
             wait.quit();
         });
-        tick.start(0);
+        // A 1 ms tick, not a 0 ms one: a 0 ms timer would keep the main thread busy while it waits for the
+        // captures, and its CPU time would count the wait.
+        tick.start(int(tickMs));
         wait.exec();
         tick.stop();
-        state.SetIterationTime(double(timer.nsecsElapsed()) * 1e-9);
-        longestGap = std::max(longestGap, gap);
-        cpu += cpuToLast;
-        ++arrivals;
-        captures += bench.desktop->callCount(QStringLiteral("CGWindowListCreateImageFromArray")) - capturesBefore;
-        items += bench.manager->dockWc().dockVc()->collectionView()->collectionView()->visibleItems().size();
+        result.seconds = double(timer.nsecsElapsed()) * 1e-9;
+        result.gap = gap;
+        result.captures = bench.desktop->callCount(QStringLiteral("CGWindowListCreateImageFromArray")) - capturesBefore;
+        result.items = int(bench.manager->dockWc().dockVc()->collectionView()->collectionView()->visibleItems().size());
         loop().useManualClock(loop().now());
         finishWorkers();
+        return result;
+    };
+    // The panel's first show draws everything for the first time (fonts, the window's buffers): not measured.
+    arrive();
+    for (auto _ : state) {
+        const Arrival a = arrive();
+        state.SetIterationTime(a.seconds);
+        longestGap = std::max(longestGap, a.gap);
+        cpu += a.cpu;
+        ++arrivals;
+        captures += a.captures;
+        items += a.items;
     }
     state.counters["main_cpu_ms"] = cpu / double(arrivals) * 1e3;
     state.counters["main_gap_ms"] = longestGap;
@@ -283,9 +301,16 @@ void BM_ArrivalToPictures(benchmark::State& state)
         state.SkipWithError("the pictures did not all come within 5 s");
 }
 
-BENCHMARK(BM_MoveOffDock)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveWithinIcon)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ArrivalToPanelFront)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Short runs: the whole program ends within 10 s.
+BENCHMARK(BM_MoveOffDock)->Arg(1)->Arg(10)->Arg(50)->MinTime(0.1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveWithinIcon)->Arg(1)->Arg(10)->Arg(50)->MinTime(0.1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArrivalToPanelFront)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->MinTime(0.1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 // Windows, then the capture queue's threads (0: the machine's cores).
 BENCHMARK(BM_ArrivalToPictures)
     ->Args({ 10, 0 })
