@@ -7,13 +7,18 @@
 // time; the Accessibility calls per operation stand beside it ("ax_calls"),
 // trust tests apart ("trust_tests"), and the main thread's own CPU time for it
 // ("main_cpu_us"). The captures that follow an arrival run on the global queue:
-// BM_ArrivalToPictures times them to the last picture, with the main thread's
-// longest turn of its loop meanwhile ("main_gap_ms") and the most capture
-// threads at once ("threads").
+// BM_ArrivalToPictures follows a whole arrival, on the system clock, to the
+// last picture applied (see there).
 
 #include "App/AppManager.h"
 #include "Main/DisplayManager/DisplayManager.h"
+#include "Main/Preview/DisplayItem.h"
+#include "Main/Preview/DockViewController.h"
 #include "Main/Preview/DockWindowController.h"
+
+#include "PZKit/Views/PZCollectionView.h"
+#include "Platform/AppKit/CollectionView.h"
+#include "Platform/AppKit/ImageView.h"
 
 #include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/GlobalQueue.h"
@@ -26,6 +31,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdio>
 #include <ctime>
@@ -199,50 +206,116 @@ void BM_ArrivalToPanelFront(benchmark::State& state)
         state.SkipWithError("the panel did not show");
 }
 
-// Arrival, then the captures to the last picture in real time, the main thread
-// turning its loop meanwhile as the tool's does; its longest turn tells
-// whether anything held it up.
+// A whole arrival as the tool lives it, on the system clock: the move onto the icon, then the main loop turning
+// (a 1 ms timer ticks between its turns) until every preview in view shows its picture. Reported: the main thread's
+// CPU time from the arrival to the last picture applied ("main_cpu_ms"), its longest turn meanwhile, the
+// arrival's own included ("main_gap_ms"), the captures asked and the previews made ("captures", "items"), and
+// the most capture threads at once ("threads").
+bool picturesIn(Bench& bench)
+{
+    auto* controller = bench.manager->dockWc().dockVc();
+    const auto made = controller->collectionView()->collectionView()->visibleItems();
+    if (made.isEmpty())
+        return false;
+    for (platform::CollectionViewItem* item : made) {
+        auto* preview = qobject_cast<DisplayItem*>(item);
+        if (!preview || preview->shotView()->image().cgImage().isNull())
+            return false;
+    }
+    return true;
+}
+
 void BM_ArrivalToPictures(benchmark::State& state)
 {
     Bench bench(int(state.range(0)));
     platform::GlobalQueue::setThreadLimit(int(state.range(1)));
-    double longestGap = 0;
-    bool shown = true;
-    for (auto _ : state) {
+    double longestGap = 0, cpu = 0;
+    qint64 arrivals = 0, captures = 0, items = 0;
+    bool complete = true;
+    struct Arrival {
+        double seconds = 0, gap = 0, cpu = 0;
+        int captures = 0, items = 0;
+    };
+    constexpr double tickMs = 1;
+    auto arrive = [&] {
+        Arrival result;
         bench.desktop->input().movePointerTopLeft(QPointF(700, 300));
         loop().advance(0.2);
         finishWorkers();
+        loop().useSystemClock();
+        const int capturesBefore = bench.desktop->callCount(QStringLiteral("CGWindowListCreateImageFromArray"));
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = threadCpuSeconds();
         bench.desktop->input().movePointerTopLeft(bench.icon.center());
-        shown = shown && bench.panelFront();
+        double gap = double(timer.nsecsElapsed()) * 1e-6;
+        QEventLoop wait;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
         QElapsedTimer turn;
         turn.start();
-        QDeadlineTimer deadline(60000);
-        while (platform::GlobalQueue::outstanding() > 0 && !deadline.hasExpired()) {
-            loop().runUntilIdle();
-            longestGap = std::max(longestGap, double(turn.nsecsElapsed()) * 1e-6);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            // The tick's own millisecond is not the loop's work.
+            gap = std::max(gap, double(turn.nsecsElapsed()) * 1e-6 - tickMs);
+            if (picturesIn(bench)) {
+                result.cpu = threadCpuSeconds() - cpuBefore;
+                wait.quit();
+            }
             turn.restart();
-            platform::GlobalQueue::waitForIdle(1);
-            turn.restart();
-        }
-        loop().runUntilIdle();
-        state.SetIterationTime(double(timer.nsecsElapsed()) * 1e-9);
+        });
+        QTimer::singleShot(5000, &wait, [&] {
+            complete = false;
+            wait.quit();
+        });
+        // A 1 ms tick, not a 0 ms one: a 0 ms timer would keep the main thread busy while it waits for the
+        // captures, and its CPU time would count the wait.
+        tick.start(int(tickMs));
+        wait.exec();
+        tick.stop();
+        result.seconds = double(timer.nsecsElapsed()) * 1e-9;
+        result.gap = gap;
+        result.captures = bench.desktop->callCount(QStringLiteral("CGWindowListCreateImageFromArray")) - capturesBefore;
+        result.items = int(bench.manager->dockWc().dockVc()->collectionView()->collectionView()->visibleItems().size());
+        loop().useManualClock(loop().now());
+        finishWorkers();
+        return result;
+    };
+    // The panel's first show draws everything for the first time (fonts, the window's buffers): not measured.
+    arrive();
+    for (auto _ : state) {
+        const Arrival a = arrive();
+        state.SetIterationTime(a.seconds);
+        longestGap = std::max(longestGap, a.gap);
+        cpu += a.cpu;
+        ++arrivals;
+        captures += a.captures;
+        items += a.items;
     }
+    state.counters["main_cpu_ms"] = cpu / double(arrivals) * 1e3;
     state.counters["main_gap_ms"] = longestGap;
+    state.counters["captures"] = double(captures) / double(arrivals);
+    state.counters["items"] = double(items) / double(arrivals);
     state.counters["threads"] = platform::GlobalQueue::peakThreads(platform::QueueQuality::Default);
     platform::GlobalQueue::setThreadLimit(0);
-    if (!shown)
-        state.SkipWithError("the panel did not show");
+    if (!complete)
+        state.SkipWithError("the pictures did not all come within 5 s");
 }
 
-BENCHMARK(BM_MoveOffDock)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MoveWithinIcon)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ArrivalToPanelFront)->Arg(1)->Arg(10)->Arg(50)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Short runs: the whole program ends within 10 s.
+BENCHMARK(BM_MoveOffDock)->Arg(1)->Arg(10)->Arg(50)->MinTime(0.1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveWithinIcon)->Arg(1)->Arg(10)->Arg(50)->MinTime(0.1)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArrivalToPanelFront)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(50)
+    ->MinTime(0.1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 // Windows, then the capture queue's threads (0: the machine's cores).
 BENCHMARK(BM_ArrivalToPictures)
     ->Args({ 10, 0 })
     ->Args({ 50, 0 })
+    ->Args({ 100, 0 })
     ->Args({ 50, 2 })
     ->Iterations(3)
     ->UseManualTime()
@@ -264,8 +337,9 @@ int main(int argc, char** argv)
     std::printf("\nEach Accessibility element call is modelled at %.0f us. Aims: "
                 "at most 2 calls per move within an "
                 "icon, at most 1 off the Dock, arrival to panel front within 8.3 "
-                "ms at 10 windows, at 50 windows at most 5 times that; the main thread's longest turn while captures "
-                "run (main_gap_ms) well under a frame.\n",
+                "ms at 10 windows, at 50 windows at most 5 times that; from arrival to the last picture, the main thread's "
+                "longest turn (main_gap_ms) within a frame (8.3 ms) at 10 windows, and its CPU (main_cpu_ms) at 100 "
+                "windows at most 1.5 times the 10-window figure.\n",
         kCallSeconds * 1e6);
     return 0;
 }

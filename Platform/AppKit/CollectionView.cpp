@@ -64,6 +64,8 @@ CollectionView::CollectionView(const QRectF& frame)
 
 CollectionView::~CollectionView()
 {
+    if (clipToken_)
+        NotificationCenter::defaultCenter().removeObserver(clipToken_);
     if (layout_ && layout_->collectionView_ == this)
         layout_->collectionView_ = nullptr;
 }
@@ -134,20 +136,23 @@ View* CollectionView::makeSupplementaryView(const QString& kind, const QString& 
     return view;
 }
 
+void CollectionView::putAway(CollectionViewItem* item)
+{
+    if (item->isViewLoaded())
+        item->view()->removeFromSuperview();
+    item->collectionView_ = nullptr;
+    item->selected_ = false;
+    if (item->reusable_)
+        reusableItems_[item->identifier()].append(item);
+    else
+        leavingItems_.append(item);
+}
+
 void CollectionView::recycleAll()
 {
-    for (auto& [path, item] : items_) {
-        if (!item)
-            continue;
-        if (item->isViewLoaded())
-            item->view()->removeFromSuperview();
-        item->collectionView_ = nullptr;
-        item->selected_ = false;
-        if (item->reusable_)
-            reusableItems_[item->identifier()].append(item);
-        else
-            leavingItems_.append(item);
-    }
+    for (auto& [path, item] : items_)
+        if (item)
+            putAway(item);
     items_.clear();
     for (Supplementary& supplementary : supplementaries_) {
         if (!supplementary.view)
@@ -161,6 +166,11 @@ void CollectionView::recycleAll()
     supplementaries_.clear();
 }
 
+bool CollectionView::isValidPath(const IndexPath& path) const
+{
+    return path.item >= 0 && path.item < numberOfItems(path.section);
+}
+
 void CollectionView::reloadData()
 {
     recycleAll();
@@ -171,45 +181,10 @@ void CollectionView::reloadData()
     for (int section = 0; section < sections; ++section)
         counts_.push_back(std::max(0, dataSource_->numberOfItems(*this, section)));
 
-    for (int section = 0; section < sections; ++section) {
-        for (int index = 0; index < counts_[size_t(section)]; ++index) {
-            const IndexPath path { section, index };
-            CollectionViewItem* item = dataSource_->itemForRepresentedObject(*this, path);
-            if (!item)
-                item = makeItem(QString(), path);
-            handedOut_.removeAll(item);
-            item->collectionView_ = this;
-            item->setParent(this);
-            View* itemView = item->view();
-            addSubview(itemView);
-            itemView->setHidden(false);
-            items_[path] = item;
-        }
-    }
-    // Items made but not used wait for the next reload.
-    for (const auto& item : std::as_const(handedOut_))
-        if (item) {
-            item->collectionView_ = nullptr;
-            reusableItems_[item->identifier()].append(item);
-        }
-    handedOut_.clear();
-    // Items the data source made go when it does not hand them back.
-    if (!leavingItems_.isEmpty()) {
-        QSet<const CollectionViewItem*> shown;
-        for (const auto& [path, item] : items_)
-            shown.insert(item.data());
-        for (const auto& item : std::as_const(leavingItems_))
-            if (item && !shown.contains(item.data())) {
-                item->setParent(nullptr);
-                discard(item);
-            }
-        leavingItems_.clear();
-    }
-
     // Keep the selection that still exists.
     IndexPathSet kept;
     for (const IndexPath& path : selection_)
-        if (items_.count(path))
+        if (isValidPath(path))
             kept.insert(path);
     selection_ = kept;
 
@@ -236,9 +211,114 @@ void CollectionView::reloadData()
         }
     }
     madeSupplementaries_.clear();
-    applySelectionToItems();
+    // Items: only those the prepared rectangle holds, once the layout has sized the view.
     applyLayout();
     setNeedsDisplay(true);
+}
+
+QRectF CollectionView::preparedContentRect() const
+{
+    const QRectF own = bounds();
+    auto* clip = qobject_cast<ClipView*>(superview());
+    if (!clip)
+        return own;
+    const QRectF visible = clip->documentVisibleRect();
+    if (visible.isEmpty())
+        return {};
+    const double dx = visible.width() / 2, dy = visible.height() / 2;
+    return visible.adjusted(-dx, -dy, dx, dy).intersected(own);
+}
+
+void CollectionView::tile()
+{
+    // The data source may lay out or scroll while it makes an item: one pass at a time.
+    if (tiling_ || !layout_)
+        return;
+    tiling_ = true;
+    const QRectF prepared = preparedContentRect();
+    const bool everything = !qobject_cast<ClipView*>(superview());
+    auto wanted = [&](const IndexPath& path) {
+        if (everything)
+            return true;
+        const QRectF frame = layout_->frameForItem(path);
+        return !prepared.isEmpty() && frame.intersects(prepared);
+    };
+    // Out of the rectangle first, so that what comes in may reuse them.
+    for (auto it = items_.begin(); it != items_.end();) {
+        if (!it->second || !isValidPath(it->first) || !wanted(it->first)) {
+            if (it->second)
+                putAway(it->second);
+            it = items_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int section = 0; dataSource_ && section < numberOfSections(); ++section) {
+        for (int index = 0; index < counts_[size_t(section)]; ++index) {
+            const IndexPath path { section, index };
+            if (items_.count(path) || !wanted(path))
+                continue;
+            CollectionViewItem* item = dataSource_->itemForRepresentedObject(*this, path);
+            if (!item)
+                item = makeItem(QString(), path);
+            handedOut_.removeAll(item);
+            leavingItems_.removeAll(item);
+            item->collectionView_ = this;
+            item->setParent(this);
+            View* itemView = item->view();
+            addSubview(itemView);
+            itemView->setHidden(false);
+            items_[path] = item;
+        }
+    }
+    // Items made but not used wait for the next pass.
+    for (const auto& item : std::as_const(handedOut_))
+        if (item) {
+            item->collectionView_ = nullptr;
+            reusableItems_[item->identifier()].append(item);
+        }
+    handedOut_.clear();
+    // Items the data source made go when it does not hand them back.
+    if (!leavingItems_.isEmpty()) {
+        QSet<const CollectionViewItem*> shown;
+        for (const auto& [path, item] : items_)
+            shown.insert(item.data());
+        for (const auto& item : std::as_const(leavingItems_))
+            if (item && !shown.contains(item.data())) {
+                item->setParent(nullptr);
+                discard(item);
+            }
+        leavingItems_.clear();
+    }
+    for (auto& [path, item] : items_)
+        if (item && item->isViewLoaded())
+            item->view()->setFrame(layout_->frameForItem(path));
+    applySelectionToItems();
+    tiling_ = false;
+}
+
+void CollectionView::viewDidMoveToSuperview()
+{
+    View::viewDidMoveToSuperview();
+    followClipView();
+}
+
+void CollectionView::followClipView()
+{
+    if (clipToken_)
+        NotificationCenter::defaultCenter().removeObserver(clipToken_);
+    clipToken_.reset();
+    auto* clip = qobject_cast<ClipView*>(superview());
+    if (!clip)
+        return;
+    // Views post their bounds changes on the platform unless told not to; scrolling brings items into view.
+    clip->setPostsBoundsChangedNotifications(true);
+    QPointer<CollectionView> self(this);
+    clipToken_ = NotificationCenter::defaultCenter().addObserver(
+        viewBoundsDidChangeNotification, clip, [self](const Notification&) {
+            if (self)
+                self->tile();
+        });
 }
 
 int CollectionView::numberOfItems(int section) const
@@ -298,7 +378,7 @@ void CollectionView::setSelectionIndexPaths(const IndexPathSet& paths)
 {
     selection_.clear();
     for (const IndexPath& path : paths)
-        if (items_.count(path) && (allowsMultiple_ || selection_.empty()))
+        if (isValidPath(path) && (allowsMultiple_ || selection_.empty()))
             selection_.insert(path);
     applySelectionToItems();
 }
@@ -348,9 +428,7 @@ void CollectionView::applyLayout()
         if (size != frame().size())
             setFrameSize(size);
     }
-    for (auto& [path, item] : items_)
-        if (item && item->isViewLoaded())
-            item->view()->setFrame(layout_->frameForItem(path));
+    tile();
     for (Supplementary& supplementary : supplementaries_)
         if (supplementary.view)
             supplementary.view->setFrame(layout_->frameForSupplementaryView(supplementary.kind, supplementary.indexPath));
@@ -457,7 +535,7 @@ void CollectionView::userClicked(const std::optional<IndexPath>& hit, bool exten
         return;
     IndexPathSet proposed = delegate_ ? delegate_->shouldSelectItems(*this, { *hit }) : IndexPathSet { *hit };
     for (auto it = proposed.begin(); it != proposed.end();)
-        it = items_.count(*it) ? std::next(it) : proposed.erase(it);
+        it = isValidPath(*it) ? std::next(it) : proposed.erase(it);
     if (proposed.empty())
         return;
     if (!extend) {
@@ -502,13 +580,18 @@ bool CollectionView::dropTarget(
         const bool vertical = !dynamic_cast<CollectionViewFlowLayout*>(layout_.get())
             || static_cast<CollectionViewFlowLayout*>(layout_.get())->scrollDirection() == CollectionViewScrollDirection::Vertical;
         std::optional<IndexPath> before;
-        for (const auto& [candidate, item] : items_) {
-            const QRectF frame = frameForItem(candidate);
-            const bool past = vertical ? (frame.top() > point.y() || (frame.bottom() >= point.y() && frame.left() > point.x()))
-                                       : (frame.left() > point.x() || (frame.right() >= point.x() && frame.top() > point.y()));
-            if (past) {
-                before = candidate;
-                break;
+        // Every item the layout places, made or not.
+        for (int section = 0; section < numberOfSections() && !before; ++section) {
+            for (int index = 0; index < numberOfItems(section); ++index) {
+                const IndexPath candidate { section, index };
+                const QRectF frame = frameForItem(candidate);
+                const bool past = vertical
+                    ? (frame.top() > point.y() || (frame.bottom() >= point.y() && frame.left() > point.x()))
+                    : (frame.left() > point.x() || (frame.right() >= point.x() && frame.top() > point.y()));
+                if (past) {
+                    before = candidate;
+                    break;
+                }
             }
         }
         const int lastSection = std::max(0, numberOfSections() - 1);

@@ -3,8 +3,11 @@
 // A collection view (NSCollectionView): items and supplementary views placed by a layout, made by a data
 // source from classes registered by identifier, with single or multiple selection by click. Flipped (origin
 // top left). As a scroll view's document view it grows to its content along the scroll direction and fills
-// the clip view across it. Items are live widgets, all made at each reload; those it made are reused by
-// identifier, those the data source made go when it no longer hands them out.
+// the clip view across it, and, as the platform's does, makes and lays out items only for the part the clip
+// view shows and a margin around it: items are live widgets, asked of the data source when they come into that
+// rectangle (at a reload, a resize or a scroll) and put away when they leave it. Those it made are reused by
+// identifier, those the data source made go when it no longer hands them out. Outside a clip view every item is
+// made.
 
 #include "Platform/AppKit/CollectionViewDataSource.h"
 #include "Platform/AppKit/CollectionViewDelegate.h"
@@ -12,6 +15,7 @@
 #include "Platform/AppKit/CollectionViewLayout.h"
 #include "Platform/AppKit/Color.h"
 #include "Platform/AppKit/View.h"
+#include "Platform/Foundation/NotificationCenter.h"
 
 #include <QHash>
 #include <QList>
@@ -57,12 +61,17 @@ public:
     CollectionViewItem* makeItem(const QString& identifier, const IndexPath& indexPath);
     View* makeSupplementaryView(const QString& kind, const QString& identifier, const IndexPath& indexPath);
 
-    // Asks the data source again for everything and lays it out; the selection is kept where it still exists.
+    // Asks the data source again for the counts and for the items in view, and lays them out; the selection is
+    // kept where it still exists.
     void reloadData();
     int numberOfSections() const { return int(counts_.size()); }
     int numberOfItems(int section) const;
     CollectionViewItem* item(const IndexPath& indexPath) const;
+    // The items made: those in the prepared rectangle.
     QList<CollectionViewItem*> visibleItems() const;
+    // The part of the view items are made for: the clip view's visible rectangle and a margin of half its size
+    // on each side, within the bounds; the bounds outside a clip view; empty while the clip view has no size.
+    QRectF preparedContentRect() const;
     std::optional<IndexPath> indexPathForItem(const CollectionViewItem* item) const;
     // The item under a point of the collection view's coordinates.
     std::optional<IndexPath> indexPathForItemAtPoint(const QPointF& point) const;
@@ -94,6 +103,7 @@ public:
     // Dragging a pressed item starts a drag of what the delegate writes for it (and the rest of the selection).
     void mouseDragged(const Event& event) override;
     void mouseUp(const Event& event) override;
+    void viewDidMoveToSuperview() override;
 
 protected:
     // Runs the drag of the written data; the platform's drag session (QDrag) by default.
@@ -112,7 +122,13 @@ private:
     };
 
     void applyLayout();
+    // Makes the items that came into the prepared rectangle, puts away those that left, and places them.
+    void tile();
+    // Takes one item out of the view: back to the pool when the view made it, else to leave.
+    void putAway(CollectionViewItem* item);
     void recycleAll();
+    bool isValidPath(const IndexPath& path) const;
+    void followClipView();
     void applySelectionToItems();
     // A click: the user's selection change through the delegate.
     void userClicked(const std::optional<IndexPath>& hit, bool extend);
@@ -145,6 +161,8 @@ private:
     bool allowsMultiple_ = false;
     bool allowsEmpty_ = true;
     QList<Color> backgroundColors_;
+    NotificationToken clipToken_;
+    bool tiling_ = false;
 };
 
 } // namespace platform

@@ -2,6 +2,9 @@
 
 #include "Platform/Desktop/ServiceSlot.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace platform {
 
 namespace {
@@ -30,6 +33,30 @@ WindowServer& WindowServer::shared()
 void WindowServer::install(WindowServer* server)
 {
     ServiceSlot<WindowServer>::set(server);
+}
+
+double WindowServer::coveringFactor(const QSizeF& available, const QSize& pixelSize)
+{
+    if (pixelSize.isEmpty() || !(available.width() > 0) || !(available.height() > 0))
+        return 1.0;
+    const double factor
+        = std::max(double(pixelSize.width()) / available.width(), double(pixelSize.height()) / available.height());
+    return std::min(1.0, factor);
+}
+
+WindowImage WindowServer::createImageFromArray(
+    const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions, const QSize& pixelSize)
+{
+    const WindowImage capture = createImageFromArray(screenBounds, windowIDs, imageOptions);
+    const double factor = coveringFactor(QSizeF(capture.width(), capture.height()), pixelSize);
+    if (capture.isNull() || factor >= 1.0)
+        return capture;
+    // Read in place and brought down; the full-size capture goes when this returns.
+    const QImage view(reinterpret_cast<const uchar*>(capture.data().constData()), capture.width(), capture.height(),
+        capture.bytesPerRow(), QImage::Format_ARGB32_Premultiplied);
+    const int width = std::max(1, int(std::ceil(capture.width() * factor - 1e-6)));
+    const int height = std::max(1, int(std::ceil(capture.height() * factor - 1e-6)));
+    return WindowImage::fromImage(view.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 QVariantMap WindowServer::boundsDictionary(const QRectF& rect)

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QRectF>
+#include <QSize>
 #include <QVariantList>
 
 #include <optional>
@@ -66,6 +67,15 @@ public:
     virtual WindowImage createImageFromArray(
         const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions)
         = 0;
+    // The same for a picture of `pixelSize` (a capture configured with an output size, as ScreenCaptureKit's):
+    // drawn at the smallest scale at which it covers that many pixels on both axes, its aspect kept, never above
+    // the backing scale; an empty size asks the backing scale. Here the capture at the backing scale is brought
+    // down before it is handed back; a server that draws at any scale draws it at that size.
+    virtual WindowImage createImageFromArray(
+        const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions, const QSize& pixelSize);
+    // The scale, as a factor of the backing scale, at which an image of `available` pixels covers `pixelSize`:
+    // at most 1; 1 for an empty size.
+    static double coveringFactor(const QSizeF& available, const QSize& pixelSize);
 
     // CGPreflightScreenCaptureAccess / CGRequestScreenCaptureAccess.
     virtual bool preflightScreenCaptureAccess() = 0;

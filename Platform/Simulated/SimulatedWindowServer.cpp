@@ -233,7 +233,8 @@ CaptureDescription SimulatedWindowServer::describe(
             } else {
                 // Another thread sees the window as last drawn here; one never drawn shows nothing.
                 const CachedPicture cached = state.toolPictures.value(it->number);
-                if (cached.picture.isNull() || cached.scale != scale) {
+                // A picture drawn finer serves a smaller capture.
+                if (cached.picture.isNull() || cached.scale < scale) {
                     continue;
                 }
                 layer.picture = cached.picture;
@@ -298,8 +299,8 @@ SimulatedWindowServer::CachedPicture SimulatedWindowServer::toolPicture(
     return {};
 }
 
-std::optional<CaptureDescription> SimulatedWindowServer::plan(
-    const State& state, const QList<Listed>& frontToBack, const QRectF& screenBounds, quint32 imageOptions)
+std::optional<CaptureDescription> SimulatedWindowServer::plan(const State& state, const QList<Listed>& frontToBack,
+    const QRectF& screenBounds, quint32 imageOptions, const QSize& pixelSize)
 {
     QList<Listed> windows;
     for (const Listed& window : frontToBack) {
@@ -319,7 +320,8 @@ std::optional<CaptureDescription> SimulatedWindowServer::plan(
     if (rect.width() <= 0 || rect.height() <= 0) {
         return std::nullopt;
     }
-    const double scale = (imageOptions & WindowImageOption::NominalResolution) ? 1.0 : state.backingScaleForRect(rect);
+    const double backing = (imageOptions & WindowImageOption::NominalResolution) ? 1.0 : state.backingScaleForRect(rect);
+    const double scale = backing * coveringFactor(rect.size() * backing, pixelSize);
     return describe(state, windows, rect, scale, (imageOptions & WindowImageOption::ShouldBeOpaque) != 0);
 }
 
@@ -340,7 +342,11 @@ WindowImage SimulatedWindowServer::capture(std::function<std::optional<CaptureDe
         return {};
     }
     // Drawn here: on a capture worker this costs the main thread nothing.
-    return WindowImage::fromImage(SceneRenderer::draw(*description));
+    const QImage drawnPicture = SceneRenderer::draw(*description);
+    const qint64 pixels = qint64(drawnPicture.width()) * drawnPicture.height();
+    for (qint64 most = mostPixelsDrawn_.load(); pixels > most && !mostPixelsDrawn_.compare_exchange_weak(most, pixels);) {
+    }
+    return WindowImage::fromImage(drawnPicture);
 }
 
 WindowImage SimulatedWindowServer::createImage(
@@ -374,11 +380,19 @@ std::optional<CaptureDescription> SimulatedWindowServer::planOfList(
 WindowImage SimulatedWindowServer::createImageFromArray(
     const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions)
 {
-    return capture([=, this](const State& state) { return planOfArray(state, screenBounds, windowIDs, imageOptions); });
+    return createImageFromArray(screenBounds, windowIDs, imageOptions, QSize());
 }
 
-std::optional<CaptureDescription> SimulatedWindowServer::planOfArray(
-    const State& state, const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions)
+WindowImage SimulatedWindowServer::createImageFromArray(
+    const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions, const QSize& pixelSize)
+{
+    return capture([=, this](const State& state) {
+        return planOfArray(state, screenBounds, windowIDs, imageOptions, pixelSize);
+    });
+}
+
+std::optional<CaptureDescription> SimulatedWindowServer::planOfArray(const State& state, const QRectF& screenBounds,
+    const QList<quint32>& windowIDs, quint32 imageOptions, const QSize& pixelSize)
 {
     count(QStringLiteral("CGWindowListCreateImageFromArray"));
     const QList<Listed>& all = state.windows;
@@ -390,7 +404,7 @@ std::optional<CaptureDescription> SimulatedWindowServer::planOfArray(
             }
         }
     }
-    return plan(state, chosen, screenBounds, imageOptions);
+    return plan(state, chosen, screenBounds, imageOptions, pixelSize);
 }
 
 QImage SimulatedWindowServer::screenPicture(

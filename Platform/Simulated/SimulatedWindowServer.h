@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QMutex>
 
+#include <atomic>
+
 #include <functional>
 #include <memory>
 
@@ -32,6 +34,9 @@ public:
         const QRectF& screenBounds, quint32 listOptions, quint32 windowID, quint32 imageOptions) override;
     WindowImage createImageFromArray(
         const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions) override;
+    // Drawn at the size asked: no picture at the backing scale is made on the way.
+    WindowImage createImageFromArray(const QRectF& screenBounds, const QList<quint32>& windowIDs,
+        quint32 imageOptions, const QSize& pixelSize) override;
     bool preflightScreenCaptureAccess() override;
     bool requestScreenCaptureAccess() override;
 
@@ -66,6 +71,9 @@ public:
 
     // How many times a capture was answered from another thread (benchmarks, tests).
     int capturesOffMainThread() const { return capturesOffMainThread_.loadRelaxed(); }
+    // The pixels of the largest picture a capture drew since the last reset (tests).
+    qint64 mostPixelsDrawn() const { return mostPixelsDrawn_.load(); }
+    void resetMostPixelsDrawn() { mostPixelsDrawn_.store(0); }
 
 private:
     struct CachedPicture {
@@ -98,10 +106,11 @@ private:
     // The description of a capture; none when nothing may be shown.
     std::optional<CaptureDescription> planOfList(
         const State& state, const QRectF& screenBounds, quint32 listOptions, quint32 windowID, quint32 imageOptions);
-    std::optional<CaptureDescription> planOfArray(
-        const State& state, const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions);
-    std::optional<CaptureDescription> plan(
-        const State& state, const QList<Listed>& frontToBack, const QRectF& screenBounds, quint32 imageOptions);
+    std::optional<CaptureDescription> planOfArray(const State& state, const QRectF& screenBounds,
+        const QList<quint32>& windowIDs, quint32 imageOptions, const QSize& pixelSize);
+    // An empty `pixelSize` draws at the backing scale.
+    std::optional<CaptureDescription> plan(const State& state, const QList<Listed>& frontToBack,
+        const QRectF& screenBounds, quint32 imageOptions, const QSize& pixelSize = {});
     CaptureDescription describe(
         const State& state, const QList<Listed>& frontToBack, const QRectF& screenBounds, double scale, bool opaque);
     // The description made from the state, drawn on the calling thread.
@@ -119,6 +128,7 @@ private:
     QHash<quint32, CachedPicture> pictures_; // main thread
     int toolPicturesDrawn_ = 0;
     QAtomicInt capturesOffMainThread_;
+    std::atomic<qint64> mostPixelsDrawn_ { 0 };
     mutable QMutex mutex_; // guards published_
     std::shared_ptr<const State> published_;
 };

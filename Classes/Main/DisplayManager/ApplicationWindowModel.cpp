@@ -3,15 +3,12 @@
 #include "App/AppManager.h"
 #include "App/NotificationNames.h"
 #include "Main/DisplayManager/ApplicationModel.h"
-#include "Main/DisplayManager/DisplayManager.h"
-#include "Main/Preview/DockWindowController.h"
 
 #include "PZKit/Foundation/Async.h"
 #include "PZKit/Foundation/NotificationClosures.h"
 #include "PZKit/Foundation/PZLog.h"
 #include "PZKit/Foundation/StoredClosure.h"
 #include "Platform/AppKit/Screen.h"
-#include "Platform/AppKit/Window.h"
 #include "Platform/Desktop/AXNames.h"
 #include "Platform/Desktop/Accessibility.h"
 #include "Platform/Desktop/WindowServer.h"
@@ -24,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <mutex>
 
 namespace {
 
@@ -62,6 +61,65 @@ void finishScreenshot(quint64 ticket, const std::optional<platform::Image>& imag
     if (completion)
         completion(image);
 }
+
+// Pictures back from the capture work wait here and are handed to their previews a few per turn of the main
+// loop: the previews of one show come back together, and applying them all in one turn held the main thread
+// (and the pointer's next moves) for several frames.
+class Arrivals {
+public:
+    static constexpr int perTurn = 2;
+
+    static Arrivals& shared()
+    {
+        static Arrivals arrivals;
+        return arrivals;
+    }
+    // Any thread.
+    void add(quint64 ticket, std::optional<QImage> pixels, const QSizeF& target)
+    {
+        std::lock_guard lock(mutex_);
+        waiting_.push_back({ ticket, std::move(pixels), target });
+        if (std::exchange(posted_, true))
+            return;
+        platform::RunLoop::main().post([] { shared().applySome(); });
+    }
+
+private:
+    struct Arrival {
+        quint64 ticket = 0;
+        std::optional<QImage> pixels;
+        QSizeF target;
+    };
+    // Main thread.
+    void applySome()
+    {
+        for (int applied = 0; applied < perTurn; ++applied) {
+            Arrival next;
+            {
+                std::lock_guard lock(mutex_);
+                if (waiting_.empty()) {
+                    posted_ = false;
+                    return;
+                }
+                next = std::move(waiting_.front());
+                waiting_.pop_front();
+            }
+            finishScreenshot(next.ticket,
+                next.pixels ? std::optional<platform::Image>(makeImage(*next.pixels, next.target)) : std::nullopt);
+        }
+        std::lock_guard lock(mutex_);
+        if (waiting_.empty()) {
+            posted_ = false;
+            return;
+        }
+        // The rest on the next turn, after the events that came meanwhile.
+        platform::RunLoop::main().post([] { shared().applySome(); });
+    }
+
+    std::mutex mutex_;
+    std::deque<Arrival> waiting_;
+    bool posted_ = false;
+};
 
 // A QImage over the window server's pixels, without copying them; valid while `capture` lives.
 QImage imageView(const platform::WindowImage& capture)
@@ -184,20 +242,35 @@ QImage ApplicationWindowModel::scaledIcon(const QImage& icon, int side)
     return result;
 }
 
-double ApplicationWindowModel::backingScale()
+void ApplicationWindowModel::screenshot(const QSizeF& size, ScreenshotCompletion completion)
 {
-    std::optional<platform::Screen> screen;
-    if (DisplayManager* manager = DisplayManager::existing(); manager && manager->hasDockWc()) {
-        if (platform::Window* panel = manager->dockWc().window())
-            screen = panel->screen();
-    }
-    if (!screen)
-        screen = platform::Screen::main();
-    const double scale = screen ? screen->backingScaleFactor() : 1.0;
-    return scale > 0 ? scale : 1.0;
+    const auto screen = platform::Screen::main();
+    screenshot(size, screen ? screen->backingScaleFactor() : 1.0, std::move(completion));
 }
 
-void ApplicationWindowModel::screenshot(const QSizeF& size, ScreenshotCompletion completion)
+QSize ApplicationWindowModel::captureSize(
+    const QSizeF& windowSize, WindowDisplayMode mode, const QSizeF& targetSize, double backingScale)
+{
+    const double scale = backingScale > 0 && std::isfinite(backingScale) ? backingScale : 1.0;
+    if (!(windowSize.width() > 0) || !(windowSize.height() > 0) || !(targetSize.width() > 0)
+        || !(targetSize.height() > 0))
+        return {};
+    // The part of the window the preview shows: its centre cut to the preview's ratio for fill, else all of it.
+    QSizeF shown = windowSize;
+    if (mode == WindowDisplayMode::fill) {
+        const double ratio = targetSize.width() / targetSize.height();
+        shown = windowSize.width() / windowSize.height() > ratio
+            ? QSizeF(windowSize.height() * ratio, windowSize.height())
+            : QSizeF(windowSize.width(), windowSize.width() / ratio);
+    }
+    // Enough pixels on both axes of what is shown, never more than the screen has.
+    const double factor = std::min(scale,
+        std::max(targetSize.width() * scale / shown.width(), targetSize.height() * scale / shown.height()));
+    return QSize(std::max(1, int(std::ceil(windowSize.width() * factor - 1e-6))),
+        std::max(1, int(std::ceil(windowSize.height() * factor - 1e-6))));
+}
+
+void ApplicationWindowModel::screenshot(const QSizeF& size, double backingScale, ScreenshotCompletion completion)
 {
     const QSizeF windowSize = elementWrapper_.size();
     if (!(size.width() > 0) || !(size.height() > 0) || !(windowSize.width() > 0) || !(windowSize.height() > 0)) {
@@ -212,21 +285,22 @@ void ApplicationWindowModel::screenshot(const QSizeF& size, ScreenshotCompletion
     // Everything the worker needs is read here, on the main thread. The window-server id is the one read when
     // the model was made: an element keeps its window for life.
     const quint32 id = windowID_;
-    const double scale = backingScale();
+    const double scale = backingScale > 0 && std::isfinite(backingScale) ? backingScale : 1.0;
+    // The window server draws the picture at about the size shown, so no capture at the window's full size is
+    // made: 900 x 600 points at 2x were 8.6 MB a window, for a preview of 0.4 MB.
+    const QSize pixelSize = captureSize(windowSize, mode, target, scale);
     static quint64 nextTicket = 0;
     const quint64 ticket = ++nextTicket;
     pendingScreenshots().insert(ticket, std::move(completion));
 
-    pz::Async::asyncGlobal(pz::QualityOfService::Default, [id, mode, target, scale, ticket] {
+    pz::Async::asyncGlobal(pz::QualityOfService::Default, [id, mode, target, scale, pixelSize, ticket] {
         const platform::WindowImage capture = platform::WindowServer::shared().createImageFromArray(
-            QRectF(), { id }, platform::WindowImageOption::BoundsIgnoreFraming);
+            QRectF(), { id }, platform::WindowImageOption::BoundsIgnoreFraming, pixelSize);
         if (capture.isNull()) {
-            platform::RunLoop::main().post([ticket] { finishScreenshot(ticket, std::nullopt); });
+            Arrivals::shared().add(ticket, std::nullopt, target);
             return;
         }
-        QImage pixels = previewPixels(capture, mode, target, scale);
-        platform::RunLoop::main().post(
-            [ticket, pixels = std::move(pixels), target] { finishScreenshot(ticket, makeImage(pixels, target)); });
+        Arrivals::shared().add(ticket, previewPixels(capture, mode, target, scale), target);
     });
 }
 

@@ -61,8 +61,11 @@ public:
     // The application's icon as a 128 x 128 point image; an empty image when there is none.
     platform::Image icon() const;
 
-    // Captures the window for a preview of `size` points. Returns at once; the completion runs later on the
-    // main queue with the image or nothing, or at once with nothing for an empty preview or window size.
+    // Captures the window for a preview of `size` points on a screen of that backing scale. Returns at once; the
+    // completion runs later on the main queue with the image or nothing, or at once with nothing for an empty
+    // preview or window size. Pictures that come back together are handed out a few per turn of the main loop.
+    void screenshot(const QSizeF& size, double backingScale, ScreenshotCompletion completion);
+    // The same at the main screen's backing scale.
     void screenshot(const QSizeF& size, ScreenshotCompletion completion);
 
     void operate(OperateButtonType type);
@@ -89,6 +92,10 @@ public:
     static QSizeF screenshotSize(const QSizeF& windowSize, const QSizeF& previewSize, WindowDisplayMode mode);
     // The centre of the image cut to the ratio width / height; null for an empty image or a ratio not above 0.
     static QImage cropImage(const QImage& image, double aspectRatio);
+    // The pixels asked of the window server for a window of `windowSize` points shown at `targetSize` points:
+    // enough on both axes of the part shown (the centre cut for fill), never more than the backing scale gives.
+    static QSize captureSize(
+        const QSizeF& windowSize, WindowDisplayMode mode, const QSizeF& targetSize, double backingScale);
     // The pixels a preview keeps of a capture: cropped to the target's ratio for fill, then scaled down
     // smoothly to at most the target size times the backing scale; never scaled up.
     static QImage previewPixels(
@@ -104,9 +111,6 @@ private:
         const QString& notification, void* refcon);
     void toggle(const QString& attribute);
     bool can(const QString& button, qint64 modifiers, const QString& cmdChar) const;
-    // The backing scale of the screen the preview panel is on, else of the main screen: a preview needs no more
-    // pixels than the panel shows.
-    static double backingScale();
     // The icon brought down to `side` pixels, once per icon (main thread).
     static QImage scaledIcon(const QImage& icon, int side);
 

@@ -16,6 +16,7 @@
 #include "PZKit/Views/PZTextField.h"
 #include "Platform/AppKit/CollectionView.h"
 #include "Platform/AppKit/ImageView.h"
+#include "Platform/AppKit/Screen.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/Desktop/AXNames.h"
 #include "Platform/Desktop/Accessibility.h"
@@ -218,8 +219,12 @@ void DisplayItem::loadScreenshot()
         return;
     QPointer<DisplayItem> self(this);
     std::weak_ptr<ApplicationWindowModel> asked = windowModel_;
+    // The pixels of the screen the preview is shown on: the panel's window, else the main screen.
+    platform::Window* window = view()->window();
+    const auto main = platform::Screen::main();
+    const double scale = window ? window->backingScaleFactor() : main ? main->backingScaleFactor() : 1.0;
     windowModel_->screenshot(
-        shotView()->frame().size(), [self, request, asked](const std::optional<platform::Image>& image) {
+        shotView()->frame().size(), scale, [self, request, asked](const std::optional<platform::Image>& image) {
             // A reused item drops what arrives for its previous window or an earlier request.
             if (!self || self->screenshotRequest_ != request || asked.lock() != self->windowModel_)
                 return;

@@ -13,6 +13,7 @@
 #include "PZKit/Foundation/SmoothCorners.h"
 #include "PZKit/Views/PZCollectionView.h"
 #include "Platform/AppKit/AnimationContext.h"
+#include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/CollectionViewFlowLayout.h"
 #include "Platform/AppKit/EventMonitor.h"
 #include "Platform/AppKit/MediaTimingFunction.h"
@@ -161,11 +162,24 @@ void DockViewController::layoutPanel(DockPosition dockPosition)
                 : platform::CollectionViewScrollDirection::Vertical);
     }
     auto* window = this->window();
+    const bool refresh = window && window->isVisible();
     if (window)
         window->setFrame(panelFrame(dockPosition), true);
     collectionView()->reloadData();
     if (window)
         window->orderFrontRegardless();
+    if (refresh)
+        followPointer();
+}
+
+void DockViewController::followPointer()
+{
+    // The previews were made anew under a pointer that did not move: the title named the preview that was
+    // there. It goes, and the preview now under the pointer (if any) is told the pointer is inside it, once
+    // its tracking area is in place.
+    titleWindow_->close();
+    view()->layoutSubtreeIfNeeded();
+    platform::Application::shared().updateTrackingAreas(platform::EventMonitor::mouseLocation());
 }
 
 void DockViewController::trackPanelHover(const platform::Event&)
@@ -223,6 +237,12 @@ void DockViewController::showTitle(const QString& title, const QRectF& rect)
     else if (frame.right() > screenFrame.right() - screenMargin)
         frame.moveRight(screenFrame.right() - screenMargin);
     frame.moveTop(rect.y() + rect.height() + titleGap);
+    // Above a preview at the top of a side Dock's panel it would leave the screen: kept inside, as across.
+    // (Bottom-left origin: top() is the lower edge.)
+    if (frame.bottom() > screenFrame.bottom() - screenMargin)
+        frame.moveBottom(screenFrame.bottom() - screenMargin);
+    if (frame.top() < screenFrame.top() + screenMargin)
+        frame.moveTop(screenFrame.top() + screenMargin);
     titleWindow->setFrame(frame, true);
 
     titleWindow->orderFrontRegardless();

@@ -67,6 +67,8 @@ public:
     void trackPanelHover(const platform::Event& event);
 
 private:
+    // After a refresh under a still pointer: the title follows the preview now under it, or goes.
+    void followPointer();
     void receivedShowWindowTitle(const QVariantMap& userInfo);
     void receivedHideWindowTitle();
     static double previewSide();

@@ -5,6 +5,7 @@
 #include "PZKit/Foundation/PZLog.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/SystemLog.h"
+#include "Platform/Simulated/SimulatedWindowServer.h"
 
 #include <gmock/gmock.h>
 
@@ -441,6 +442,52 @@ TEST_F(WindowScreenshotTest, ModesGiveTheirPointSizesWithScaledPixels)
         EXPECT_EQ(image->size(), c.points);
         ASSERT_EQ(image->representations().size(), 1);
         EXPECT_EQ(image->representations().first().size(), c.pixels);
+    }
+}
+
+TEST(WindowScreenshotGeometry, TheWindowServerIsAskedThePixelsShown)
+{
+    using M = WindowDisplayMode;
+    struct Case {
+        M mode;
+        QSizeF window;
+        QSizeF target;
+        double scale;
+        QSize asked;
+    };
+    const Case cases[] = {
+        // 900 x 600 fitted to 240 x 160 at 2x: the preview's 480 x 320 pixels, not the window's 1800 x 1200.
+        { M::fitTopLeft, { 900, 600 }, { 240, 160 }, 2, { 480, 320 } },
+        { M::fitCenter, { 900, 600 }, { 240, 160 }, 1, { 240, 160 } },
+        // Fill shows the centre cut to the preview's ratio: the whole window drawn so that the cut has its pixels.
+        { M::fill, { 800, 450 }, { 250, 250 }, 2, { 889, 500 } },
+        { M::stretch, { 800, 450 }, { 250, 250 }, 2, { 889, 500 } },
+        // Never more than the screen's pixels.
+        { M::stretch, { 100, 50 }, { 250, 250 }, 2, { 200, 100 } },
+        // Nothing to show asks nothing.
+        { M::fitTopLeft, { 0, 600 }, { 240, 160 }, 2, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.mode) << " " << c.window.width() << " x " << c.window.height());
+        EXPECT_EQ(ApplicationWindowModel::captureSize(c.window, c.mode, c.target, c.scale), c.asked);
+    }
+}
+
+// The scale comes with the request: the same window asked for a 1x screen and for a 2x one.
+TEST_F(WindowScreenshotTest, PicturesHaveThePixelsOfTheScaleAskedAndNoMoreAreDrawn)
+{
+    for (const double scale : { 1.0, 2.0 }) {
+        SCOPED_TRACE(scale);
+        desktop->windowServerService().resetMostPixelsDrawn();
+        std::optional<platform::Image> result;
+        window_->screenshot(QSizeF(250, 250), scale, [&](const std::optional<platform::Image>& image) { result = image; });
+        finishWorkers();
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->size(), QSizeF(250, 140.625));
+        ASSERT_EQ(result->representations().size(), 1);
+        EXPECT_EQ(result->representations().first().size(), scale == 1.0 ? QSize(250, 141) : QSize(500, 282));
+        // About the picture's own size: never the window's 1600 x 900 pixels.
+        EXPECT_LE(desktop->windowServerService().mostPixelsDrawn(), qint64(501 * 282 * scale / 2));
     }
 }
 

@@ -127,7 +127,9 @@ protected:
 
     void step()
     {
+        shownBeforeStep = panelShown();
         const int kind = int(random.bounded(100));
+        stepKind = kind;
         if (tracing && qEnvironmentVariableIsSet("VELMO_SOAK_TRACE_STEPS"))
             std::printf("step kind %d, trusted %d\n", kind, int(trusted));
         if (kind < 30) {
@@ -142,26 +144,35 @@ protected:
             launchOrQuit();
         } else if (kind < 72) {
             App& app = randomApp();
-            if (!app.pids.isEmpty() && windowsOf(app).size() < 50)
-                desktop->openWindow(app.pids.first(), randomWindow(app.name));
+            if (!app.pids.isEmpty() && windowsOf(app).size() < 50) {
+                const quint32 opened = desktop->openWindow(app.pids.first(), randomWindow(app.name));
+                if (!trusted)
+                    openedUnseen.insert(opened);
+                windowEventAt[app.name] = now();
+            }
         } else if (kind < 77) {
             if (const quint32 number = randomWindowNumber()) {
+                noteWindowEvent(number);
                 // Without the trust no notification says so; the model learns it at its next read.
                 if (!trusted)
                     closedUnseen.insert(number);
                 desktop->closeWindow(number);
             }
         } else if (kind < 81) {
-            if (const quint32 number = randomWindowNumber())
+            if (const quint32 number = randomWindowNumber()) {
+                noteWindowEvent(number);
                 desktop->retitleWindow(number, QStringLiteral("Renamed <b>") + QString::number(++windowsMade));
+            }
         } else if (kind < 85) {
             if (const quint32 number = randomWindowNumber()) {
+                noteWindowEvent(number);
                 const auto* window = desktop->window(number);
                 desktop->minimizeWindow(number, !(window && window->minimized));
             }
         } else if (kind < 89) {
             trusted = !trusted;
             desktop->setAccessibilityTrusted(trusted);
+            trustChangedAt = now();
         } else if (kind < 93) {
             desktop->injectHitTestError(platform::AXError::CannotComplete, 1);
             hitTestFaultPending = true;
@@ -199,10 +210,15 @@ protected:
         lastIcon = title;
         if (trusted && !faulted)
             lookedAtIcon = title;
+        if (!sameIcon) {
+            arrivedAt = now();
+            arrivalSeen = trusted && !faulted;
+        }
         expectFreshShow = trusted && !sameIcon && !faulted && !windowsToShow(title).isEmpty();
     }
     void pointOff()
     {
+        arrivalSeen = false;
         const QRectF band = desktop->dockBandRect();
         QPointF point;
         do {
@@ -224,6 +240,7 @@ protected:
     {
         if (!panelShown())
             return pointOff();
+        arrivalSeen = false;
         const auto shown = items();
         if (shown.isEmpty())
             return;
@@ -237,9 +254,15 @@ protected:
         pointerOnIcon.reset();
         pointerInPanel = true;
     }
+    void noteWindowEvent(quint32 number)
+    {
+        if (const auto* owner = desktop->application(desktop->windowOwner(number)))
+            windowEventAt[owner->name] = now();
+    }
     void launchOrQuit()
     {
         App& app = randomApp();
+        windowEventAt[app.name] = now();
         if (app.pids.isEmpty()) {
             if (app.identifier.isEmpty())
                 return;
@@ -295,14 +318,18 @@ protected:
         const bool pictures = std::exchange(workersDone, false);
         if (fresh) {
             ASSERT_TRUE(panelShown()) << "no panel for " << lastIcon->toStdString();
+            // The panel's list: previews are made only for the part of it in view.
             QSet<quint32> shown;
-            for (DisplayItem* item : items())
-                shown.insert(item->windowModel() ? item->windowModel()->windowID() : 0);
+            for (const auto& model : panel().dataArr())
+                shown.insert(model ? model->windowID() : 0);
             for (quint32 number : windowsToShow(*lastIcon))
                 EXPECT_TRUE(shown.contains(number)) << "no preview of window " << number;
         }
+        checkDelayedShow();
+        checkStaysUnderThePointer();
         if (!panelShown())
             return;
+        checkFollowsWindowEvents();
         checkPanelOwner();
         if (pictures)
             checkEveryPicture();
@@ -311,6 +338,56 @@ protected:
         // Hidden within 0.1 s of the pointer leaving both the icon and the panel.
         if (!pointerOnIcon && !pointerInPanel && leftAt)
             EXPECT_LE(now() - *leftAt, 0.1 + 1e-6) << "the panel stayed after the pointer left";
+    }
+
+    // The trust has held and the application's windows have not changed for a while: its model has heard every
+    // window event and the coordinator has acted on them.
+    bool settled(const QString& app, double seconds) const
+    {
+        return trusted && now() - trustChangedAt > seconds && now() - windowEventAt.value(app, -1e9) > seconds;
+    }
+
+    // The pointer rested in the panel or moved inside it: the panel stays, unless its application has nothing
+    // left to show.
+    void checkStaysUnderThePointer()
+    {
+        const bool restedInside = pointerInPanel && (stepKind >= 40 && stepKind < 62);
+        if (!restedInside || !shownBeforeStep || !trusted || !lookedAtIcon || windowsToShow(*lookedAtIcon).isEmpty())
+            return;
+        if (!settled(*lookedAtIcon, 0.6))
+            return; // a refresh of a change may still hide an emptied panel
+        EXPECT_TRUE(panelShown()) << "the panel hid under the pointer";
+    }
+
+    // A shown panel follows its application's windows: once the models have heard, none of its windows is missing
+    // and none that went is still listed.
+    void checkFollowsWindowEvents()
+    {
+        if (!lookedAtIcon || !settled(*lookedAtIcon, 0.6))
+            return;
+        const QSet<quint32> expected = windowsToShow(*lookedAtIcon);
+        QSet<quint32> listed;
+        for (const auto& model : panel().dataArr())
+            listed.insert(model->windowID());
+        // Windows that came or went while the trust was away are heard of only at the next reading.
+        for (quint32 number : expected)
+            EXPECT_TRUE(listed.contains(number) || openedUnseen.contains(number))
+                << "window " << number << " is missing from the shown panel";
+        for (quint32 number : listed)
+            EXPECT_TRUE(desktop->window(number) || closedUnseen.contains(number))
+                << "window " << number << " went but is still in the panel";
+    }
+
+    // The pointer came onto an icon (seen) and stayed; its application's windows changed after that: the delayed
+    // show has come half a second after the model heard.
+    void checkDelayedShow()
+    {
+        if (!pointerOnIcon || !arrivalSeen || !arrivedAt || !settled(*pointerOnIcon, 0.6) || trustChangedAt > *arrivedAt)
+            return;
+        const auto event = windowEventAt.constFind(*pointerOnIcon);
+        if (event == windowEventAt.cend() || *event < *arrivedAt || windowsToShow(*pointerOnIcon).isEmpty())
+            return;
+        EXPECT_TRUE(panelShown()) << "no delayed show for " << pointerOnIcon->toStdString();
     }
 
     void checkModels()
@@ -456,8 +533,15 @@ protected:
     bool expectFreshShow = false; // the last step brought the pointer onto an icon whose panel must show
     bool hitTestFaultPending = false; // an injected hit-test error waits for the next looked-at move
     bool workersDone = false; // the last step waited for the capture workers
+    bool shownBeforeStep = false;
+    int stepKind = 0;
+    double trustChangedAt = 0;
+    QHash<QString, double> windowEventAt; // by application name
+    std::optional<double> arrivedAt; // when the pointer last came onto an icon
+    bool arrivalSeen = false; // that arrival was looked at and the pointer has stayed on the icon
     QSet<quint32> knownWindows;
     QSet<quint32> closedUnseen;
+    QSet<quint32> openedUnseen;
     QHash<platform::AXUIElement, quint32> windowElements;
 };
 

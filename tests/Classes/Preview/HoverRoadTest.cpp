@@ -421,4 +421,75 @@ TEST_F(HoverRoadTest, IOSQuitHidesAtOnce)
     EXPECT_FALSE(manager->dockElement());
 }
 
+// Each rest of the pointer inside the panel is a hide check that finds the pointer inside: none of forty hides it.
+TEST_F(HoverRoadTest, EveryHideCheckWithThePointerInsideKeepsThePanel)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 3));
+    start();
+    hover(QStringLiteral("Editor"));
+    ASSERT_TRUE(panelShown());
+    const QRectF frame = panelWindow()->frame();
+    for (int rest = 0; rest < 40; ++rest) {
+        // Previews and the gaps between them, all inside the panel.
+        moveTo(QPointF(frame.left() + 5 + (rest * 37) % int(frame.width() - 10), 900 - frame.center().y()));
+        advance(0.15);
+        ASSERT_TRUE(panelShown()) << "hidden under the pointer at rest " << rest;
+    }
+}
+
+// Windows opening and closing one after another while the panel shows: after each, once the model has told it,
+// the panel shows exactly the application's windows.
+TEST_F(HoverRoadTest, AShownPanelFollowsEveryWindowEventOfItsApplication)
+{
+    const qint64 pid = addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 2));
+    start();
+    hover(QStringLiteral("Editor"));
+    ASSERT_TRUE(panelShown());
+    auto expectTheApplicationsWindows = [&](int event) {
+        QSet<quint32> shown;
+        for (const auto& model : panel().dataArr())
+            shown.insert(model->windowID());
+        QSet<quint32> open;
+        for (const auto& w : desktop->application(pid)->windows)
+            open.insert(w.windowNumber);
+        EXPECT_EQ(shown, open) << "after event " << event;
+        EXPECT_EQ(collection().numberOfItems(0), open.size()) << "after event " << event;
+    };
+    for (int event = 0; event < 9; ++event) {
+        if (event % 3 == 2)
+            desktop->closeWindow(desktop->application(pid)->windows.first().windowNumber);
+        else
+            desktop->openWindowBehind(pid, window(QStringLiteral("N") + QString::number(event)));
+        loop().runUntilIdle();
+        advance(0.6);
+        ASSERT_TRUE(panelShown());
+        expectTheApplicationsWindows(event);
+    }
+}
+
+// Straight from icon to icon along a Dock of applications without windows, each arrival's application then
+// opening one: every one of them shows half a second later, the delayed show finding the icon it was for.
+TEST_F(HoverRoadTest, EveryIconToIconArrivalKeepsItsDelayedShow)
+{
+    constexpr int count = 22;
+    QList<qint64> pids;
+    for (int i = 0; i < count; ++i)
+        pids.append(addApp(QStringLiteral("Empty") + QString::number(i), {}));
+    start();
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("Empty") + QString::number(i);
+        hover(name);
+        ASSERT_FALSE(panelShown()) << name.toStdString();
+        desktop->openWindow(pids[i], window(name + QStringLiteral(" window")));
+        loop().runUntilIdle();
+        advance(0.6);
+        ASSERT_TRUE(panelShown()) << "no delayed show for " << name.toStdString();
+        ASSERT_TRUE(panel().runningApp());
+        EXPECT_EQ(panel().runningApp()->processIdentifier(), pids[i]);
+        // Adjacent icons: the next move goes straight from this icon to the next.
+        if (i + 1 < count)
+            ASSERT_EQ(dockItem(name).right(), dockItem(QStringLiteral("Empty") + QString::number(i + 1)).left());
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "PanelTest.h"
 
 #include "Platform/Foundation/GlobalQueue.h"
+#include "Platform/AppKit/ClipView.h"
 #include "Platform/AppKit/ImageView.h"
 #include "Platform/Simulated/SimulatedWindowServer.h"
 
@@ -17,7 +18,7 @@ struct CrowdCase {
 };
 
 // One application with more windows than the capture queue has threads: one arrival on its icon, and once the
-// workers are done every preview shows its own window, as the screen shows the panel.
+// workers are done every preview in view shows its own window, as the screen shows the panel, all along the row.
 class ManyWindowsTest : public PanelTest, public ::testing::WithParamInterface<CrowdCase> {
 protected:
     void TearDown() override
@@ -61,37 +62,45 @@ TEST_P(ManyWindowsTest, EveryPreviewGetsItsOwnWindowsPicture)
     addApp(QStringLiteral("Crowd"), list);
     start();
 
+    const int before = captures();
     hover(QStringLiteral("Crowd"));
     ASSERT_TRUE(panelShown());
-    const QList<DisplayItem*> previews = items();
-    ASSERT_EQ(previews.size(), count);
+    ASSERT_EQ(panel().dataArr().size(), count);
 
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_TRUE(waitForWorkers(20000)) << "captures still running after 20 s";
-    // Each capture is drawn by its worker alone; none waits for the main thread.
-    EXPECT_LT(clock.elapsed(), 20000);
-    EXPECT_EQ(desktop->windowServerService().capturesOffMainThread(), count);
-
-    // The row is wider than the screen: each preview's picture as its view draws it.
-    int checked = 0;
-    for (int i = 0; i < count; ++i) {
-        DisplayItem* item = previews[i];
-        const QString title = item->windowModel() ? item->windowModel()->title() : QString();
-        const int index = title.mid(1).toInt() - 1;
-        ASSERT_GE(index, 0) << title.toStdString();
-        const QImage drawn = item->shotView()->grabImage(1.0);
-        ASSERT_FALSE(drawn.isNull());
-        EXPECT_GT(share(drawn, drawn.rect(), bodyColour(index, count)), 0.2)
-            << c.name << ": preview " << i << " does not show window " << title.toStdString();
-        for (int other = 0; other < count; ++other) {
-            if (std::abs(other - index) > 1) {
-                EXPECT_LT(share(drawn, drawn.rect(), bodyColour(other, count)), 0.05) << i << " shows " << other;
+    // The row may be wider than the screen: previews are made as it scrolls into view, each then showing its
+    // own window's picture as its view draws it.
+    auto* clip = qobject_cast<platform::ClipView*>(collection().superview());
+    ASSERT_TRUE(clip);
+    QSet<QString> checked;
+    for (double x = 0;; x += clip->bounds().width()) {
+        clip->scrollToPoint(QPointF(x, 0));
+        loop().runUntilIdle();
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(waitForWorkers(20000)) << "captures still running after 20 s";
+        EXPECT_LT(clock.elapsed(), 20000);
+        for (DisplayItem* item : items()) {
+            const QString title = item->windowModel() ? item->windowModel()->title() : QString();
+            const int index = title.mid(1).toInt() - 1;
+            ASSERT_GE(index, 0) << title.toStdString();
+            const QImage drawn = item->shotView()->grabImage(1.0);
+            ASSERT_FALSE(drawn.isNull());
+            EXPECT_GT(share(drawn, drawn.rect(), bodyColour(index, count)), 0.2)
+                << c.name << ": a preview does not show window " << title.toStdString();
+            for (int other = 0; other < count; ++other) {
+                if (std::abs(other - index) > 1) {
+                    EXPECT_LT(share(drawn, drawn.rect(), bodyColour(other, count)), 0.05)
+                        << title.toStdString() << " shows " << other;
+                }
             }
+            checked.insert(title);
         }
-        ++checked;
+        if (x + clip->bounds().width() >= collection().frame().width())
+            break;
     }
-    EXPECT_EQ(checked, count);
+    EXPECT_EQ(checked.size(), count);
+    // Each capture is drawn by its worker alone; none waits for the main thread.
+    EXPECT_EQ(desktop->windowServerService().capturesOffMainThread(), captures() - before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Crowds, ManyWindowsTest,

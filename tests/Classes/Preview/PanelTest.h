@@ -154,27 +154,35 @@ protected:
     }
 
     DockViewController& panel() { return *manager->dockWc().dockVc(); }
+    platform::CollectionView& collection() { return *panel().collectionView()->collectionView(); }
     platform::Window* panelWindow() { return manager->dockWc().window(); }
     bool panelShown()
     {
         auto* window = manager ? panelWindow() : nullptr;
         return window && window->isVisible();
     }
-    // The previews in the panel, in order.
+    // The previews the panel made, in order: those in view and a margin beside it.
     QList<DisplayItem*> items()
     {
         QList<DisplayItem*> result;
         auto* collection = panel().collectionView()->collectionView();
-        for (int i = 0; i < collection->numberOfItems(0); ++i)
-            result.append(qobject_cast<DisplayItem*>(collection->item(platform::IndexPath::forItem(i, 0))));
+        for (int i = 0; i < collection->numberOfItems(0); ++i) {
+            if (auto* item = qobject_cast<DisplayItem*>(collection->item(platform::IndexPath::forItem(i, 0))))
+                result.append(item);
+        }
         return result;
+    }
+    int captures() const { return desktop->callCount(QStringLiteral("CGWindowListCreateImageFromArray")); }
+    // A preview's frame in screen points (bottom-left origin).
+    QRectF previewOnScreen(DisplayItem* item)
+    {
+        auto* view = item->view();
+        return panelWindow()->convertRectToScreen(view->convertTo(view->bounds(), nullptr));
     }
     // The centre of a preview in top-left-origin screen points.
     QPointF previewCentre(DisplayItem* item)
     {
-        auto* view = item->view();
-        const QRectF inWindow = view->convertTo(view->bounds(), nullptr);
-        const QRectF onScreen = panelWindow()->convertRectToScreen(inWindow);
+        const QRectF onScreen = previewOnScreen(item);
         return QPointF(onScreen.center().x(), 900 - onScreen.center().y());
     }
     QPointF buttonCentre(OperateButton* button)

@@ -296,4 +296,77 @@ TEST_F(PreviewItemTest, TitleKeepsTenPointsFromTheScreenEdges)
     EXPECT_EQ(panel().titleWindow()->frame().right(), 1430);
 }
 
+// The close button of the middle one of three previews, clicked: the panel is shown again with two, under a
+// pointer that has not moved, and the title names the preview now under it, centred over it.
+TEST_F(PreviewItemTest, AfterAClosedWindowTheTitleFollowsThePreviewUnderThePointer)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 3));
+    start();
+    hover(QStringLiteral("Editor"));
+    finishWorkers();
+    ASSERT_EQ(items().size(), 3);
+    DisplayItem* middle = items()[1];
+    moveTo(previewCentre(middle));
+    ASSERT_EQ(panel().titleWindow()->titleLabel()->stringValue(), QStringLiteral("E2"));
+    ASSERT_FALSE(middle->closeBtn()->isHidden());
+    const QPointF pointer = buttonCentre(middle->closeBtn());
+    moveTo(pointer);
+    desktop->input().clickTopLeft(pointer);
+    loop().runUntilIdle();
+    advance(0.6);
+    finishWorkers();
+    ASSERT_TRUE(panelShown());
+    ASSERT_EQ(items().size(), 2);
+
+    // Under the pointer now: the first preview, E1.
+    DisplayItem* under = nullptr;
+    for (DisplayItem* item : items()) {
+        if (previewOnScreen(item).contains(QPointF(pointer.x(), 900 - pointer.y())))
+            under = item;
+    }
+    ASSERT_TRUE(under);
+    ASSERT_EQ(under->windowModel()->title(), QStringLiteral("E1"));
+    DockTitleWindow* title = panel().titleWindow();
+    ASSERT_TRUE(title->isVisible());
+    EXPECT_EQ(title->titleLabel()->stringValue(), QStringLiteral("E1"));
+    EXPECT_DOUBLE_EQ(title->frame().center().x(), previewOnScreen(under).center().x());
+    EXPECT_FALSE(under->closeBtn()->isHidden());
+
+    // Closed again from there, with no preview left under the pointer, the title goes.
+    const QPointF again = buttonCentre(under->closeBtn());
+    moveTo(again);
+    desktop->input().clickTopLeft(again);
+    loop().runUntilIdle();
+    advance(0.6);
+    finishWorkers();
+    ASSERT_EQ(items().size(), 1);
+    ASSERT_FALSE(previewOnScreen(items().first()).contains(QPointF(again.x(), 900 - again.y())));
+    EXPECT_FALSE(panel().titleWindow()->isVisible());
+}
+
+// Beside a side Dock the first of six previews is at the top of the screen: its title stays inside the screen.
+TEST_F(PreviewItemTest, TitlesBesideASideDockStayInsideTheScreen)
+{
+    for (const int orientation : { 3, 4 }) {
+        SCOPED_TRACE(orientation);
+        desktop->setDockOrientation(orientation);
+        const QString name = QStringLiteral("Side") + QString::number(orientation);
+        addApp(name, windows(QStringLiteral("S"), 6));
+        if (!manager)
+            start();
+        loop().runUntilIdle();
+        moveTo(QPointF(700, 300));
+        advance(0.2);
+        DisplayItem* item = enterFirstPreview(name);
+        ASSERT_TRUE(item);
+        DockTitleWindow* title = panel().titleWindow();
+        ASSERT_TRUE(title->isVisible());
+        const QRectF frame = title->frame();
+        EXPECT_GE(frame.left(), 10);
+        EXPECT_LE(frame.right(), 1430);
+        EXPECT_GE(frame.top(), 10);
+        EXPECT_LE(frame.bottom(), 890);
+    }
+}
+
 } // namespace

@@ -330,6 +330,9 @@ TEST_F(PZCollectionViewTest, WithoutHandlersOneEmptySection)
 TEST_F(PZCollectionViewTest, ItemCountWithoutItemHandlerGivesPlainItems)
 {
     PZCollectionView view(flow);
+    // Items are made for what the view shows: it needs a size.
+    view.setFrame(QRectF(0, 0, 300, 200));
+    view.layout();
     view.setNumberOfItemsHandler([](CollectionView&, int) { return 3; });
     view.reloadData();
     const QList<CollectionViewItem*> items = view.collectionView()->visibleItems();
@@ -344,6 +347,8 @@ TEST_F(PZCollectionViewTest, RegisteredClassesMakeTheItems)
 {
     class Preview : public CollectionViewItem { };
     PZCollectionView view(flow);
+    view.setFrame(QRectF(0, 0, 300, 200));
+    view.layout();
     view.registerItemClass<Preview>(QStringLiteral("Preview"));
     view.setNumberOfItemsHandler([](CollectionView&, int) { return 2; });
     view.setItemHandler([](CollectionView& c, const IndexPath& p) { return c.makeItem(QStringLiteral("Preview"), p); });
@@ -542,6 +547,7 @@ TEST_F(PZCollectionViewTest, ItemsTheViewDidNotMakeGoWhenTheyLeave)
         SCOPED_TRACE(c.what);
         PZCollectionView view(flow);
         view.setFrame(QRectF(0, 0, 400, 300));
+        view.layout();
         view.setNumberOfItemsHandler([](CollectionView&, int) { return 10; });
         QList<CollectionViewItem*> kept;
         c.install(view, kept);

@@ -91,6 +91,37 @@ TEST_F(SimulatedWindowServerTest, WindowImagesAreArgbWordsAtTheBackingScaleWithP
     EXPECT_EQ(rect.width(), 2);
 }
 
+// A capture asked for a picture of a size is drawn at that size, never above the backing scale: no picture of
+// the window's full size is made on the way.
+TEST_F(SimulatedWindowServerTest, ACaptureAskedAtASizeIsDrawnAtThatSize)
+{
+    auto& server = desktop->windowServerService();
+    const platform::WindowImage full = WindowServer::shared().createImageFromArray(
+        QRectF(), { alphaFront }, platform::WindowImageOption::BoundsIgnoreFraming);
+    ASSERT_EQ(full.width(), 1200);
+    const QColor body = QColor::fromRgba(full.pixel(600, 600));
+    struct Case {
+        QSize asked;
+        QSize drawn;
+    };
+    // The window is 600 x 400 points at scale 2: the smallest picture covering the size asked on both axes.
+    const Case cases[] = { { QSize(150, 80), QSize(150, 100) }, { QSize(60, 100), QSize(150, 100) },
+        { QSize(300, 200), QSize(300, 200) }, { QSize(5000, 100), QSize(1200, 800) }, { QSize(), QSize(1200, 800) } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.asked.width() << " x " << c.asked.height());
+        server.resetMostPixelsDrawn();
+        const platform::WindowImage image = WindowServer::shared().createImageFromArray(
+            QRectF(), { alphaFront }, platform::WindowImageOption::BoundsIgnoreFraming, c.asked);
+        EXPECT_EQ(QSize(image.width(), image.height()), c.drawn);
+        EXPECT_EQ(server.mostPixelsDrawn(), qint64(c.drawn.width()) * c.drawn.height());
+        // The same window, drawn smaller.
+        const QColor seen = QColor::fromRgba(image.pixel(image.width() / 2, image.height() * 3 / 4));
+        EXPECT_LE(std::abs(seen.red() - body.red()) + std::abs(seen.green() - body.green())
+                + std::abs(seen.blue() - body.blue()),
+            12);
+    }
+}
+
 TEST_F(SimulatedWindowServerTest, DockWindowShowsItsBandAndOrientationCall)
 {
     const QVariantList list = *WindowServer::shared().copyWindowInfo(Option::OnScreenOnly, 0);

@@ -345,6 +345,74 @@ TEST_F(CollectionViewTest, WheelOverAnItemReachesTheClipView)
     EXPECT_EQ(collection->geometry().top(), before - 2);
 }
 
+// 100 items of 50 x 40 in three columns, in a window whose scroll view shows 170 x 120 points: items are made for
+// what the clip view shows and half its height around it, counted by the factory and the data source.
+TEST_F(CollectionViewTest, MakesItemsForWhatIsInViewAndReusesThemAsItScrolls)
+{
+    int made = 0;
+    collection->registerClass(
+        [&made] {
+            ++made;
+            return new TaggedItem();
+        },
+        QStringLiteral("Tagged"));
+    struct Counting : Source {
+        std::vector<int> asked;
+        CollectionViewItem* itemForRepresentedObject(CollectionView& view, const IndexPath& path) override
+        {
+            asked.push_back(path.item);
+            return Source::itemForRepresentedObject(view, path);
+        }
+    } counting;
+    counting.sections = { 100 };
+    collection->setDataSource(&counting);
+    ClipView* clip = scroll->contentView();
+    controlstest::WindowHost host(scroll.release());
+    collection->reloadData();
+
+    // Lines 50 points apart from y 4: the four lines within 0 to 180.
+    EXPECT_EQ(collection->numberOfItems(0), 100);
+    EXPECT_EQ(made, 12);
+    EXPECT_EQ(counting.asked.size(), 12u);
+    EXPECT_EQ(collection->visibleItems().size(), 12);
+    EXPECT_NE(collection->item({ 0, 11 }), nullptr);
+    EXPECT_EQ(collection->item({ 0, 12 }), nullptr);
+    // The layout still places every item and the document is as tall as all of them.
+    EXPECT_EQ(collection->frameForItem({ 0, 99 }), QRectF(6, 4 + 33 * 50, 50, 40));
+    EXPECT_EQ(collection->frame().height(), 4 + 34 * 50 - 10 + 8);
+
+    // Far down: the lines within 940 to 1180 (18 to 23) come, the first ones go to be reused.
+    counting.asked.clear();
+    clip->scrollToPoint(QPointF(0, 1000));
+    EXPECT_EQ(collection->visibleItems().size(), 18);
+    EXPECT_EQ(made, 18);
+    ASSERT_EQ(counting.asked.size(), 18u);
+    EXPECT_EQ(counting.asked.front(), 54);
+    EXPECT_EQ(counting.asked.back(), 71);
+    EXPECT_EQ(collection->item({ 0, 0 }), nullptr);
+    for (CollectionViewItem* item : collection->visibleItems()) {
+        const auto path = collection->indexPathForItem(item);
+        ASSERT_TRUE(path);
+        EXPECT_EQ(item->view()->frame(), collection->frameForItem(*path));
+        EXPECT_EQ(item->view()->superview(), collection);
+    }
+
+    // A small step brings one line in and none is made: the one that left serves.
+    counting.asked.clear();
+    clip->scrollToPoint(QPointF(0, 1030));
+    EXPECT_EQ(made, 18);
+    EXPECT_EQ(counting.asked, (std::vector<int> { 72, 73, 74 }));
+    EXPECT_EQ(collection->item({ 0, 54 }), nullptr);
+
+    // Back at the start the first items are asked again, each given its content as it comes.
+    counting.asked.clear();
+    clip->scrollToPoint(QPointF(0, 0));
+    EXPECT_EQ(made, 18);
+    EXPECT_EQ(counting.asked.size(), 12u);
+    EXPECT_NE(collection->item({ 0, 0 }), nullptr);
+    collection->setDataSource(&source);
+}
+
 TEST(TextViewTest, FillsTheClipViewAndGrowsWithItsText)
 {
     ScrollView scroll(QRectF(0, 0, 200, 100));
