@@ -40,16 +40,15 @@ void SoftClip::draw(QPainter& painter, const QRectF& area, const QPainterPath& c
         paint(inner);
     }
     if (!clip.isEmpty()) {
-        QImage mask = blank();
-        {
-            QPainter outline(&mask);
-            outline.setRenderHint(QPainter::Antialiasing, true);
-            outline.setTransform(toBuffer);
-            outline.fillPath(clip, Qt::black);
-        }
+        // What lies outside the outline goes, its edge antialiased: the buffer's area less the outline, cleared
+        // (a fill touches only the pixels of its own path, so no second buffer is needed as a mask).
         QPainter masking(&buffer);
-        masking.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        masking.drawImage(0, 0, mask);
+        masking.setRenderHint(QPainter::Antialiasing, true);
+        masking.setTransform(toBuffer);
+        masking.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        QPainterPath outside;
+        outside.addRect(toBuffer.inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(buffer.size()) / ratio)));
+        masking.fillPath(outside.subtracted(clip), Qt::black);
     }
     painter.save();
     painter.resetTransform();
