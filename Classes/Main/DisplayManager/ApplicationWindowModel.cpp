@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -77,11 +78,9 @@ public:
     // Any thread.
     void add(quint64 ticket, std::optional<QImage> pixels, const QSizeF& target)
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         waiting_.push_back({ ticket, std::move(pixels), target });
-        if (std::exchange(posted_, true))
-            return;
-        platform::RunLoop::main().post([] { shared().applySome(); });
+        postLocked(lock);
     }
 
 private:
@@ -90,6 +89,18 @@ private:
         std::optional<QImage> pixels;
         QSizeF target;
     };
+    // One turn is asked at a time. The token lives as long as the queued call does: a loop that drops its work
+    // (as tests reset it) drops the call and lets the next arrival ask again, so no picture waits on a turn that
+    // never comes.
+    void postLocked(std::unique_lock<std::mutex>& lock)
+    {
+        if (!pass_.expired() || waiting_.empty())
+            return;
+        auto pass = std::make_shared<int>(0);
+        pass_ = pass;
+        lock.unlock();
+        platform::RunLoop::main().post([pass] { shared().applySome(); });
+    }
     // Main thread.
     void applySome()
     {
@@ -97,28 +108,23 @@ private:
             Arrival next;
             {
                 std::lock_guard lock(mutex_);
-                if (waiting_.empty()) {
-                    posted_ = false;
-                    return;
-                }
+                if (waiting_.empty())
+                    break;
                 next = std::move(waiting_.front());
                 waiting_.pop_front();
             }
             finishScreenshot(next.ticket,
                 next.pixels ? std::optional<platform::Image>(makeImage(*next.pixels, next.target)) : std::nullopt);
         }
-        std::lock_guard lock(mutex_);
-        if (waiting_.empty()) {
-            posted_ = false;
-            return;
-        }
         // The rest on the next turn, after the events that came meanwhile.
-        platform::RunLoop::main().post([] { shared().applySome(); });
+        std::unique_lock lock(mutex_);
+        pass_.reset();
+        postLocked(lock);
     }
 
     std::mutex mutex_;
     std::deque<Arrival> waiting_;
-    bool posted_ = false;
+    std::weak_ptr<int> pass_;
 };
 
 // A QImage over the window server's pixels, without copying them; valid while `capture` lives.

@@ -3,6 +3,7 @@
 
 #include "Platform/Desktop/AXNames.h"
 #include "PZKit/Foundation/PZLog.h"
+#include "Platform/Foundation/GlobalQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/SystemLog.h"
 #include "Platform/Simulated/SimulatedWindowServer.h"
@@ -489,6 +490,23 @@ TEST_F(WindowScreenshotTest, PicturesHaveThePixelsOfTheScaleAskedAndNoMoreAreDra
         // About the picture's own size: never the window's 1600 x 900 pixels.
         EXPECT_LE(desktop->windowServerService().mostPixelsDrawn(), qint64(501 * 282 * scale / 2));
     }
+}
+
+// Pictures are handed out on later turns of the main loop. A loop that drops its waiting work (as tests reset it)
+// drops that turn, and the next picture asks for a turn again: neither waits for ever.
+TEST_F(WindowScreenshotTest, APictureWhoseTurnWasDroppedDoesNotHoldBackTheNext)
+{
+    int first = 0;
+    int second = 0;
+    window_->screenshot(QSizeF(250, 250), [&](const std::optional<platform::Image>& image) { first += image.has_value(); });
+    // The capture of an application's window needs nothing of the main thread: it lands while the loop stands.
+    ASSERT_TRUE(platform::GlobalQueue::waitForIdle(5000));
+    loop().reset();
+    EXPECT_EQ(first, 0);
+    window_->screenshot(QSizeF(250, 250), [&](const std::optional<platform::Image>& image) { second += image.has_value(); });
+    finishWorkers();
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(first, 1) << "the dropped turn's picture comes with the next one";
 }
 
 TEST_F(WindowScreenshotTest, AnEmptySizeCompletesWithNothingBeforeReturning)
