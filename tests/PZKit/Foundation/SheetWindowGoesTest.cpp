@@ -96,7 +96,7 @@ TEST_P(SheetWindowGoesTest, TheSheetEndsWithItsWindow)
     if (c.end == WindowEnd::Deleted) {
         delete window.data();
     } else {
-        window->performClose();
+        window->close();
         // What the main loop does with a window released when closed.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
