@@ -105,8 +105,9 @@ TEST_P(SheetWindowGoesTest, TheSheetEndsWithItsWindow)
 
     EXPECT_EQ(responses, std::vector<ModalResponse> { ModalResponses::cancel }) << "once, as cancelled";
     EXPECT_TRUE(lent) << "the accessory view is the caller's";
-    if (lent)
+    if (lent) {
         EXPECT_EQ(lent->parentWidget(), nullptr);
+    }
     if (panel) {
         EXPECT_EQ(panel.use_count(), 1) << "the panel no longer holds itself";
         panel->cancel();
@@ -116,8 +117,9 @@ TEST_P(SheetWindowGoesTest, TheSheetEndsWithItsWindow)
         panel.reset();
         EXPECT_TRUE(gone.expired());
     }
-    if (alert)
+    if (alert) {
         EXPECT_EQ(alert.use_count(), 1) << "the dialog no longer holds the alert";
+    }
     delete lent.data();
 }
 
