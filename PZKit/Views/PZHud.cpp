@@ -266,7 +266,7 @@ void PZHud::replaceCustomView(platform::View* view)
         platform::View* old = customView_.data();
         old->removeFromSuperview();
         // Out of its superview, a view belongs to whoever holds it: here nobody.
-        old->deleteLater();
+        retiredViews_.retire(old);
     }
     customView_ = view;
     if (view)

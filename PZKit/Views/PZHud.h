@@ -16,6 +16,7 @@
 
 #include "Platform/AppKit/EventMonitor.h"
 #include "Platform/AppKit/Image.h"
+#include "Platform/AppKit/RetiredObjects.h"
 #include "Platform/AppKit/View.h"
 
 #include <QPointer>
@@ -126,6 +127,8 @@ private:
     PZHudStyle style_ = PZHudStyle::automatic;
     PZHudContentView* hudView_ = nullptr;
     QPointer<platform::View> customView_;
+    // A replaced custom view goes on a later turn, or with the HUD, unless something took it in.
+    platform::RetiredObjects retiredViews_ { platform::RetiredObjects::viewRule() };
     platform::TextField* textLabel_ = nullptr;
     platform::EventMonitor::Ref monitor_;
     Completion completionHandler_;

@@ -416,8 +416,7 @@ void PZPermissionManager::dropWindowController()
     if (!permissionWC_)
         return;
     // The controller may be inside its own close or a call from its window right now.
-    QPointer<PZPermissionWindowController> dropped(permissionWC_.release());
-    platform::RunLoop::main().post([dropped] { delete dropped.data(); });
+    droppedControllers_.retire(permissionWC_.release());
 }
 
 void PZPermissionManager::finishAllPassed()

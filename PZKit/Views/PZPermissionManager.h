@@ -10,6 +10,7 @@
 #include "PZKit/Views/PZPermissionModel.h"
 
 #include "Platform/AppKit/Image.h"
+#include "Platform/AppKit/RetiredObjects.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/RunLoop.h"
 
@@ -121,6 +122,8 @@ private:
     bool skipped_ = false;
     std::optional<std::shared_ptr<platform::Bundle>> permissionBundle_;
     std::optional<QString> permissionAppName_;
+    // Given-up window controllers: deleted on a later turn, or with the manager.
+    platform::RetiredObjects droppedControllers_;
 };
 
 } // namespace pz

@@ -7,7 +7,6 @@
 #include "PZKit/Views/PZWindowButton.h"
 
 #include "Platform/AppKit/Window.h"
-#include "Platform/Foundation/RunLoop.h"
 
 #include <QPointer>
 
@@ -55,11 +54,10 @@ PZWindowButton* PZWindowOperateView::buttonForType(PZWindowButtonType type) cons
 void PZWindowOperateView::reloadButtons()
 {
     // The row may be rebuilt from a button's own click, which goes on in that button: the old ones go on a
-    // later turn of the main loop.
+    // later turn of the main loop, or with the row should that turn not come.
     for (platform::View* view : subviews()) {
         view->removeFromSuperview();
-        QPointer<platform::View> old(view);
-        platform::RunLoop::main().post([old] { delete old.data(); });
+        retired_.retire(view);
     }
     if (!buttonTypes_)
         return;

@@ -7,6 +7,7 @@
 
 #include "PZKit/Views/PZWindowButtonType.h"
 
+#include "Platform/AppKit/RetiredObjects.h"
 #include "Platform/AppKit/View.h"
 
 #include <QList>
@@ -60,6 +61,8 @@ private:
     std::optional<QList<PZWindowButtonType>> buttonTypes_;
     const double buttonWH_;
     const double buttonMargin_;
+    // The buttons a rebuild took out: the row deletes them on a later turn, or when it goes.
+    platform::RetiredObjects retired_ { platform::RetiredObjects::viewRule() };
 };
 
 } // namespace pz

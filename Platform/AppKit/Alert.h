@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -20,8 +21,8 @@ class Window;
 
 enum class AlertStyle : int { Warning = 0, Informational = 1, Critical = 2 };
 
-// A sheet keeps the alert alive while it is up when the alert is owned by a shared pointer; otherwise the
-// caller keeps it until the completion has run.
+// A sheet keeps the alert alive while it is up when the alert is owned by a shared pointer; an alert that goes
+// while its sheet is up ends the sheet without a completion.
 class Alert : public std::enable_shared_from_this<Alert> {
 public:
     using Completion = std::function<void(ModalResponse)>;
@@ -60,7 +61,23 @@ public:
     // The response for the button at an index.
     static ModalResponse responseForButton(int index) { return ModalResponses::alertFirstButton + index; }
 
+    // Presenters: called when the alert goes while its sheet is up (a copy of the alert does not carry it).
+    void setSheetEndHandler(std::function<void()> handler) { sheetEnd_.handler = std::move(handler); }
+
 private:
+    // Runs its handler when it goes; last of the members, so the others are still there then.
+    struct SheetEnd {
+        SheetEnd() = default;
+        SheetEnd(const SheetEnd&) { }
+        SheetEnd& operator=(const SheetEnd&) { return *this; }
+        ~SheetEnd()
+        {
+            if (auto end = std::exchange(handler, nullptr))
+                end();
+        }
+        std::function<void()> handler;
+    };
+
     AlertStyle style_ = AlertStyle::Warning;
     QString messageText_;
     QString informativeText_;
@@ -69,6 +86,7 @@ private:
     bool showsSuppression_ = false;
     QString suppressionTitle_;
     int suppressionState_ = 0;
+    SheetEnd sheetEnd_;
 };
 
 } // namespace platform

@@ -79,8 +79,10 @@ void Box::setContentView(View* view)
 {
     if (view == contentView_)
         return;
-    if (contentView_)
-        contentView_->removeFromSuperview();
+    if (View* old = contentView_.data()) {
+        old->removeFromSuperview();
+        retired_.retire(old);
+    }
     contentView_ = view;
     if (view) {
         addSubview(view);

@@ -5,6 +5,7 @@
 
 #include "Platform/AppKit/Color.h"
 #include "Platform/AppKit/Font.h"
+#include "Platform/AppKit/RetiredObjects.h"
 #include "Platform/AppKit/View.h"
 
 #include <QPointer>
@@ -47,7 +48,8 @@ public:
     bool isTransparent() const { return transparent_; }
     void setTransparent(bool transparent);
 
-    // A plain view made with the box; replacing it removes the old one from the box.
+    // A plain view made with the box. Replacing it takes the old one out; the box deletes it on a later turn
+    // (or when the box goes) unless something took it in meanwhile or a view controller owns it.
     View* contentView() const { return contentView_; }
     void setContentView(View* view);
     // Horizontal and vertical space between the box's border and its content view.
@@ -77,6 +79,7 @@ private:
     bool transparent_ = false;
     QPointer<View> contentView_;
     QSizeF margins_ { 5, 5 };
+    RetiredObjects retired_ { RetiredObjects::viewRule() };
 };
 
 } // namespace platform

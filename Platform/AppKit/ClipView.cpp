@@ -15,8 +15,10 @@ void ClipView::setDocumentView(View* view)
 {
     if (view == document_)
         return;
-    if (document_)
-        document_->removeFromSuperview();
+    if (View* old = document_.data()) {
+        old->removeFromSuperview();
+        retired_.retire(old);
+    }
     document_ = view;
     if (view) {
         addSubview(view);

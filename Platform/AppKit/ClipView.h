@@ -4,6 +4,7 @@
 // origin; it then posts the bounds-changed notification (object: the clip view) when asked to. Wheel events
 // scroll it by their deltas: precise deltas as points, line steps as lines.
 
+#include "Platform/AppKit/RetiredObjects.h"
 #include "Platform/AppKit/View.h"
 
 #include <QPointer>
@@ -53,6 +54,8 @@ public:
 private:
     QPointer<View> document_;
     bool postsBoundsChanged_ = false;
+    // A replaced document view goes on a later turn (or with the clip view) unless something took it in.
+    RetiredObjects retired_ { RetiredObjects::viewRule() };
 };
 
 } // namespace platform

@@ -2,17 +2,22 @@
 
 #include "Platform/AppKit/OpenPanel.h"
 #include "Platform/AppKit/OpenSavePanelDelegate.h"
+#include "Platform/AppKit/RetiredObjects.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QPointer>
 #include <QSortFilterProxyModel>
+
+#include <utility>
 
 namespace platform {
 
@@ -55,6 +60,44 @@ namespace {
         bool wasHidden_ = true;
     };
 
+    // A dialog that tells its sheet when it goes while it is still whole: a window that goes deletes its sheets
+    // with it, children and all, and no `finished` comes.
+    template <class Dialog> class SheetDialog : public Dialog {
+    public:
+        explicit SheetDialog(QWidget* parent)
+            : Dialog(parent)
+        {
+        }
+        ~SheetDialog() override
+        {
+            if (auto gone = std::exchange(gone_, nullptr))
+                gone();
+        }
+        void setGoneHandler(std::function<void()> handler) { gone_ = std::move(handler); }
+
+    private:
+        std::function<void()> gone_;
+    };
+
+    // Ended dialogs go on a later turn (they end from their own click), or with the application object.
+    RetiredObjects& endedDialogs()
+    {
+        static RetiredObjects* dialogs = [] {
+            auto* made = new RetiredObjects();
+            qAddPostRoutine([] { endedDialogs().deleteNow(); });
+            return made;
+        }();
+        return *dialogs;
+    }
+
+    void retireDialog(QDialog* dialog)
+    {
+        if (!dialog)
+            return;
+        dialog->hide();
+        endedDialogs().retire(dialog);
+    }
+
     struct AlertDialog {
         QMessageBox* box = nullptr;
         QCheckBox* suppression = nullptr;
@@ -65,7 +108,7 @@ namespace {
     AlertDialog makeAlertDialog(Alert& alert, QWidget* parent)
     {
         AlertDialog dialog;
-        dialog.box = new QMessageBox(parent);
+        dialog.box = new SheetDialog<QMessageBox>(parent);
         dialog.box->setTextFormat(Qt::PlainText);
         dialog.box->setText(alert.messageText());
         dialog.box->setInformativeText(alert.informativeText());
@@ -110,33 +153,34 @@ namespace {
         return index < 0 ? ModalResponses::abort : Alert::responseForButton(int(index));
     }
 
-    // Disables the entries the panel's delegate refuses.
+    // Disables the entries the panel's delegate refuses; asks nothing once the panel has ended.
     class EnabledURLFilter : public QSortFilterProxyModel {
     public:
         explicit EnabledURLFilter(SavePanel& panel, QObject* parent)
             : QSortFilterProxyModel(parent)
-            , panel_(panel)
+            , panel_(&panel)
         {
         }
         Qt::ItemFlags flags(const QModelIndex& index) const override
         {
             Qt::ItemFlags flags = QSortFilterProxyModel::flags(index);
             auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
-            if (!files)
+            if (!files || !panel_)
                 return flags;
             const QString path = files->filePath(mapToSource(index));
-            if (!panel_.isURLEnabled(QUrl::fromLocalFile(path)))
+            if (!panel_->isURLEnabled(QUrl::fromLocalFile(path)))
                 flags &= ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             return flags;
         }
+        void detach() { panel_ = nullptr; }
 
     private:
-        SavePanel& panel_;
+        SavePanel* panel_;
     };
 
     QFileDialog* makeFileDialog(SavePanel& panel, QWidget* parent)
     {
-        auto* dialog = new QFileDialog(parent);
+        auto* dialog = new SheetDialog<QFileDialog>(parent);
         dialog->setOption(QFileDialog::DontUseNativeDialog, true);
         if (!panel.title().isEmpty())
             dialog->setWindowTitle(panel.title());
@@ -189,6 +233,62 @@ namespace {
             RunLoop::main().post([completion = std::move(completion), response] { completion(response); });
     }
 
+    // One begun alert; it ends once: from its dialog, with its window, or with the alert.
+    struct AlertSheet {
+        AlertDialog dialog;
+        std::shared_ptr<Alert> keep;
+        Alert* alert = nullptr;
+        Alert::Completion completion;
+        bool ended = false;
+    };
+
+    enum class SheetEnd { Answered, WindowGone, OwnerGone };
+
+    void endAlertSheet(AlertSheet& sheet, SheetEnd end)
+    {
+        if (sheet.ended)
+            return;
+        sheet.ended = true;
+        sheet.alert->setSheetEndHandler(nullptr);
+        ModalResponse response = finishAlertDialog(*sheet.alert, sheet.dialog);
+        // A sheet whose window went answers as cancelled.
+        if (end == SheetEnd::WindowGone)
+            response = ModalResponses::cancel;
+        auto completion = std::move(sheet.completion);
+        sheet.completion = nullptr;
+        const auto keep = std::move(sheet.keep);
+        sheet.alert = nullptr;
+        if (end != SheetEnd::OwnerGone)
+            postCompletion(std::move(completion), response);
+        if (end != SheetEnd::WindowGone)
+            retireDialog(sheet.dialog.box);
+    }
+
+    // One begun panel, likewise.
+    struct PanelSheet {
+        QPointer<QFileDialog> dialog;
+        std::shared_ptr<LentView> accessory;
+        std::shared_ptr<SavePanel> keep;
+        SavePanel* panel = nullptr;
+        bool ended = false;
+    };
+
+    void endPanelSheet(PanelSheet& sheet, SheetEnd end, ModalResponse response, const QList<QUrl>& urls)
+    {
+        if (sheet.ended)
+            return;
+        sheet.ended = true;
+        sheet.accessory->giveBack();
+        if (sheet.dialog)
+            if (auto* filter = dynamic_cast<EnabledURLFilter*>(sheet.dialog->proxyModel()))
+                filter->detach();
+        const auto keep = std::move(sheet.keep);
+        SavePanel* panel = std::exchange(sheet.panel, nullptr);
+        panel->finish(response, urls);
+        if (end != SheetEnd::WindowGone)
+            retireDialog(sheet.dialog);
+    }
+
 } // namespace
 
 ModalResponse QtModalPresenter::runAlert(Alert& alert)
@@ -203,17 +303,25 @@ ModalResponse QtModalPresenter::runAlert(Alert& alert)
 void QtModalPresenter::beginAlert(Alert& alert, Window* window, Alert::Completion completion)
 {
     QWidget* parent = sheetParent(window);
-    AlertDialog dialog = makeAlertDialog(alert, parent);
-    dialog.box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    auto keep = alert.weak_from_this().lock();
-    Alert* target = &alert;
-    QObject::connect(dialog.box, &QDialog::finished, dialog.box,
-        [dialog, keep, target, completion = std::move(completion)](int) mutable {
-            const ModalResponse response = finishAlertDialog(*target, dialog);
-            dialog.box->deleteLater();
-            postCompletion(std::move(completion), response);
-        });
-    dialog.box->open();
+    auto sheet = std::make_shared<AlertSheet>();
+    sheet->dialog = makeAlertDialog(alert, parent);
+    sheet->keep = alert.weak_from_this().lock();
+    sheet->alert = &alert;
+    sheet->completion = std::move(completion);
+    QMessageBox* box = sheet->dialog.box;
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    std::weak_ptr<AlertSheet> weak = sheet;
+    alert.setSheetEndHandler([weak] {
+        if (auto ending = weak.lock())
+            endAlertSheet(*ending, SheetEnd::OwnerGone);
+    });
+    static_cast<SheetDialog<QMessageBox>*>(box)->setGoneHandler(
+        [sheet] { endAlertSheet(*sheet, SheetEnd::WindowGone); });
+    QObject::connect(box, &QDialog::finished, box, [weak](int) {
+        if (auto ending = weak.lock())
+            endAlertSheet(*ending, SheetEnd::Answered);
+    });
+    box->open();
 }
 
 ModalResponse QtModalPresenter::runPanel(SavePanel& panel)
@@ -232,17 +340,27 @@ ModalResponse QtModalPresenter::runPanel(SavePanel& panel)
 void QtModalPresenter::beginPanel(SavePanel& panel, Window* window)
 {
     QWidget* parent = sheetParent(window);
+    auto sheet = std::make_shared<PanelSheet>();
     QFileDialog* dialog = makeFileDialog(panel, parent);
+    sheet->dialog = dialog;
     dialog->setWindowModality(parent ? Qt::WindowModal : Qt::NonModal);
-    auto accessory = std::make_shared<LentView>(panel.accessoryView(), dialog);
-    auto keep = panel.weak_from_this().lock();
-    SavePanel* target = &panel;
-    panel.setCancelHandler([dialog] { dialog->reject(); });
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, accessory, keep, target](int result) {
-        accessory->giveBack();
+    sheet->accessory = std::make_shared<LentView>(panel.accessoryView(), dialog);
+    sheet->keep = panel.weak_from_this().lock();
+    sheet->panel = &panel;
+    std::weak_ptr<PanelSheet> weak = sheet;
+    // The panel holds its sheet only weakly: it may outlive the dialog.
+    panel.setCancelHandler([weak] {
+        if (auto ending = weak.lock(); ending && ending->dialog)
+            ending->dialog->reject();
+    });
+    static_cast<SheetDialog<QFileDialog>*>(dialog)->setGoneHandler(
+        [sheet] { endPanelSheet(*sheet, SheetEnd::WindowGone, ModalResponses::cancel, {}); });
+    QObject::connect(dialog, &QDialog::finished, dialog, [weak](int result) {
+        auto ending = weak.lock();
+        if (!ending || !ending->dialog)
+            return;
         const ModalResponse response = result == QDialog::Accepted ? ModalResponses::ok : ModalResponses::cancel;
-        target->finish(response, dialog->selectedUrls());
-        dialog->deleteLater();
+        endPanelSheet(*ending, SheetEnd::Answered, response, ending->dialog->selectedUrls());
     });
     dialog->open();
 }

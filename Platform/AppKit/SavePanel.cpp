@@ -4,7 +4,16 @@
 #include "Platform/AppKit/OpenSavePanelDelegate.h"
 #include "Platform/Foundation/RunLoop.h"
 
+#include <utility>
+
 namespace platform {
+
+SavePanel::~SavePanel()
+{
+    completion_ = nullptr;
+    if (auto handler = std::exchange(cancelHandler_, nullptr))
+        handler();
+}
 
 bool SavePanel::isURLEnabled(const QUrl& url) { return delegate_ ? delegate_->shouldEnableURL(*this, url) : true; }
 

@@ -27,7 +27,8 @@ public:
     using Completion = std::function<void(ModalResponse)>;
 
     SavePanel() = default;
-    virtual ~SavePanel() = default;
+    // A panel that goes while it is up ends it, without a completion.
+    virtual ~SavePanel();
 
     // Kept apart so presenters can tell the two kinds.
     virtual bool isOpenPanel() const { return false; }

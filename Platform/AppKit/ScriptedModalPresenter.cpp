@@ -3,6 +3,7 @@
 #include "Platform/Foundation/RunLoop.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -54,9 +55,17 @@ void ScriptedModalPresenter::beginAlert(Alert& alert, Window* window, Alert::Com
 {
     alerts_.push_back({ alert, true, window });
     auto keep = alert.weak_from_this().lock();
-    Alert* target = &alert;
-    RunLoop::main().post([this, keep, target, completion = std::move(completion)] {
-        const ModalResponse response = answerAlert(*target);
+    // An alert that goes first takes its answer with it.
+    auto target = std::make_shared<Alert*>(&alert);
+    alert.setSheetEndHandler([target] { *target = nullptr; });
+    std::weak_ptr<ScriptedModalPresenter*> presenter = self_;
+    RunLoop::main().post([presenter, keep, target, completion = std::move(completion)] {
+        auto self = presenter.lock();
+        Alert* shown = *target;
+        if (!self || !shown)
+            return;
+        shown->setSheetEndHandler(nullptr);
+        const ModalResponse response = (*self)->answerAlert(*shown);
         if (completion)
             completion(response);
     });
@@ -75,19 +84,32 @@ void ScriptedModalPresenter::beginPanel(SavePanel& panel, Window* window)
 {
     panels_.push_back({ panel.isOpenPanel(), window != nullptr, false, window });
     SavePanel* target = &panel;
+    std::weak_ptr<ScriptedModalPresenter*> presenter = self_;
     if (holdsBegunPanels_) {
         pending_.push_back(target);
-        panel.setCancelHandler([this, target] {
-            removePending(target);
+        panel.setCancelHandler([presenter, target] {
+            if (auto self = presenter.lock())
+                (*self)->removePending(target);
             target->finish(ModalResponses::cancel, {});
         });
         return;
     }
     auto keep = panel.weak_from_this().lock();
-    RunLoop::main().post([this, keep, target] {
+    // A panel that goes first (it then runs its cancel handler) is not answered.
+    auto shown = std::make_shared<SavePanel*>(target);
+    panel.setCancelHandler([shown] {
+        if (SavePanel* panel = std::exchange(*shown, nullptr))
+            panel->finish(ModalResponses::cancel, {});
+    });
+    RunLoop::main().post([presenter, keep, shown] {
+        auto self = presenter.lock();
+        SavePanel* panel = std::exchange(*shown, nullptr);
+        if (!panel)
+            return;
+        // Without its presenter the panel still ends, as cancelled.
         QList<QUrl> chosen;
-        const ModalResponse response = answerPanel(*target, chosen);
-        target->finish(response, chosen);
+        const ModalResponse response = self ? (*self)->answerPanel(*panel, chosen) : ModalResponses::cancel;
+        panel->finish(response, chosen);
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include "Platform/AppKit/ModalPresenter.h"
 
+#include <memory>
 #include <vector>
 
 namespace platform {
@@ -63,6 +64,8 @@ private:
     std::vector<SavePanel*> pending_;
     std::vector<AlertRecord> alerts_;
     std::vector<PanelRecord> panels_;
+    // What the presenter leaves queued or in a panel holds it through this: it may be replaced first.
+    std::shared_ptr<ScriptedModalPresenter*> self_ = std::make_shared<ScriptedModalPresenter*>(this);
 };
 
 } // namespace platform

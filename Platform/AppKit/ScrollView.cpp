@@ -19,7 +19,7 @@ void ScrollView::setContentView(ClipView* clipView)
         if (document)
             clip_->setDocumentView(nullptr);
         clip_->removeFromSuperview();
-        clip_->deleteLater();
+        retired_.retire(clip_);
     }
     clip_ = clipView;
     if (clip_) {

@@ -59,6 +59,8 @@ protected:
 
 private:
     QPointer<ClipView> clip_;
+    // A replaced clip view goes on a later turn, or with the scroll view.
+    RetiredObjects retired_ { RetiredObjects::viewRule() };
     bool hasVertical_ = false;
     bool hasHorizontal_ = false;
     bool autohides_ = false;

@@ -617,9 +617,8 @@ void Window::setContentView(View* view)
         View* old = content_.data();
         old->QWidget::hide();
         old->setParent(nullptr);
-        if (!old->viewController()) {
-            old->deleteLater();
-        }
+        // A view controller keeps its own view; another view goes unless something takes it in.
+        retiredViews_.retire(old);
     }
     content_ = view;
     if (view) {

@@ -10,6 +10,7 @@
 #include "Platform/AppKit/Appearance.h"
 #include "Platform/AppKit/Color.h"
 #include "Platform/AppKit/Responder.h"
+#include "Platform/AppKit/RetiredObjects.h"
 #include "Platform/AppKit/Screen.h"
 #include "Platform/AppKit/WindowAnimator.h"
 
@@ -283,6 +284,7 @@ private:
     QPointF dragStart_; // screen point of the press that drags the window
     QPointF dragOrigin_;
     QList<QPointer<QObject>> pressRecognizers_;
+    RetiredObjects retiredViews_ { RetiredObjects::viewRule() };
 };
 
 } // namespace platform

@@ -77,6 +77,9 @@ void prepareDesktopForLaunch()
     if (SimulatedDesktop::current()) {
         return;
     }
+    // Before anything is written to the temporary folder: a signal from now on ends the run as a quit does,
+    // which takes the folders away again.
+    endOnSignals();
     Scene scene = DemoScene::make();
     const QString scenePath = ProcessInfo::shared().environmentValue(QStringLiteral("VELMO_SCENE")).value_or(QString());
     if (!scenePath.isEmpty()) {
@@ -89,7 +92,6 @@ void prepareDesktopForLaunch()
     }
     auto* desktop = new SimulatedDesktop(scene, QCoreApplication::instance());
     desktop->install();
-    endOnSignals();
 
     // The viewer or the tour starts once the application has finished launching, so that the tool's own
     // start-up comes first.

@@ -129,8 +129,14 @@ DockWindowController& DisplayManager::dockWc()
 
 const std::function<void()>& DisplayManager::hideDockHandler()
 {
-    if (!hideDockHandler_)
-        hideDockHandler_ = pz::Async::debounce(hideDelay, [this] { hidePanelIfMouseLeft(); });
+    if (!hideDockHandler_) {
+        // The check may fall due after this manager was replaced: it holds the manager weakly.
+        QPointer<DisplayManager> self(this);
+        hideDockHandler_ = pz::Async::debounce(hideDelay, [self] {
+            if (self)
+                self->hidePanelIfMouseLeft();
+        });
+    }
     return hideDockHandler_;
 }
 

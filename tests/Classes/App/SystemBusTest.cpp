@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,8 @@ struct SystemBusCase {
     QByteArray request;
     QString madeItsWorkspace;
     bool joins;
+    // How it is ended: as the session ends the tool, or by the end of its input.
+    bool endedBySignal;
 };
 
 void PrintTo(const SystemBusCase& c, std::ostream* os)
@@ -42,10 +45,12 @@ TEST_P(SystemBusTest, OnlyTheToolListensOnTheSystemBus)
     PrivateBus session;
     PrivateBus system;
     QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
+    QTemporaryDir temporary;
+    ASSERT_TRUE(home.isValid() && temporary.isValid());
     QProcessEnvironment environment = session.environment();
     environment.insert("DBUS_SYSTEM_BUS_ADDRESS", system.address);
     environment.insert("VELMO_HOME", home.path());
+    environment.insert("TMPDIR", temporary.path());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("VELMO_TOUR", "none");
     environment.remove("VELMO_SCENE");
@@ -65,18 +70,27 @@ TEST_P(SystemBusTest, OnlyTheToolListensOnTheSystemBus)
     };
     if (c.joins) {
         EXPECT_TRUE(pumpUntil(joined));
-        return;
+    } else {
+        process.send(c.request);
+        ASSERT_TRUE(process.waitForLine(c.madeItsWorkspace));
+        // Its connection, had it made one while making the workspace, would be on the bus by now.
+        EXPECT_FALSE(joined());
     }
-    process.send(c.request);
-    ASSERT_TRUE(process.waitForLine(c.madeItsWorkspace));
-    // Its connection, had it made one while making the workspace, would be on the bus by now.
-    EXPECT_FALSE(joined());
+
+    // What it wrote to the temporary folder goes with it.
+    if (c.endedBySignal)
+        process.process.terminate();
+    else
+        process.process.closeWriteChannel();
+    ASSERT_TRUE(process.process.waitForFinished(10000));
+    EXPECT_EQ(process.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList {});
 }
 
 INSTANTIATE_TEST_SUITE_P(Processes, SystemBusTest,
-    ::testing::Values(SystemBusCase { "tool", VELMO_BUNDLE_DIR "/Contents/MacOS/VelmoDock", {}, {}, {}, true },
+    ::testing::Values(SystemBusCase { "tool", VELMO_BUNDLE_DIR "/Contents/MacOS/VelmoDock", {}, {}, {}, true, true },
         SystemBusCase { "peerWithASimulatedDesktop", VELMO_TEST_HELPER_DIR "/theme-switcher",
-            { "test.systemBus.Marker" }, "switch", "seen", false }),
+            { "test.systemBus.Marker" }, "switch", "seen", false, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -29,6 +29,10 @@ TEST(ScriptAtExitTest, TheApplicationsEndStopsItsScript)
     QProcess tool;
     tool.setProgram(QStringLiteral(VELMO_TEST_HELPER_DIR "/script-at-exit"));
     tool.setArguments({ script });
+    // No pointer tour: it would leave its screenshots in the temporary folder.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELMO_TOUR"), QStringLiteral("none"));
+    tool.setProcessEnvironment(environment);
     tool.start();
     ASSERT_TRUE(tool.waitForStarted(10000));
     ASSERT_TRUE(tool.waitForReadyRead(10000));

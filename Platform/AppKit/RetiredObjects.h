@@ -1,0 +1,51 @@
+#pragma once
+
+// What an owner let go of and no longer shows (a view taken out, a retired button, an ended dialog): each is
+// deleted on a later turn of the main loop, so that it may let itself go from its own event, or when the owner
+// goes, whichever comes first; so nothing rests on that turn coming. One that something else took in meanwhile
+// (as `isOwned` tells) is left to its new owner. Main thread only.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+class View;
+
+class RetiredObjects {
+public:
+    using OwnedTest = std::function<bool(const QObject&)>;
+
+    // Without a test every retired object is deleted.
+    explicit RetiredObjects(OwnedTest isOwned = {});
+    ~RetiredObjects();
+    RetiredObjects(const RetiredObjects&) = delete;
+    RetiredObjects& operator=(const RetiredObjects&) = delete;
+
+    void retire(QObject* object);
+    // Deletes now every retired object that nothing else took in.
+    void deleteNow();
+    // Retired objects not yet deleted.
+    int count() const;
+
+    // The rule for a view: a superview or window holds it, or a view controller owns it.
+    static bool isViewOwned(const QObject& object);
+    // Retired views of an owner: each view is deleted unless something took it in.
+    static OwnedTest viewRule() { return &isViewOwned; }
+
+private:
+    struct State {
+        OwnedTest isOwned;
+        QList<QPointer<QObject>> objects;
+        bool sweepPosted = false;
+    };
+    static void sweep(State& state);
+
+    std::shared_ptr<State> state_;
+};
+
+} // namespace platform
