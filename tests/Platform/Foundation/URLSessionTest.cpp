@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <vector>
 
 namespace URLErrorCode = platform::URLErrorCode;
 using platform::URLSession;
@@ -163,6 +164,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, URLSessionFailureTest,
             },
             "/gzip", 0, 60, URLErrorCode::CannotDecodeContentData }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A reply whose length cannot be trusted is a bad server response, not an answer: refused as its headers
+// arrive, so that none of these waits for a body that will not come.
+TEST_F(URLSessionTest, ALengthThatCannotBeReadIsABadServerResponse)
+{
+    const struct {
+        const char* path;
+        std::vector<std::string> lengths;
+        qint64 expected;
+    } cases[] = {
+        { "/two-lengths", { "5", "7" }, URLErrorCode::BadServerResponse },
+        { "/beyond-range", { "1180591620717411303424" }, URLErrorCode::BadServerResponse },
+        { "/signed", { "+5" }, URLErrorCode::BadServerResponse },
+        { "/not-a-number", { "5x" }, URLErrorCode::BadServerResponse },
+        { "/same-twice", { "5", "5" }, 0 },
+    };
+    for (const auto& c : cases) {
+        server.on(c.path, [lengths = c.lengths](const httplib::Request&, httplib::Response& response) {
+            for (const std::string& length : lengths) {
+                response.headers.emplace("Content-Length", length);
+            }
+            response.set_content("hello", "text/plain");
+        });
+    }
+    URLSession session(trusting(5));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Outcome outcome = fetch(session, server.url(c.path));
+        EXPECT_EQ(errorCode(outcome), c.expected);
+        EXPECT_EQ(outcome.data.has_value(), c.expected == 0);
+    }
+}
+
+// A redirect that names no target is the answer, with its body, and nothing is fetched again.
+TEST_F(URLSessionTest, ARedirectWithoutATargetIsTheAnswer)
+{
+    server.on("/nowhere", TlsServer::text("moved, but not said where", 302));
+    URLSession session(trusting());
+    const Outcome outcome = fetch(session, server.url("/nowhere"));
+    EXPECT_FALSE(outcome.error.has_value());
+    ASSERT_TRUE(outcome.response.has_value());
+    EXPECT_EQ(outcome.response->statusCode, 302);
+    EXPECT_EQ(outcome.data, "moved, but not said where");
+    EXPECT_EQ(server.targets(), QList<QString> { "/nowhere" });
+}
 
 TEST_F(URLSessionTest, ExactlyTheLimitAndRedirectsToHttpsPass)
 {
