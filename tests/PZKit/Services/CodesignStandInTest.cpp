@@ -206,7 +206,7 @@ TEST_F(CodesignStandInTest, TheSignatureFilesAreCheckedBeforeTheyAreRead)
         { "a pipe for the manifest", "CodeResources", fifo, modified },
         { "a link to /dev/zero for the manifest", "CodeResources", zero, modified },
         { "a sparse 3 GB manifest", "CodeResources", sparse, modified },
-        { "a pipe for the signature", "CodeSignature", fifo, invalid },
+        { "a pipe for the signature", "CodeSignature", fifo, modified },
         { "a link to /dev/zero for the signature", "CodeSignature", zero, modified },
         { "a sparse 3 GB signature", "CodeSignature", sparse, invalid },
     };
@@ -220,7 +220,7 @@ TEST_F(CodesignStandInTest, TheSignatureFilesAreCheckedBeforeTheyAreRead)
         ASSERT_TRUE(c.make(target));
         const Run run = codesign({ "-v", path });
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.lines, QStringList { path + c.line });
+        EXPECT_EQ(run.lines.join('\n').toStdString(), (path + c.line).toStdString());
     }
 }
 

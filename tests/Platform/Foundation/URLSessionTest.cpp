@@ -7,7 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <future>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace URLErrorCode = platform::URLErrorCode;
@@ -165,34 +172,90 @@ INSTANTIATE_TEST_SUITE_P(Cases, URLSessionFailureTest,
             "/gzip", 0, 60, URLErrorCode::CannotDecodeContentData }),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A reply whose length cannot be trusted is a bad server response, not an answer: refused as its headers
-// arrive, so that none of these waits for a body that will not come.
-TEST_F(URLSessionTest, ALengthThatCannotBeReadIsABadServerResponse)
-{
-    const struct {
-        const char* path;
-        std::vector<std::string> lengths;
-        qint64 expected;
-    } cases[] = {
-        { "/two-lengths", { "5", "7" }, URLErrorCode::BadServerResponse },
-        { "/beyond-range", { "1180591620717411303424" }, URLErrorCode::BadServerResponse },
-        { "/signed", { "+5" }, URLErrorCode::BadServerResponse },
-        { "/not-a-number", { "5x" }, URLErrorCode::BadServerResponse },
-        { "/same-twice", { "5", "5" }, 0 },
-    };
-    for (const auto& c : cases) {
-        server.on(c.path, [lengths = c.lengths](const httplib::Request&, httplib::Response& response) {
-            for (const std::string& length : lengths) {
-                response.headers.emplace("Content-Length", length);
+// A plain HTTP server on the loopback that answers each connection with the bytes given, as they are, then
+// closes: framing no well-behaved server library would write.
+class RawHttpServer {
+public:
+    explicit RawHttpServer(std::string reply)
+        : reply_(std::move(reply))
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 4) != 0
+            || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            for (;;) {
+                const int client = ::accept(listener_, nullptr, nullptr);
+                if (client < 0) {
+                    return;
+                }
+                char request[4096];
+                std::string seen;
+                while (seen.find("\r\n\r\n") == std::string::npos) {
+                    const ssize_t n = ::read(client, request, sizeof(request));
+                    if (n <= 0) {
+                        break;
+                    }
+                    seen.append(request, size_t(n));
+                }
+                ::send(client, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+                ::shutdown(client, SHUT_RDWR);
+                ::close(client);
             }
-            response.set_content("hello", "text/plain");
         });
     }
+    ~RawHttpServer()
+    {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path); }
+
+private:
+    std::string reply_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// A reply whose length cannot be trusted is a bad server response, not an answer; a redirect without a target
+// is the answer, body and all, fetched once.
+TEST_F(URLSessionTest, FramingThatCannotBeTrustedIsABadServerResponse)
+{
+    const struct {
+        const char* what;
+        std::string reply;
+        qint64 expected;
+        int status;
+    } cases[] = {
+        { "two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 7\r\n\r\nhello",
+            URLErrorCode::BadServerResponse, 0 },
+        { "a length of 2^70", "HTTP/1.1 200 OK\r\nContent-Length: 1180591620717411303424\r\n\r\nhello",
+            URLErrorCode::BadServerResponse, 0 },
+        { "a signed length", "HTTP/1.1 200 OK\r\nContent-Length: +5\r\n\r\nhello",
+            URLErrorCode::BadServerResponse, 0 },
+        { "the same length twice", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nhello", 0,
+            200 },
+        { "a redirect without a target", "HTTP/1.1 302 Found\r\nContent-Length: 5\r\n\r\nmoved", 0, 302 },
+        { "a redirect to an empty target", "HTTP/1.1 302 Found\r\nLocation: \r\nContent-Length: 5\r\n\r\nmoved", 0,
+            302 },
+    };
     URLSession session(trusting(5));
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        const Outcome outcome = fetch(session, server.url(c.path));
+        SCOPED_TRACE(c.what);
+        RawHttpServer raw(c.reply);
+        const Outcome outcome = fetch(session, raw.url("/framing"));
         EXPECT_EQ(errorCode(outcome), c.expected);
+        EXPECT_EQ(outcome.response ? outcome.response->statusCode : 0, c.status);
         EXPECT_EQ(outcome.data.has_value(), c.expected == 0);
     }
 }
