@@ -98,9 +98,9 @@ int main(int argc, char** argv)
     inputs.clear();
 
     for (const Shape& shape : shapes()) {
-        benchmark::RegisterBenchmark((std::string(shape.name) + "/hostile").c_str(),
-            [&shape](benchmark::State& state) { run(state, shape, false); })
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string(shape.name) + "/hostile").c_str(), [&shape](benchmark::State& state) {
+            run(state, shape, false);
+        })->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark((std::string(shape.name) + "/baseline").c_str(),
             [&shape](benchmark::State& state) { run(state, shape, true); })
             ->Unit(benchmark::kMicrosecond);
@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\npeak memory grew by %ld KiB while every hostile shape was read once (the inputs: %lld KiB)\n",
-        grown, (long long)(total / 1024));
+    std::printf("\npeak memory grew by %ld KiB while every hostile shape was read once (the inputs: %lld KiB)\n", grown,
+        (long long)(total / 1024));
     return 0;
 }

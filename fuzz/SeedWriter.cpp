@@ -52,7 +52,8 @@ void writeHostileSeeds()
     write(lists, QStringLiteral("hostile-attributes-20000.xml.plist"), hostile::attributesXml(20000));
     write(QStringLiteral("ConfigFuzzer"), QStringLiteral("hostile-shared-string.plist"),
         hostile::sharedString(16 << 10, 16384));
-    write(QStringLiteral("ConfigFuzzer"), QStringLiteral("hostile-entity.xml.plist"), hostile::entityXml(4000, 64 << 10));
+    write(
+        QStringLiteral("ConfigFuzzer"), QStringLiteral("hostile-entity.xml.plist"), hostile::entityXml(4000, 64 << 10));
     write(QStringLiteral("ScriptResultFuzzer"), QStringLiteral("hostile-shared-string-82KB.plist"),
         hostile::sharedString(40 << 10, 40000));
     // The shortcut target reads its first two bytes as the form and the layout.

@@ -110,7 +110,8 @@ AppEnvironment AppEnvironment::detect(const QString& bundlePath, double timeLimi
             task.waitUntilExit(1.0);
         }
         const QString output = platform::StrictUTF8::decode(task.readStandardOutput()).value_or(QString()).trimmed();
-        if (!ended || task.terminationReason() != platform::Task::TerminationReason::Exit || task.terminationStatus() != 0) {
+        if (!ended || task.terminationReason() != platform::Task::TerminationReason::Exit
+            || task.terminationStatus() != 0) {
             log(QStringLiteral("Get AppRunningEnvironment error: ") + output);
             return other;
         }

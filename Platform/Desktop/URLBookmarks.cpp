@@ -71,9 +71,8 @@ std::optional<Identity> identityAt(const QString& path, bool followLink)
     if ((followLink ? ::stat(name.constData(), &plain) : ::lstat(name.constData(), &plain)) != 0) {
         return std::nullopt;
     }
-    return Identity {
-        quint64(plain.st_dev), quint64(plain.st_ino), std::nullopt, S_ISLNK(plain.st_mode), S_ISDIR(plain.st_mode)
-    };
+    return Identity { quint64(plain.st_dev), quint64(plain.st_ino), std::nullopt, S_ISLNK(plain.st_mode),
+        S_ISDIR(plain.st_mode) };
 }
 
 // The path with every link in it resolved; none when it leads nowhere.
@@ -334,8 +333,7 @@ std::optional<QUrl> URLBookmarks::resolve(const QByteArray& data, quint64 option
         // reverse) is not what the bookmark was made for. Records made before the kind was kept say nothing.
         const QVariant directory = record.value(QStringLiteral("directory"));
         const auto present = real ? identityAt(*real, false) : std::nullopt;
-        if (found.isEmpty() && present
-            && (!directory.isValid() || directory.toBool() == present->directory)) {
+        if (found.isEmpty() && present && (!directory.isValid() || directory.toBool() == present->directory)) {
             found = path;
         }
         stale = true;

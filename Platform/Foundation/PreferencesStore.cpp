@@ -8,8 +8,8 @@
 #include <QFileInfo>
 
 #include <cstdlib>
-#include <utility>
 #include <sys/stat.h>
+#include <utility>
 
 namespace platform {
 

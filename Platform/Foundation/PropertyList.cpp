@@ -924,7 +924,8 @@ std::optional<double> realFromText(const QString& raw)
     if (bare == QLatin1String("nan")) {
         return std::numeric_limits<double>::quiet_NaN();
     }
-    static const QRegularExpression decimal(QStringLiteral("\\A[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:e[+-]?[0-9]+)?\\z"));
+    static const QRegularExpression decimal(
+        QStringLiteral("\\A[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:e[+-]?[0-9]+)?\\z"));
     if (!decimal.match(text).hasMatch()) {
         return std::nullopt;
     }

@@ -2,8 +2,8 @@
 
 #include "Platform/Foundation/ToolPaths.h"
 
-#include <QDir>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 

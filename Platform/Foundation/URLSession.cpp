@@ -96,7 +96,8 @@ bool statedLengthIsSound(const QNetworkReply& reply)
     std::optional<QByteArray> first;
     for (const QByteArray& part : reply.rawHeader("Content-Length").split(',')) {
         const QByteArray digits = part.trimmed();
-        bool ok = !digits.isEmpty() && std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c >= '0' && c <= '9'; });
+        bool ok = !digits.isEmpty()
+            && std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c >= '0' && c <= '9'; });
         if (ok) {
             digits.toLongLong(&ok);
         }
@@ -296,8 +297,8 @@ void URLSession::Loader::send(
         }
         // A redirect without a target is handed over as the answer, body and all, as the platform does.
         const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
-        const bool hasTarget = target.isValid() && !target.toUrl().isEmpty()
-            && !reply->rawHeader("Location").trimmed().isEmpty();
+        const bool hasTarget
+            = target.isValid() && !target.toUrl().isEmpty() && !reply->rawHeader("Location").trimmed().isEmpty();
         if (code >= 300 && code < 400 && hasTarget && reply->error() == QNetworkReply::NoError) {
             const QUrl next = reply->url().resolved(target.toUrl());
             if (next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {

@@ -14,8 +14,7 @@ namespace {
 
 // Walks markup the way an XML reader does, just far enough to count: comments, CDATA sections and
 // processing instructions are passed over whole, quoted values are not searched for markup.
-template <typename Char>
-class Scan {
+template <typename Char> class Scan {
 public:
     Scan(const Char* data, qsizetype size)
         : data_(data)
@@ -131,8 +130,7 @@ private:
 bool isWide(const QByteArray& document)
 {
     const auto byte = [&](qsizetype i) { return i < document.size() ? uchar(document[i]) : 0xFFu; };
-    return (byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0xFF && byte(1) == 0xFE) || byte(0) == 0
-        || byte(1) == 0;
+    return (byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0xFF && byte(1) == 0xFE) || byte(0) == 0 || byte(1) == 0;
 }
 
 } // namespace

@@ -246,7 +246,8 @@ TEST_F(DistributedCenterTest, APayloadPastTheBoundArrivesWithout)
 {
     auto& center = DistributedCenter::shared();
     std::vector<DistributedNotification> got;
-    const auto id = center.addObserver("test.large.Payload", [&](const DistributedNotification& n) { got.push_back(n); });
+    const auto id
+        = center.addObserver("test.large.Payload", [&](const DistributedNotification& n) { got.push_back(n); });
     const std::shared_ptr<void> removal(nullptr, [&](void*) { center.removeObserver(id); });
     QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("large-peer"));
     ASSERT_TRUE(peer.isConnected());
@@ -263,8 +264,9 @@ TEST_F(DistributedCenterTest, APayloadPastTheBoundArrivesWithout)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         got.clear();
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/local/platform/DistributedNotificationCenter"),
-            QStringLiteral("local.platform.DistributedNotificationCenter"), QStringLiteral("Notification"));
+        QDBusMessage signal
+            = QDBusMessage::createSignal(QStringLiteral("/local/platform/DistributedNotificationCenter"),
+                QStringLiteral("local.platform.DistributedNotificationCenter"), QStringLiteral("Notification"));
         signal << QStringLiteral("test.large.Payload") << QString() << true << c.sent;
         ASSERT_TRUE(peer.send(signal));
         ASSERT_TRUE(pumpUntil([&] { return got.size() == 1; }, 10000));

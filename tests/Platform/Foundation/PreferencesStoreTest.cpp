@@ -1,8 +1,8 @@
 // A settings file that exists but cannot be read is never written over; one the format allows is read as the
 // platform's readers read it. Each row writes through UserDefaults and reads the file back from disk.
 
-#include "Platform/Foundation/HostileInputs.h"
 #include "Platform/Foundation/PreferencesStore.h"
+#include "Platform/Foundation/HostileInputs.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/SystemLog.h"
 #include "Platform/Foundation/UserDefaults.h"
@@ -117,15 +117,16 @@ INSTANTIATE_TEST_SUITE_P(Files, PreferencesStoreFileTest,
         SettingsCase { "UnderflowingReal", [] { return xmlDictionary("<key>r</key><real>1e-400</real>"); }, true },
         SettingsCase { "StandardDocumentType",
             [] {
-                return xmlDictionary({}, "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                                         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n");
+                return xmlDictionary({},
+                    "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                    "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n");
             },
             true },
         SettingsCase { "SmallSharedTree", [] { return dictionaryWithSharedList(1000); }, true },
         SettingsCase { "IntegerBelowRange",
             [] { return xmlDictionary("<key>i</key><integer>-9223372036854775809</integer>"); }, false },
-        SettingsCase { "YearZero", [] { return xmlDictionary("<key>d</key><date>0000-01-01T00:00:00Z</date>"); },
-            false },
+        SettingsCase {
+            "YearZero", [] { return xmlDictionary("<key>d</key><date>0000-01-01T00:00:00Z</date>"); }, false },
         SettingsCase { "DeclaredEntity",
             [] {
                 return xmlDictionary(
@@ -133,15 +134,12 @@ INSTANTIATE_TEST_SUITE_P(Files, PreferencesStoreFileTest,
             },
             false },
         SettingsCase { "CrowdedAttributes",
-            [] {
-                return "<plist version=\"1.0\">" + hostile::crowdedElement("dict", 20000, "</dict></plist>");
-            },
+            [] { return "<plist version=\"1.0\">" + hostile::crowdedElement("dict", 20000, "</dict></plist>"); },
             false },
         // 150 k nodes: read elsewhere, too many for a settings file.
         SettingsCase { "SharedTreeOverTheSettingsLimit", [] { return dictionaryWithSharedList(150'000); }, false },
         SettingsCase { "SharedString", [] { return hostile::sharedString(16 << 10, 16384); }, false },
-        SettingsCase { "NotADictionary", [] { return QByteArray("<plist version=\"1.0\"><array/></plist>"); },
-            false },
+        SettingsCase { "NotADictionary", [] { return QByteArray("<plist version=\"1.0\"><array/></plist>"); }, false },
         SettingsCase { "OverTheSizeCap",
             [] { return xmlDictionary({}) + QByteArray(PropertyList::maximumFileSize, ' '); }, false }),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.label); });
@@ -150,7 +148,8 @@ TEST(PreferencesStoreTest, TheSettingsLimitIsFarBelowTheReadersOwn)
 {
     static_assert(platform::PreferencesStore::maximumNodes * 20 <= PropertyList::maximumNodes);
     EXPECT_TRUE(PropertyList::parse(dictionaryWithSharedList(150'000)).isValid());
-    EXPECT_FALSE(PropertyList::parse(dictionaryWithSharedList(150'000), platform::PreferencesStore::maximumNodes).isValid());
+    EXPECT_FALSE(
+        PropertyList::parse(dictionaryWithSharedList(150'000), platform::PreferencesStore::maximumNodes).isValid());
 }
 
 } // namespace

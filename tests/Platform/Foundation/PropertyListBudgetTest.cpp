@@ -128,8 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PropertyListBudgetTest,
             },
             false, 0 },
         BudgetCase { "DeclarationOutsideADocumentType",
-            [] { return QByteArray("<plist version=\"1.0\"><!ENTITY e \"x\"><string>x</string></plist>"); }, false,
-            0 },
+            [] { return QByteArray("<plist version=\"1.0\"><!ENTITY e \"x\"><string>x</string></plist>"); }, false, 0 },
         BudgetCase { "StandardDocumentType",
             [] {
                 return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD "
@@ -142,10 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PropertyListBudgetTest,
         BudgetCase { "AttributesInUTF16", [] { return hostile::utf16(hostile::attributesXml(20000)); }, false, 0 },
         BudgetCase { "FewAttributes", [] { return hostile::attributesXml(3); }, true, 1 },
         BudgetCase { "EqualsSignsInsideAValue",
-            [] {
-                return "<plist version=\"" + QByteArray("=").repeated(1000) + "\"><string>x</string></plist>";
-            },
-            true, 1 }),
+            [] { return "<plist version=\"" + QByteArray("=").repeated(1000) + "\"><string>x</string></plist>"; }, true,
+            1 }),
     [](const ::testing::TestParamInfo<BudgetCase>& info) { return std::string(info.param.label); });
 
 TEST(PropertyListBudgetTest, ALowerNodeLimitRefusesWhatTheDefaultReads)

@@ -228,7 +228,7 @@ private:
 };
 
 // A reply whose length cannot be trusted is a bad server response, not an answer; a redirect without a target
-// is the answer, body and all, fetched once.
+// is the answer, body and all, fetched once; framing a server may lawfully send still reads.
 TEST_F(URLSessionTest, FramingThatCannotBeTrustedIsABadServerResponse)
 {
     const struct {
@@ -241,10 +241,16 @@ TEST_F(URLSessionTest, FramingThatCannotBeTrustedIsABadServerResponse)
             URLErrorCode::BadServerResponse, 0 },
         { "a length of 2^70", "HTTP/1.1 200 OK\r\nContent-Length: 1180591620717411303424\r\n\r\nhello",
             URLErrorCode::BadServerResponse, 0 },
-        { "a signed length", "HTTP/1.1 200 OK\r\nContent-Length: +5\r\n\r\nhello",
-            URLErrorCode::BadServerResponse, 0 },
-        { "the same length twice", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nhello", 0,
+        { "a signed length", "HTTP/1.1 200 OK\r\nContent-Length: +5\r\n\r\nhello", URLErrorCode::BadServerResponse, 0 },
+        { "the same length twice", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nhello", 0, 200 },
+        { "a chunk with an extension",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;name=value\r\nhello\r\n0\r\n\r\n", 0, 200 },
+        { "a folded header", "HTTP/1.1 200 OK\r\nX-A: one\r\n two\r\nContent-Length: 5\r\n\r\nhello", 0, 200 },
+        { "a length beside chunks",
+            "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 0,
             200 },
+        { "a body shorter than its length", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nhello",
+            URLErrorCode::NetworkConnectionLost, 0 },
         { "a redirect without a target", "HTTP/1.1 302 Found\r\nContent-Length: 5\r\n\r\nmoved", 0, 302 },
         { "a redirect to an empty target", "HTTP/1.1 302 Found\r\nLocation: \r\nContent-Length: 5\r\n\r\nmoved", 0,
             302 },
