@@ -1009,9 +1009,11 @@ private:
         if (name == QLatin1String("dict")) {
             QVariantMap map;
             while (nextElement()) {
-                if (xml_.name() != QLatin1String("key")) {
+                // A key is a node, as in the binary form.
+                if (xml_.name() != QLatin1String("key") || nodesLeft_ == 0) {
                     return {};
                 }
+                --nodesLeft_;
                 const QString key = xml_.readElementText();
                 if (xml_.hasError() || !nextElement()) {
                     return {};

@@ -153,6 +153,16 @@ TEST(PropertyListBudgetTest, ALowerNodeLimitRefusesWhatTheDefaultReads)
     const QByteArray wide = PropertyList::serialize(QVariantList(200'000, 1), PropertyList::Format::Xml);
     EXPECT_TRUE(PropertyList::parse(wide).isValid());
     EXPECT_FALSE(PropertyList::parse(wide, 100'000).isValid());
+    // Keys count as in the binary form: 60,000 entries are 120,001 nodes either way.
+    QVariantMap entries;
+    for (int i = 0; i < 60'000; ++i) {
+        entries.insert(QString::number(i), true);
+    }
+    for (const auto format : { PropertyList::Format::Binary, PropertyList::Format::Xml }) {
+        const QByteArray written = PropertyList::serialize(entries, format);
+        EXPECT_TRUE(PropertyList::parse(written, 120'001).isValid());
+        EXPECT_FALSE(PropertyList::parse(written, 120'000).isValid());
+    }
 }
 
 TEST(PropertyListBudgetTest, RealsPastTheRangeReadAsOtherReadersReadThem)
