@@ -8,7 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include "PeakMemory.h"
 
 #include <cstdio>
 
@@ -59,13 +59,6 @@ void plain(benchmark::State& state)
 BENCHMARK(dtd)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(plain)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
-long peakKiB()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,12 +66,12 @@ int main(int argc, char** argv)
     // Before anything else has grown the process: the declared feeds alone.
     const QByteArray small = declaredFeed(64 << 10);
     const QByteArray large = declaredFeed(1 << 20);
-    const long before = peakKiB();
+    const long before = bench::peakKiB();
     for (const QByteArray* feed : { &small, &large }) {
         pz::PZUpdateXMLParserDelegate delegate;
         delegate.parse(*feed);
     }
-    const long grown = peakKiB() - before;
+    const long grown = bench::peakKiB() - before;
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,7 @@
 
 #include "PZKit/Services/PZShortcut.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "tests/Platform/Foundation/HostileInputs.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -30,6 +31,38 @@ void write(const QString& target, const QString& name, const QByteArray& bytes)
         std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
         std::exit(1);
     }
+}
+
+// Shapes a hostile peer writes, at the sizes that once crashed or stalled a reader.
+void writeHostileSeeds()
+{
+    const QString lists = QStringLiteral("PropertyListFuzzer");
+    write(lists, QStringLiteral("hostile-shared-string-32KB.plist"), hostile::sharedString(16 << 10, 16384));
+    write(lists, QStringLiteral("hostile-shared-string-82KB.plist"), hostile::sharedString(40 << 10, 40000));
+    write(lists, QStringLiteral("hostile-one-offset-16384-entries.plist"),
+        hostile::sameOffsetEverywhere(16 << 10, 16384));
+    write(lists, QStringLiteral("hostile-overlapping-objects.plist"), hostile::overlappingData(2000, 4096));
+    write(lists, QStringLiteral("hostile-node-bomb-2M.plist"), hostile::nestedArrays(21, 2));
+    write(lists, QStringLiteral("hostile-node-bomb-131k.plist"), hostile::nestedArrays(17, 2));
+    write(lists, QStringLiteral("hostile-cycle.plist"), hostile::cycle(3));
+    write(lists, QStringLiteral("hostile-deep-512.plist"), hostile::nestedArrays(513, 1));
+    write(lists, QStringLiteral("hostile-huge-count.plist"), hostile::hugeDeclaredCount());
+    write(lists, QStringLiteral("hostile-offset-into-table.plist"), hostile::offsetIntoTable());
+    write(lists, QStringLiteral("hostile-entity-1MiB.xml.plist"), hostile::entityXml(4000, 1 << 20));
+    write(lists, QStringLiteral("hostile-attributes-20000.xml.plist"), hostile::attributesXml(20000));
+    write(QStringLiteral("ConfigFuzzer"), QStringLiteral("hostile-shared-string.plist"),
+        hostile::sharedString(16 << 10, 16384));
+    write(
+        QStringLiteral("ConfigFuzzer"), QStringLiteral("hostile-entity.xml.plist"), hostile::entityXml(4000, 64 << 10));
+    write(QStringLiteral("ScriptResultFuzzer"), QStringLiteral("hostile-shared-string-82KB.plist"),
+        hostile::sharedString(40 << 10, 40000));
+    // The shortcut target reads its first two bytes as the form and the layout.
+    write(QStringLiteral("ShortcutFuzzer"), QStringLiteral("hostile-shared-string-70KB"),
+        QByteArray("\x00\x00", 2) + hostile::sharedString(35 << 10, 35000));
+    write(QStringLiteral("UpdateFeedFuzzer"), QStringLiteral("hostile-attributes-100000.xml"),
+        hostile::attributesFeed(100000));
+    write(QStringLiteral("UpdateFeedFuzzer"), QStringLiteral("hostile-pieces-1MiB.xml"),
+        hostile::piecesFeed((1 << 20) / 8 - 16));
 }
 
 QVariantMap infoDictionary()
@@ -169,5 +202,7 @@ int main(int argc, char** argv)
     write(QStringLiteral("ShortcutFuzzer"), QStringLiteral("dictionary-xml"),
         QByteArray("\x01\x00", 2)
             + PropertyList::serialize(commandShiftP.dictionaryValue(), PropertyList::Format::Xml));
+
+    writeHostileSeeds();
     return 0;
 }

@@ -92,7 +92,7 @@ AppEnvironment AppEnvironment::channelFromOutput(const QString& output)
     return result;
 }
 
-AppEnvironment AppEnvironment::detect(const QString& bundlePath)
+AppEnvironment AppEnvironment::detect(const QString& bundlePath, double timeLimit)
 {
     platform::Task task;
     task.setExecutablePath(QStringLiteral("/usr/bin/codesign"));
@@ -104,9 +104,14 @@ AppEnvironment AppEnvironment::detect(const QString& bundlePath)
     if (!task.launch(&error)) {
         log(QStringLiteral("Get AppRunningEnvironment error: ") + error);
     } else {
-        task.waitUntilExit();
+        const bool ended = task.waitUntilExit(timeLimit);
+        if (!ended) {
+            task.terminate();
+            task.waitUntilExit(1.0);
+        }
         const QString output = platform::StrictUTF8::decode(task.readStandardOutput()).value_or(QString()).trimmed();
-        if (task.terminationReason() != platform::Task::TerminationReason::Exit || task.terminationStatus() != 0) {
+        if (!ended || task.terminationReason() != platform::Task::TerminationReason::Exit
+            || task.terminationStatus() != 0) {
             log(QStringLiteral("Get AppRunningEnvironment error: ") + output);
             return other;
         }

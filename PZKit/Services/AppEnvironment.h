@@ -33,8 +33,12 @@ public:
     // "APP_SANDBOX_CONTAINER_ID" is in the environment, with any value.
     static bool isSandboxed();
 
+    // The signing tool reads every file of the bundle; one that has not answered by then is stopped and counts
+    // as a failed check.
+    static constexpr double signingToolTimeLimit = 30.0;
+
     // The channel for a bundle, asked anew each time and logged as the first use is.
-    static AppEnvironment detect(const QString& bundlePath);
+    static AppEnvironment detect(const QString& bundlePath, double timeLimit = signingToolTimeLimit);
     // The channel the "Authority" lines of the signing tool's output name: the last line that matches a rule.
     static AppEnvironment channelFromOutput(const QString& output);
     // Tests: forget the kept answers.

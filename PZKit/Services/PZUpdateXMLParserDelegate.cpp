@@ -1,18 +1,27 @@
 #include "PZKit/Services/PZUpdateXMLParserDelegate.h"
 
+#include "Platform/Foundation/XmlInputRules.h"
+
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+
+#include <utility>
 
 namespace pz {
 
 bool PZUpdateXMLParserDelegate::parse(const QByteArray& data)
 {
+    // Refused before the reader runs: a document type that declares anything (each reference to a declared
+    // entity would be expanded in full), or elements with more attributes than a feed has.
+    if (!platform::XmlInputRules::admits(data)) {
+        parserParseErrorOccurred(QStringLiteral("document not accepted"));
+        return false;
+    }
     QXmlStreamReader reader(data);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
-            // The feed is a plain document. A declared entity may be referenced over and over, each copy
-            // expanded in full: the reader stops here, before any entity is used.
+            // A feed is a plain document: not even an external document type is taken.
             reader.raiseError(QStringLiteral("document type declarations are not accepted"));
             break;
         case QXmlStreamReader::StartElement:
@@ -40,8 +49,8 @@ bool PZUpdateXMLParserDelegate::parse(const QByteArray& data)
 
 void PZUpdateXMLParserDelegate::parserDidStartElement(const QString& elementName)
 {
+    commitText();
     currentElement_ = elementName;
-    text_.clear();
 }
 
 void PZUpdateXMLParserDelegate::parserFoundCharacters(const QString& text)
@@ -49,8 +58,27 @@ void PZUpdateXMLParserDelegate::parserFoundCharacters(const QString& text)
     if (!currentElement_ || !update_) {
         return;
     }
-    std::optional<QString>* field = nullptr;
+    // The reader may cut one element's text at comments, entities or buffer ends: the pieces are joined and
+    // the field takes them once, where the text ends.
+    text_ += text;
+    hasText_ = true;
+}
+
+void PZUpdateXMLParserDelegate::parserDidEndElement(const QString&)
+{
+    commitText();
+    currentElement_.reset();
+}
+
+void PZUpdateXMLParserDelegate::commitText()
+{
+    const bool hasText = std::exchange(hasText_, false);
+    const QString text = std::exchange(text_, QString());
+    if (!hasText || !currentElement_ || !update_) {
+        return;
+    }
     const QString& name = *currentElement_;
+    std::optional<QString>* field = nullptr;
     if (name == QLatin1String("Name")) {
         field = &update_->Name;
     } else if (name == QLatin1String("BundleId")) {
@@ -61,22 +89,13 @@ void PZUpdateXMLParserDelegate::parserFoundCharacters(const QString& text)
         field = &update_->ExpiredOSVersion;
     } else if (name == QLatin1String("ExpiredDate")) {
         field = &update_->ExpiredDate;
-    } else if (name != QLatin1String("ForceUpdateToTheLatest")) {
+    } else if (name == QLatin1String("ForceUpdateToTheLatest")) {
+        update_->ForceUpdateToTheLatest = booleanValue(text);
+        return;
+    } else {
         return;
     }
-    // The reader may cut one element's text at comments, entities or buffer ends.
-    text_ += text;
-    if (field) {
-        *field = text_;
-    } else {
-        update_->ForceUpdateToTheLatest = booleanValue(text_);
-    }
-}
-
-void PZUpdateXMLParserDelegate::parserDidEndElement(const QString&)
-{
-    currentElement_.reset();
-    text_.clear();
+    *field = text;
 }
 
 void PZUpdateXMLParserDelegate::parserParseErrorOccurred(const QString&)

@@ -22,7 +22,8 @@ public:
     const std::optional<QString>& currentElement() const { return currentElement_; }
 
     // Parses the document (QXmlStreamReader), reporting to the handlers below; false when the document is not
-    // well-formed XML or holds a document type declaration (a parse error like any other).
+    // well-formed XML or declares anything in its document type
+    // or carries more attributes than a feed needs (a parse error like any other).
     bool parse(const QByteArray& data);
 
     void parserDidStartElement(const QString& elementName);
@@ -36,8 +37,12 @@ public:
 
 private:
     std::optional<PZUpdateXMLModel> update_ = PZUpdateXMLModel {};
+    // Gives the text read since the current element began to its field.
+    void commitText();
+
     std::optional<QString> currentElement_ = QString();
     QString text_;
+    bool hasText_ = false;
 };
 
 } // namespace pz

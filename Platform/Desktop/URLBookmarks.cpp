@@ -36,6 +36,7 @@ struct Identity {
     // Nanoseconds since the epoch; none where the file system keeps no birth time.
     std::optional<qint64> birth;
     bool link = false;
+    bool directory = false;
 
     // A deleted and re-created item may get its inode back, but not its birth time.
     bool sameItem(const Identity& other) const
@@ -59,6 +60,7 @@ std::optional<Identity> identityAt(const QString& path, bool followLink)
             identity.birth = qint64(info.stx_btime.tv_sec) * nanosecondsPerSecond + qint64(info.stx_btime.tv_nsec);
         }
         identity.link = S_ISLNK(info.stx_mode);
+        identity.directory = S_ISDIR(info.stx_mode);
         return identity;
     }
     if (errno != ENOSYS) {
@@ -69,7 +71,8 @@ std::optional<Identity> identityAt(const QString& path, bool followLink)
     if ((followLink ? ::stat(name.constData(), &plain) : ::lstat(name.constData(), &plain)) != 0) {
         return std::nullopt;
     }
-    return Identity { quint64(plain.st_dev), quint64(plain.st_ino), std::nullopt, S_ISLNK(plain.st_mode) };
+    return Identity { quint64(plain.st_dev), quint64(plain.st_ino), std::nullopt, S_ISLNK(plain.st_mode),
+        S_ISDIR(plain.st_mode) };
 }
 
 // The path with every link in it resolved; none when it leads nowhere.
@@ -241,6 +244,7 @@ std::optional<QByteArray> URLBookmarks::bookmarkData(const QUrl& url, quint64 op
         { QStringLiteral("device"), qint64(identity->device) },
         { QStringLiteral("inode"), qint64(identity->inode) },
         { QStringLiteral("securityScope"), (options & BookmarkCreationOption::withSecurityScope) != 0 },
+        { QStringLiteral("directory"), identity->directory },
     };
     if (identity->birth) {
         record.insert(QStringLiteral("birthTime"), *identity->birth);
@@ -325,8 +329,11 @@ std::optional<QUrl> URLBookmarks::resolve(const QByteArray& data, quint64 option
                 break;
             }
         }
-        if (found.isEmpty() && real) {
-            // Replaced: another item at the same path.
+        // Replaced: another item of the same kind at the same path; a file where a folder was (or the
+        // reverse) is not what the bookmark was made for. Records made before the kind was kept say nothing.
+        const QVariant directory = record.value(QStringLiteral("directory"));
+        const auto present = real ? identityAt(*real, false) : std::nullopt;
+        if (found.isEmpty() && present && (!directory.isValid() || directory.toBool() == present->directory)) {
             found = path;
         }
         stale = true;

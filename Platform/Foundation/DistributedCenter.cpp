@@ -47,6 +47,8 @@ constexpr int listLevels = 2;
 constexpr int dictionaryLevels = 3;
 constexpr int bytesLevels = 1;
 constexpr int maximumSteps = 4 * busDepthLimit;
+// What a payload may take once converted; beyond it the arrival carries none, as one that is no dictionary.
+constexpr qint64 maximumPayloadBytes = 4 * 1024 * 1024;
 
 // Whether a container at `level` leaves room for what it holds.
 bool holds(int level, int levels)
@@ -107,20 +109,21 @@ QVariant toBus(const QVariant& value, int level)
     }
 }
 
-QVariant fromBus(const QVariant& value, int level, int steps);
+QVariant fromBus(const QVariant& value, int level, int steps, qint64& budget);
 
 // A container as the bus library hands it over. Each element is read whole (`asVariant`), so that one left out
 // is passed over and its siblings still arrive, as they do from a container already converted.
-QVariant fromBusArgument(const QDBusArgument& argument, int level, int steps)
+QVariant fromBusArgument(const QDBusArgument& argument, int level, int steps, qint64& budget)
 {
     switch (argument.currentType()) {
     case QDBusArgument::BasicType:
     case QDBusArgument::VariantType:
-        return fromBus(argument.asVariant(), level, steps + 1);
+        return fromBus(argument.asVariant(), level, steps + 1, budget);
     case QDBusArgument::ArrayType: {
         if (argument.currentSignature() == QLatin1String("ay")) {
             QByteArray bytes;
             argument >> bytes;
+            budget -= bytes.size();
             return holds(level, bytesLevels) ? QVariant(bytes) : QVariant();
         }
         if (!holds(level, listLevels)) {
@@ -129,7 +132,7 @@ QVariant fromBusArgument(const QDBusArgument& argument, int level, int steps)
         QVariantList list;
         argument.beginArray();
         while (!argument.atEnd()) {
-            QVariant item = fromBus(argument.asVariant(), level + listLevels, steps + 1);
+            QVariant item = fromBus(argument.asVariant(), level + listLevels, steps + 1, budget);
             if (item.isValid()) {
                 list << item;
             }
@@ -145,8 +148,8 @@ QVariant fromBusArgument(const QDBusArgument& argument, int level, int steps)
         argument.beginMap();
         while (!argument.atEnd()) {
             argument.beginMapEntry();
-            const QVariant key = fromBus(argument.asVariant(), level, steps + 1);
-            const QVariant item = fromBus(argument.asVariant(), level + dictionaryLevels, steps + 1);
+            const QVariant key = fromBus(argument.asVariant(), level, steps + 1, budget);
+            const QVariant item = fromBus(argument.asVariant(), level + dictionaryLevels, steps + 1, budget);
             argument.endMapEntry();
             if (key.isValid() && item.isValid()) {
                 map.insert(key.toString(), item);
@@ -162,7 +165,7 @@ QVariant fromBusArgument(const QDBusArgument& argument, int level, int steps)
         QVariantList fields;
         argument.beginStructure();
         while (!argument.atEnd()) {
-            QVariant item = fromBus(argument.asVariant(), level + listLevels, steps + 1);
+            QVariant item = fromBus(argument.asVariant(), level + listLevels, steps + 1, budget);
             if (item.isValid()) {
                 fields << item;
             }
@@ -177,18 +180,20 @@ QVariant fromBusArgument(const QDBusArgument& argument, int level, int steps)
 
 // Turns what the bus hands over into the value types of the property lists. `level` is where the value will
 // stand when this center posts it.
-QVariant fromBus(const QVariant& value, int level, int steps)
+QVariant fromBus(const QVariant& value, int level, int steps, qint64& budget)
 {
-    if (level > busDepthLimit || steps > maximumSteps) {
+    if (level > busDepthLimit || steps > maximumSteps || budget < 0) {
         return {};
     }
+    // Every value costs its own storage; texts and bytes their length besides.
+    budget -= qint64(sizeof(QVariant));
     const int type = value.metaType().id();
     if (type == qMetaTypeId<QDBusArgument>()) {
-        return fromBusArgument(value.value<QDBusArgument>(), level, steps + 1);
+        return fromBusArgument(value.value<QDBusArgument>(), level, steps + 1, budget);
     }
     if (type == qMetaTypeId<QDBusVariant>()) {
         // The bus's wrapping, already counted in the level of whatever holds the value.
-        return fromBus(value.value<QDBusVariant>().variant(), level, steps + 1);
+        return fromBus(value.value<QDBusVariant>().variant(), level, steps + 1, budget);
     }
     if (type == qMetaTypeId<QDBusObjectPath>()) {
         return value.value<QDBusObjectPath>().path();
@@ -199,9 +204,12 @@ QVariant fromBus(const QVariant& value, int level, int steps)
     switch (type) {
     case QMetaType::Bool:
     case QMetaType::Double:
+        return value;
     case QMetaType::QString:
+        budget -= 2 * value.toString().size();
         return value;
     case QMetaType::QByteArray:
+        budget -= value.toByteArray().size();
         return holds(level, bytesLevels) ? value : QVariant();
     case QMetaType::UChar:
     case QMetaType::Short:
@@ -223,7 +231,7 @@ QVariant fromBus(const QVariant& value, int level, int steps)
         }
         QVariantList list;
         for (const QVariant& item : value.toList()) {
-            QVariant converted = fromBus(item, level + listLevels, steps + 1);
+            QVariant converted = fromBus(item, level + listLevels, steps + 1, budget);
             if (converted.isValid()) {
                 list << converted;
             }
@@ -237,7 +245,7 @@ QVariant fromBus(const QVariant& value, int level, int steps)
         QVariantMap map;
         const QVariantMap in = value.toMap();
         for (auto it = in.cbegin(); it != in.cend(); ++it) {
-            QVariant converted = fromBus(it.value(), level + dictionaryLevels, steps + 1);
+            QVariant converted = fromBus(it.value(), level + dictionaryLevels, steps + 1, budget);
             if (converted.isValid()) {
                 map.insert(it.key(), converted);
             }
@@ -402,7 +410,11 @@ void DistributedBusReceiver::onSignal(const QDBusMessage& message)
     notification.name = name;
     notification.object = args[1].toString();
     if (args[2].toBool()) {
-        notification.userInfo = fromBus(args[3], 0, 0).toMap();
+        qint64 budget = maximumPayloadBytes;
+        const QVariant userInfo = fromBus(args[3], 0, 0, budget);
+        if (budget >= 0) {
+            notification.userInfo = userInfo.toMap();
+        }
     }
     notification.senderBusName = message.service();
     // What the sender owns now, in the bus's order: announcements that came before this signal are in.
@@ -494,7 +506,8 @@ void DistributedCenter::post(const QString& name, const std::optional<QVariantMa
         DistributedNotification notification { name, object, std::nullopt, QString(), uint(::getuid()),
             qint64(::getpid()), {} };
         if (userInfo) {
-            notification.userInfo = fromBus(payload, 0, 0).toMap();
+            qint64 unbounded = std::numeric_limits<qint64>::max(); // our own, already converted once
+            notification.userInfo = fromBus(payload, 0, 0, unbounded).toMap();
         }
         deliverLater(std::move(notification));
         return;

@@ -2,12 +2,14 @@
 
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/PropertyList.h"
+#include "Platform/Foundation/SystemLog.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <utility>
 
 namespace platform {
 
@@ -98,10 +100,35 @@ void PreferencesStore::refreshLocked()
 
 void PreferencesStore::reloadLocked(const Stamp& stamp)
 {
-    // A file that cannot be read as a dictionary counts as an empty domain.
-    disk_ = stamp.exists ? PropertyList::read(path_).toMap() : QVariantMap();
+    disk_.clear();
+    unreadable_ = false;
+    if (stamp.exists && stamp.size > 0) {
+        const QVariant read = PropertyList::read(path_, maximumNodes);
+        if (read.metaType().id() == QMetaType::QVariantMap) {
+            disk_ = read.toMap();
+        } else {
+            // Reads as an empty domain, but what it holds is not ours to replace: unless it went away while we
+            // read, no write goes over it.
+            unreadable_ = currentStamp().exists;
+        }
+    }
+    if (!unreadable_) {
+        refusalLogged_ = false;
+    }
     stamp_ = stamp;
     loaded_ = true;
+}
+
+bool PreferencesStore::mayWriteLocked()
+{
+    if (!unreadable_) {
+        return true;
+    }
+    if (!std::exchange(refusalLogged_, true)) {
+        SystemLog::nsLog(QStringLiteral("Not writing preferences for %1: the file at %2 exists but cannot be read")
+                             .arg(domain_, path_));
+    }
+    return false;
 }
 
 QVariantMap PreferencesStore::mergedLocked() const
@@ -119,6 +146,9 @@ QVariantMap PreferencesStore::mergedLocked() const
 
 bool PreferencesStore::writeLocked()
 {
+    if (!mayWriteLocked()) {
+        return false;
+    }
     const QVariantMap merged = mergedLocked();
     if (!PropertyList::write(path_, merged)) {
         return false;
@@ -156,7 +186,8 @@ void PreferencesStore::replaceAll(const QVariantMap& values)
 {
     std::lock_guard lock(mutex_);
     pending_.clear();
-    if (PropertyList::write(path_, values)) {
+    reloadLocked(currentStamp());
+    if (mayWriteLocked() && PropertyList::write(path_, values)) {
         disk_ = values;
         stamp_ = currentStamp();
         loaded_ = true;

@@ -3,6 +3,8 @@
 // The values of one preferences domain and the plist file behind it. Every read re-checks the file (inode,
 // size, modification time) and reloads it when it changed; local changes wait until synchronize(), which
 // merges them over the file's current contents and writes it atomically. One store per domain per process.
+// A file that exists but cannot be read (refused by the reader, not a dictionary, not readable) gives an
+// empty domain and is never written over: the write fails, logged once.
 
 #include <QString>
 #include <QVariantMap>
@@ -22,6 +24,9 @@ public:
     static void forgetAll();
     // Writes what every store holds pending (at exit).
     static void synchronizeAll();
+
+    // A settings file is small and is read again at every change: trees beyond this are refused.
+    static constexpr quint64 maximumNodes = 100'000;
 
     QString domainName() const { return domain_; }
     QString filePath() const { return path_; }
@@ -49,6 +54,8 @@ private:
     void reloadLocked(const Stamp& stamp);
     QVariantMap mergedLocked() const;
     bool writeLocked();
+    // False, logged once, while the file is one we could not read.
+    bool mayWriteLocked();
 
     const QString domain_;
     const QString path_;
@@ -56,6 +63,8 @@ private:
     bool loaded_ = false;
     Stamp stamp_;
     QVariantMap disk_;
+    bool unreadable_ = false;
+    bool refusalLogged_ = false;
     // Changes not yet written: a value, or none for a removal.
     std::map<QString, std::optional<QVariant>> pending_;
 };

@@ -2,6 +2,7 @@
 
 #include "Platform/Foundation/PropertyListDate.h"
 #include "Platform/Foundation/PropertyListUID.h"
+#include "Platform/Foundation/XmlInputRules.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -22,9 +23,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <locale.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 // Both formats are read and written here rather than through libplist: its 2.2 date calls carry seconds in
@@ -37,8 +40,7 @@ namespace {
 
 // Deeper trees than this are refused rather than risking the stack.
 constexpr int maximumDepth = 512;
-// A binary plist may share objects, so a small file can stand for a huge tree; trees beyond this are refused.
-constexpr quint64 maximumNodes = 4'000'000;
+constexpr quint64 maximumNodes = PropertyList::maximumNodes;
 
 // --- Values -----------------------------------------------------------------------------------------------
 
@@ -189,209 +191,83 @@ std::optional<BinaryLayout> binaryLayout(const QByteArray& bytes)
     return layout;
 }
 
-// Walks the object graph first, without recursion, and refuses what goes too deep or grows too large, so
-// that a small file standing for a vast shared tree is turned away before anything is built.
-bool binaryShapeIsSafe(const BinaryLayout& layout, quint64 nodeLimit)
-{
-    const uchar* data = layout.data;
-    const quint64 table = layout.table;
-    std::vector<std::pair<quint64, int>> stack { { layout.top, 0 } };
-    quint64 nodes = 0;
-    while (!stack.empty()) {
-        const auto [index, depth] = stack.back();
-        stack.pop_back();
-        if (++nodes > nodeLimit || depth > maximumDepth) {
-            return false;
-        }
-        const quint64 offset = layout.offsetOf(index);
-        if (offset < 8 || offset >= table) {
-            return false;
-        }
-        const uchar marker = data[offset];
-        const int type = marker >> 4;
-        if (type != 0xA && type != 0xC && type != 0xD) {
-            continue; // a scalar
-        }
-        quint64 items = marker & 0x0F;
-        quint64 at = offset + 1;
-        if (items == 0x0F) {
-            if (at >= table || (data[at] >> 4) != 0x1) {
-                return false;
-            }
-            const int width = 1 << (data[at] & 0x0F);
-            if (width > 8 || at + 1 + quint64(width) > table) {
-                return false;
-            }
-            items = readBigEndian(data + at + 1, width);
-            at += 1 + quint64(width);
-        }
-        const quint64 refs = type == 0xD ? items * 2 : items;
-        if (items > layout.size || refs * quint64(layout.refSize) > table - at) {
-            return false;
-        }
-        for (quint64 i = 0; i < refs; ++i) {
-            const quint64 child = readBigEndian(data + at + i * quint64(layout.refSize), layout.refSize);
-            if (child >= layout.count) {
-                return false;
-            }
-            stack.emplace_back(child, depth + 1);
-        }
-        if (stack.size() > maximumNodes) {
-            return false;
-        }
-    }
-    return true;
-}
+// What an object's marker and length say: its kind, its count (bytes, characters or entries) and where its
+// payload or references begin. Checked against the object area, so a payload never runs past it.
+struct ObjectHeader {
+    int type = 0;
+    int low = 0;
+    quint64 count = 0;
+    quint64 at = 0;
+    quint64 refs = 0; // references that follow (containers)
+};
 
-class BinaryReader {
+class BinaryObjects {
 public:
-    explicit BinaryReader(const BinaryLayout& layout)
+    explicit BinaryObjects(const BinaryLayout& layout)
         : l_(layout)
     {
     }
 
-    QVariant object(quint64 index, int depth)
+    const BinaryLayout& layout() const { return l_; }
+
+    // The object's offset through the table; none when the index or the offset is outside the object area.
+    std::optional<quint64> offsetOf(quint64 index) const
     {
-        if (depth > maximumDepth || index >= l_.count) {
-            return {};
+        if (index >= l_.count) {
+            return std::nullopt;
         }
         const quint64 offset = l_.offsetOf(index);
         if (offset < 8 || offset >= l_.table) {
-            return {};
+            return std::nullopt;
         }
-        const uchar marker = l_.data[offset];
-        const int low = marker & 0x0F;
-        quint64 at = offset + 1;
-        switch (marker >> 4) {
-        case 0x0:
-            if (marker == 0x08 || marker == 0x09) {
-                return QVariant(marker == 0x09);
-            }
-            return {}; // null and fill hold no value a property list keeps
-        case 0x1:
-            return integerAt(at, low);
-        case 0x2:
-            if (low == 2 && fits(at, 4)) {
-                return QVariant(double(std::bit_cast<float>(quint32(readBigEndian(l_.data + at, 4)))));
-            }
-            if (low == 3 && fits(at, 8)) {
-                return QVariant(readDouble(l_.data + at));
-            }
-            return {};
-        case 0x3:
-            if (marker == 0x33 && fits(at, 8)) {
-                return PropertyListDate::value(readDouble(l_.data + at));
-            }
-            return {};
-        case 0x4: {
-            quint64 length = 0;
-            if (!lengthAt(at, low, length) || !fits(at, length)) {
-                return {};
-            }
-            return QVariant(QByteArray(reinterpret_cast<const char*>(l_.data + at), qsizetype(length)));
-        }
-        case 0x5: {
-            quint64 length = 0;
-            if (!lengthAt(at, low, length) || !fits(at, length)) {
-                return {};
-            }
-            return QVariant(QString::fromLatin1(reinterpret_cast<const char*>(l_.data + at), qsizetype(length)));
-        }
-        case 0x6: {
-            quint64 length = 0;
-            if (!lengthAt(at, low, length) || length > l_.size || !fits(at, length * 2)) {
-                return {};
-            }
-            QString text(qsizetype(length), Qt::Uninitialized);
-            for (quint64 i = 0; i < length; ++i) {
-                text[qsizetype(i)] = QChar(char16_t(readBigEndian(l_.data + at + i * 2, 2)));
-            }
-            return QVariant(text);
-        }
-        case 0x7: {
-            quint64 length = 0;
-            if (!lengthAt(at, low, length) || !fits(at, length)) {
-                return {};
-            }
-            return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(l_.data + at), qsizetype(length)));
-        }
-        case 0x8:
-            if (!fits(at, quint64(low) + 1)) {
-                return {};
-            }
-            return QVariant::fromValue(PropertyListUID(readBigEndian(l_.data + at, low + 1)));
-        case 0xA:
-        case 0xC: {
-            quint64 count = 0;
-            if (!lengthAt(at, low, count) || count > l_.size || !fits(at, count * quint64(l_.refSize))) {
-                return {};
-            }
-            QVariantList list;
-            list.reserve(qsizetype(count));
-            for (quint64 i = 0; i < count; ++i) {
-                QVariant item = object(refAt(at, i), depth + 1);
-                if (!item.isValid()) {
-                    return {};
-                }
-                list.append(item);
-            }
-            return QVariant(list);
-        }
-        case 0xD: {
-            quint64 count = 0;
-            if (!lengthAt(at, low, count) || count > l_.size || !fits(at, count * 2 * quint64(l_.refSize))) {
-                return {};
-            }
-            QVariantMap map;
-            for (quint64 i = 0; i < count; ++i) {
-                const QVariant key = object(refAt(at, i), depth + 1);
-                if (key.metaType().id() != QMetaType::QString) {
-                    return {};
-                }
-                QVariant item = object(refAt(at, count + i), depth + 1);
-                if (!item.isValid()) {
-                    return {};
-                }
-                map.insert(key.toString(), item);
-            }
-            return QVariant(map);
-        }
-        default:
-            return {};
-        }
+        return offset;
     }
 
-private:
+    std::optional<ObjectHeader> header(quint64 offset) const
+    {
+        ObjectHeader h;
+        const uchar marker = l_.data[offset];
+        h.type = marker >> 4;
+        h.low = marker & 0x0F;
+        h.at = offset + 1;
+        switch (h.type) {
+        case 0x4:
+        case 0x5:
+        case 0x7:
+            if (!lengthAt(h.at, h.low, h.count) || !fits(h.at, h.count)) {
+                return std::nullopt;
+            }
+            break;
+        case 0x6:
+            if (!lengthAt(h.at, h.low, h.count) || h.count > l_.size || !fits(h.at, h.count * 2)) {
+                return std::nullopt;
+            }
+            break;
+        case 0xA:
+        case 0xC:
+        case 0xD:
+            if (!lengthAt(h.at, h.low, h.count) || h.count > l_.size) {
+                return std::nullopt;
+            }
+            h.refs = h.type == 0xD ? h.count * 2 : h.count;
+            if (!fits(h.at, h.refs * quint64(l_.refSize))) {
+                return std::nullopt;
+            }
+            break;
+        default:
+            break;
+        }
+        return h;
+    }
+
+    quint64 refAt(const ObjectHeader& h, quint64 i) const
+    {
+        return readBigEndian(l_.data + h.at + i * quint64(l_.refSize), l_.refSize);
+    }
+
     bool fits(quint64 at, quint64 length) const { return at <= l_.table && length <= l_.table - at; }
 
-    quint64 refAt(quint64 at, quint64 i) const
-    {
-        return readBigEndian(l_.data + at + i * quint64(l_.refSize), l_.refSize);
-    }
-
-    // Integers of 1, 2 and 4 bytes are unsigned, of 8 bytes signed; 16 bytes hold an unsigned value above the
-    // signed range (the low 64 bits count, as on the platform).
-    QVariant integerAt(quint64 at, int exponent) const
-    {
-        if (exponent > 4) {
-            return {};
-        }
-        const int width = 1 << exponent;
-        if (!fits(at, quint64(width))) {
-            return {};
-        }
-        if (width == 16) {
-            const quint64 high = readBigEndian(l_.data + at, 8);
-            const quint64 low = readBigEndian(l_.data + at + 8, 8);
-            if (high == 0 && low > quint64(std::numeric_limits<qint64>::max())) {
-                return QVariant::fromValue(low);
-            }
-            return QVariant::fromValue(qint64(low));
-        }
-        const quint64 value = readBigEndian(l_.data + at, width);
-        return QVariant::fromValue(qint64(value));
-    }
-
+private:
     // The count of a string, data or collection: in the marker's low nibble, or in the integer after it.
     bool lengthAt(quint64& at, int low, quint64& length) const
     {
@@ -415,13 +291,249 @@ private:
     const BinaryLayout& l_;
 };
 
+// What reading the tree in full would cost: nodes and decoded bytes, a shared object counted each time it
+// is reached, so that whatever walks the result later stays within the budget too.
+struct TreeCost {
+    quint64 nodes = 0;
+    quint64 bytes = 0;
+    int height = 0;
+};
+
+constexpr quint64 saturatingAdd(quint64 a, quint64 b)
+{
+    return a > std::numeric_limits<quint64>::max() - b ? std::numeric_limits<quint64>::max() : a + b;
+}
+
+// The decoded size an object takes itself: text in UTF-16, data as it is, an entry of a collection as one
+// QVariant.
+quint64 ownBytes(const ObjectHeader& h)
+{
+    switch (h.type) {
+    case 0x4:
+        return h.count;
+    case 0x5:
+    case 0x6:
+    case 0x7:
+        return h.count * 2;
+    default:
+        return quint64(sizeof(QVariant)) * (1 + h.refs);
+    }
+}
+
+// Measures the object graph before anything is built, without recursion, each object once (by offset, since
+// two table entries may point at one object): a file standing for a vast shared tree, or a cycle, is turned
+// away at a cost in proportion to the file.
+bool binaryShapeIsSafe(const BinaryObjects& objects, quint64 nodeLimit, quint64 byteBudget)
+{
+    struct Frame {
+        quint64 offset;
+        ObjectHeader header;
+        quint64 next = 0;
+        TreeCost cost;
+    };
+    // By offset: the finished cost, or none while the object is on the path (a reference to it is a cycle).
+    std::unordered_map<quint64, std::optional<TreeCost>> measured;
+    std::vector<Frame> path;
+    const auto enter = [&](quint64 index) {
+        const auto offset = objects.offsetOf(index);
+        const auto header = offset ? objects.header(*offset) : std::nullopt;
+        if (!header || path.size() > quint64(maximumDepth)) {
+            return false;
+        }
+        measured.emplace(*offset, std::nullopt);
+        path.push_back(Frame { *offset, *header, 0, TreeCost { 1, ownBytes(*header), 0 } });
+        return true;
+    };
+    if (!enter(objects.layout().top)) {
+        return false;
+    }
+    while (!path.empty()) {
+        Frame& frame = path.back();
+        if (frame.next < frame.header.refs) {
+            const quint64 index = objects.refAt(frame.header, frame.next++);
+            const auto offset = objects.offsetOf(index);
+            if (!offset) {
+                return false;
+            }
+            if (const auto found = measured.find(*offset); found != measured.end()) {
+                if (!found->second) {
+                    return false; // an object that contains itself
+                }
+                frame.cost.nodes = saturatingAdd(frame.cost.nodes, found->second->nodes);
+                frame.cost.bytes = saturatingAdd(frame.cost.bytes, found->second->bytes);
+                frame.cost.height = std::max(frame.cost.height, found->second->height);
+            } else if (!enter(index)) {
+                return false;
+            }
+            continue;
+        }
+        TreeCost cost = frame.cost;
+        cost.height += 1;
+        if (cost.nodes > nodeLimit || cost.bytes > byteBudget) {
+            return false;
+        }
+        measured[frame.offset] = cost;
+        path.pop_back();
+        if (!path.empty()) {
+            TreeCost& parent = path.back().cost;
+            parent.nodes = saturatingAdd(parent.nodes, cost.nodes);
+            parent.bytes = saturatingAdd(parent.bytes, cost.bytes);
+            parent.height = std::max(parent.height, cost.height);
+        }
+    }
+    return true;
+}
+
+// Decodes each object once and hands out the same (implicitly shared) value wherever it is referenced.
+class BinaryReader {
+public:
+    explicit BinaryReader(const BinaryObjects& objects)
+        : o_(objects)
+        , l_(objects.layout())
+    {
+    }
+
+    QVariant object(quint64 index, int depth)
+    {
+        const auto offset = o_.offsetOf(index);
+        if (depth > maximumDepth || !offset) {
+            return {};
+        }
+        if (const auto found = decoded_.find(*offset); found != decoded_.end()) {
+            return found->second;
+        }
+        QVariant value = decode(*offset, depth);
+        decoded_.emplace(*offset, value);
+        return value;
+    }
+
+private:
+    QVariant decode(quint64 offset, int depth)
+    {
+        const auto h = o_.header(offset);
+        if (!h) {
+            return {};
+        }
+        const uchar marker = l_.data[offset];
+        const quint64 at = h->at;
+        const auto text = [&] { return reinterpret_cast<const char*>(l_.data + at); };
+        switch (h->type) {
+        case 0x0:
+            if (marker == 0x08 || marker == 0x09) {
+                return QVariant(marker == 0x09);
+            }
+            return {}; // null and fill hold no value a property list keeps
+        case 0x1:
+            return integerAt(at, h->low);
+        case 0x2:
+            if (h->low == 2 && o_.fits(at, 4)) {
+                return QVariant(double(std::bit_cast<float>(quint32(readBigEndian(l_.data + at, 4)))));
+            }
+            if (h->low == 3 && o_.fits(at, 8)) {
+                return QVariant(readDouble(l_.data + at));
+            }
+            return {};
+        case 0x3:
+            if (marker == 0x33 && o_.fits(at, 8)) {
+                return PropertyListDate::value(readDouble(l_.data + at));
+            }
+            return {};
+        case 0x4:
+            return QVariant(QByteArray(text(), qsizetype(h->count)));
+        case 0x5:
+            return QVariant(QString::fromLatin1(text(), qsizetype(h->count)));
+        case 0x6: {
+            QString value(qsizetype(h->count), Qt::Uninitialized);
+            for (quint64 i = 0; i < h->count; ++i) {
+                value[qsizetype(i)] = QChar(char16_t(readBigEndian(l_.data + at + i * 2, 2)));
+            }
+            return QVariant(value);
+        }
+        case 0x7:
+            return QVariant(QString::fromUtf8(text(), qsizetype(h->count)));
+        case 0x8:
+            if (!o_.fits(at, quint64(h->low) + 1)) {
+                return {};
+            }
+            return QVariant::fromValue(PropertyListUID(readBigEndian(l_.data + at, h->low + 1)));
+        case 0xA:
+        case 0xC: {
+            QVariantList list;
+            list.reserve(qsizetype(h->count));
+            for (quint64 i = 0; i < h->count; ++i) {
+                QVariant item = object(o_.refAt(*h, i), depth + 1);
+                if (!item.isValid()) {
+                    return {};
+                }
+                list.append(item);
+            }
+            return QVariant(list);
+        }
+        case 0xD: {
+            QVariantMap map;
+            for (quint64 i = 0; i < h->count; ++i) {
+                const QVariant key = object(o_.refAt(*h, i), depth + 1);
+                if (key.metaType().id() != QMetaType::QString) {
+                    return {};
+                }
+                QVariant item = object(o_.refAt(*h, h->count + i), depth + 1);
+                if (!item.isValid()) {
+                    return {};
+                }
+                map.insert(key.toString(), item);
+            }
+            return QVariant(map);
+        }
+        default:
+            return {};
+        }
+    }
+
+    // Integers of 1, 2 and 4 bytes are unsigned, of 8 bytes signed; 16 bytes hold an unsigned value above the
+    // signed range (the low 64 bits count, as on the platform).
+    QVariant integerAt(quint64 at, int exponent) const
+    {
+        if (exponent > 4) {
+            return {};
+        }
+        const int width = 1 << exponent;
+        if (!o_.fits(at, quint64(width))) {
+            return {};
+        }
+        if (width == 16) {
+            const quint64 high = readBigEndian(l_.data + at, 8);
+            const quint64 low = readBigEndian(l_.data + at + 8, 8);
+            if (high == 0 && low > quint64(std::numeric_limits<qint64>::max())) {
+                return QVariant::fromValue(low);
+            }
+            return QVariant::fromValue(qint64(low));
+        }
+        const quint64 value = readBigEndian(l_.data + at, width);
+        return QVariant::fromValue(qint64(value));
+    }
+
+    const BinaryObjects& o_;
+    const BinaryLayout& l_;
+    std::unordered_map<quint64, QVariant> decoded_;
+};
+
+// A read may take a small multiple of its input, and no more, however its objects are shared.
+quint64 decodedByteBudget(quint64 inputSize)
+{
+    return 16 * inputSize + 4 * 1024 * 1024;
+}
+
 QVariant parseBinary(const QByteArray& bytes, quint64 nodeLimit)
 {
     const auto layout = binaryLayout(bytes);
-    if (!layout || !binaryShapeIsSafe(*layout, nodeLimit)) {
+    if (!layout) {
         return {};
     }
-    BinaryReader reader(*layout);
+    const BinaryObjects objects(*layout);
+    if (!binaryShapeIsSafe(objects, nodeLimit, decodedByteBudget(layout->size))) {
+        return {};
+    }
+    BinaryReader reader(objects);
     return reader.object(layout->top, 0);
 }
 
@@ -812,9 +924,16 @@ std::optional<double> realFromText(const QString& raw)
     if (bare == QLatin1String("nan")) {
         return std::numeric_limits<double>::quiet_NaN();
     }
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    static const QRegularExpression decimal(
+        QStringLiteral("\\A[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:e[+-]?[0-9]+)?\\z"));
+    if (!decimal.match(text).hasMatch()) {
+        return std::nullopt;
+    }
+    // As the platform's readers do: past the range a real is an infinity, below it zero (or the nearest
+    // subnormal), never a refusal. The C locale, whatever the process's numeric locale says.
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const QByteArray latin = text.toLatin1();
+    return ::strtod_l(latin.constData(), nullptr, c);
 }
 
 // "2001-01-01T00:00:00Z", where everything after the year may be left off from the end.
@@ -840,14 +959,22 @@ std::optional<QDateTime> dateFromText(const QString& raw)
 
 class XmlReader {
 public:
-    explicit XmlReader(const QByteArray& bytes)
+    XmlReader(const QByteArray& bytes, quint64 nodeLimit)
         : xml_(bytes)
+        , nodesLeft_(nodeLimit)
     {
     }
 
     QVariant read()
     {
-        if (!nextElement() || xml_.name() != QLatin1String("plist")) {
+        // The standard document type names the external one and declares nothing; anything declared here
+        // is refused before the first reference to it could be expanded.
+        while (!xml_.atEnd() && xml_.readNext() != QXmlStreamReader::StartElement) {
+            if (xml_.tokenType() == QXmlStreamReader::DTD && !XmlInputRules::admitsDocumentType(xml_)) {
+                return {};
+            }
+        }
+        if (xml_.tokenType() != QXmlStreamReader::StartElement || xml_.name() != QLatin1String("plist")) {
             return {};
         }
         if (!nextElement()) {
@@ -874,16 +1001,19 @@ private:
     // Reads the value whose start element is current.
     QVariant valueHere(int depth)
     {
-        if (depth > maximumDepth) {
+        if (depth > maximumDepth || nodesLeft_ == 0) {
             return {};
         }
+        --nodesLeft_;
         const QStringView name = xml_.name();
         if (name == QLatin1String("dict")) {
             QVariantMap map;
             while (nextElement()) {
-                if (xml_.name() != QLatin1String("key")) {
+                // A key is a node, as in the binary form.
+                if (xml_.name() != QLatin1String("key") || nodesLeft_ == 0) {
                     return {};
                 }
+                --nodesLeft_;
                 const QString key = xml_.readElementText();
                 if (xml_.hasError() || !nextElement()) {
                     return {};
@@ -941,6 +1071,7 @@ private:
     }
 
     QXmlStreamReader xml_;
+    quint64 nodesLeft_;
 };
 
 // Reads a regular file without ever blocking: FIFOs and devices are refused before and after opening.
@@ -1010,17 +1141,23 @@ bool writeAll(int fd, const char* data, size_t size)
 
 QVariant PropertyList::parse(const QByteArray& bytes)
 {
+    return parse(bytes, maximumNodes);
+}
+
+QVariant PropertyList::parse(const QByteArray& bytes, quint64 nodeLimit)
+{
     if (bytes.isEmpty() || bytes.size() > maximumFileSize) {
         return {};
     }
+    nodeLimit = std::min(nodeLimit, maximumNodes);
     if (bytes.startsWith("bplist")) {
-        return parseBinary(bytes, maximumNodes);
+        return platform::parseBinary(bytes, nodeLimit);
     }
     // The XML reader wants to see a plist element; anything else is not ours to guess at.
-    if (!bytes.contains("<plist")) {
+    if (!bytes.contains("<plist") || !XmlInputRules::admits(bytes)) {
         return {};
     }
-    return XmlReader(bytes).read();
+    return XmlReader(bytes, nodeLimit).read();
 }
 
 QVariant PropertyList::parseBinary(const QByteArray& bytes, quint64 nodeLimit)
@@ -1047,8 +1184,13 @@ QVariant PropertyList::normalize(const QVariant& value)
 
 QVariant PropertyList::read(const QString& path)
 {
+    return read(path, maximumNodes);
+}
+
+QVariant PropertyList::read(const QString& path, quint64 nodeLimit)
+{
     const auto bytes = readRegularFile(path);
-    return bytes ? parse(*bytes) : QVariant();
+    return bytes ? parse(*bytes, nodeLimit) : QVariant();
 }
 
 bool PropertyList::write(const QString& path, const QVariant& value, Format format, bool privateToUser)

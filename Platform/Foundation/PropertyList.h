@@ -16,12 +16,21 @@ class PropertyList {
 public:
     enum class Format { Xml, Binary };
     static constexpr qint64 maximumFileSize = 16 * 1024 * 1024;
+    // A binary list may share objects, so a small file can stand for a huge tree: the tree's nodes are
+    // counted as a walk of it would meet them (a shared object each time it is reached) and its decoded bytes
+    // likewise, against a budget of a small multiple of the file. Each shared object is decoded once.
+    static constexpr quint64 maximumNodes = 4'000'000;
 
     static QVariant read(const QString& path);
+    // Refused when the tree holds more than nodeLimit nodes (at most maximumNodes).
+    static QVariant read(const QString& path, quint64 nodeLimit);
     // The value in the types that reading it back gives (integers as qint64, string lists as QVariantList,
     // hashes as QVariantMap); an invalid QVariant when it cannot be stored in a property list.
     static QVariant normalize(const QVariant& value);
+    // An XML list that declares anything in its document type, or whose elements carry more than a few
+    // attributes, is refused before it is parsed.
     static QVariant parse(const QByteArray& bytes);
+    static QVariant parse(const QByteArray& bytes, quint64 nodeLimit);
     // A binary list only, refused when its tree holds more than nodeLimit nodes (a shared object counts each
     // time it is reached).
     static QVariant parseBinary(const QByteArray& bytes, quint64 nodeLimit);

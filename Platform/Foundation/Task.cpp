@@ -2,10 +2,12 @@
 
 #include "Platform/Foundation/ToolPaths.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <algorithm>
 #include <signal.h>
 
 namespace platform {
@@ -159,6 +161,16 @@ void Task::waitUntilExit()
         if (!process_->waitForFinished(-1))
             break;
     }
+}
+
+bool Task::waitUntilExit(double seconds)
+{
+    const QDeadlineTimer deadline(qint64(std::max(0.0, seconds) * 1000.0));
+    while (isRunning() && !deadline.hasExpired()) {
+        if (!process_->waitForFinished(int(std::max<qint64>(1, deadline.remainingTime()))) && !deadline.hasExpired())
+            break;
+    }
+    return !isRunning();
 }
 
 int Task::terminationStatus() const

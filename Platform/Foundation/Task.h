@@ -63,6 +63,8 @@ public:
     void interrupt();
     // Blocks until the program has ended, reading its pipes meanwhile. Returns at once when it never ran.
     void waitUntilExit();
+    // The same, for at most the given time; false when the program still runs then.
+    bool waitUntilExit(double seconds);
 
     // After the end: the exit status, or the number of the signal that ended the program.
     int terminationStatus() const;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 namespace platform {
 
@@ -28,6 +29,7 @@ struct Transfer {
     int redirects = 0;
     bool overLimit = false;
     bool pastDeadline = false;
+    bool badFraming = false;
     QTimer* deadline = nullptr;
 };
 
@@ -82,6 +84,29 @@ qint64 platformCode(QNetworkReply::NetworkError error)
     default:
         return URLErrorCode::Unknown;
     }
+}
+
+// The length a reply states, when it states one: every Content-Length header (Qt joins repeated ones with ", ")
+// must be the same plain decimal within range. False when the framing cannot be trusted.
+bool statedLengthIsSound(const QNetworkReply& reply)
+{
+    if (!reply.hasRawHeader("Content-Length")) {
+        return true;
+    }
+    std::optional<QByteArray> first;
+    for (const QByteArray& part : reply.rawHeader("Content-Length").split(',')) {
+        const QByteArray digits = part.trimmed();
+        bool ok = !digits.isEmpty()
+            && std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c >= '0' && c <= '9'; });
+        if (ok) {
+            digits.toLongLong(&ok);
+        }
+        if (!ok || (first && *first != digits)) {
+            return false;
+        }
+        first = digits;
+    }
+    return true;
 }
 
 std::mutex& sharedMutex()
@@ -217,13 +242,19 @@ void URLSession::Loader::send(
         reply->abort();
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer, limit, failOverLimit] {
+        if (!reply->isFinished() && !statedLengthIsSound(*reply)) {
+            transfer->badFraming = true;
+            reply->abort();
+            return;
+        }
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (limit > 0 && !reply->isFinished() && length.isValid() && length.toLongLong() > limit) {
             failOverLimit();
         }
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer, limit, failOverLimit] {
-        if (reply->isFinished() || transfer->overLimit || transfer->pastDeadline || !reply->isOpen()) {
+        if (reply->isFinished() || transfer->overLimit || transfer->pastDeadline || transfer->badFraming
+            || !reply->isOpen()) {
             return;
         }
         transfer->body += reply->readAll();
@@ -238,9 +269,13 @@ void URLSession::Loader::send(
         };
         // Replies cut short by the session's end count as cancelled.
         const bool cancelled = task->cancelled_ || isClosing();
-        if (!transfer->overLimit && !transfer->pastDeadline && !cancelled && reply->isOpen()) {
+        if (!transfer->overLimit && !transfer->pastDeadline && !transfer->badFraming && !cancelled && reply->isOpen()) {
             transfer->body += reply->readAll();
             transfer->overLimit = limit > 0 && transfer->body.size() > limit;
+        }
+        if (transfer->badFraming) {
+            fail(URLErrorCode::BadServerResponse, QStringLiteral("bad server response"));
+            return;
         }
         if (transfer->overLimit) {
             fail(URLErrorCode::DataLengthExceedsMaximum, QStringLiteral("resource exceeds maximum size"));
@@ -256,8 +291,15 @@ void URLSession::Loader::send(
         }
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int code = status.isValid() ? status.toInt() : 0;
+        if (status.isValid() && !statedLengthIsSound(*reply)) {
+            fail(URLErrorCode::BadServerResponse, QStringLiteral("bad server response"));
+            return;
+        }
+        // A redirect without a target is handed over as the answer, body and all, as the platform does.
         const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
-        if (code >= 300 && code < 400 && target.isValid() && reply->error() == QNetworkReply::NoError) {
+        const bool hasTarget
+            = target.isValid() && !target.toUrl().isEmpty() && !reply->rawHeader("Location").trimmed().isEmpty();
+        if (code >= 300 && code < 400 && hasTarget && reply->error() == QNetworkReply::NoError) {
             const QUrl next = reply->url().resolved(target.toUrl());
             if (next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
                 fail(URLErrorCode::AppTransportSecurityRequiresSecureConnection,

@@ -113,6 +113,54 @@ std::optional<QByteArray> fileDigest(const QByteArray& path)
     return hash.result();
 }
 
+// The manifest lists one line per item of the bundle; the CMS part holds a few certificates.
+constexpr qint64 maximumManifestBytes = 16 * 1024 * 1024;
+constexpr qint64 maximumSignatureBytes = 1024 * 1024;
+
+enum class Stored { Read, Absent, Refused };
+
+// A file of the signature folder, looked at before it is opened: a regular file within the cap, opened without
+// following a link or waiting on a pipe, and read to no more than the cap even when it grows meanwhile.
+Stored readStoredFile(const QString& path, qint64 cap, QByteArray& bytes)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat before { };
+    if (::lstat(native.constData(), &before) != 0) {
+        return errno == ENOENT ? Stored::Absent : Stored::Refused;
+    }
+    if (!S_ISREG(before.st_mode) || before.st_size > cap) {
+        return Stored::Refused;
+    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return Stored::Refused;
+    }
+    struct stat opened { };
+    bool ok = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == before.st_dev
+        && opened.st_ino == before.st_ino && opened.st_size <= cap;
+    bytes.clear();
+    if (ok) {
+        bytes.resize(qsizetype(opened.st_size) + 1);
+        qsizetype total = 0;
+        while (ok && total < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            ok = n >= 0;
+            if (n <= 0) {
+                break;
+            }
+            total += n;
+        }
+        // Grown past what fstat said: not the file that was checked.
+        ok = ok && total <= opened.st_size;
+        bytes.truncate(total);
+    }
+    ::close(fd);
+    return ok ? Stored::Read : Stored::Refused;
+}
+
 std::optional<QStringList> folderEntries(const QByteArray& path)
 {
     DIR* folder = ::opendir(path.constData());
@@ -332,16 +380,22 @@ BundleSignature::Details BundleSignature::verify() const
         details.executable = path_ + QStringLiteral("/Contents/MacOS/") + executableName;
     }
 
-    QFile stored(signatureFolder() + u'/' + manifestName);
-    if (!stored.open(QIODevice::ReadOnly)) {
+    QByteArray content;
+    switch (readStoredFile(signatureFolder() + u'/' + manifestName, maximumManifestBytes, content)) {
+    case Stored::Absent:
         details.status = Status::NotSigned;
         return details;
+    case Stored::Refused:
+        details.status = Status::ResourcesModified;
+        return details;
+    case Stored::Read:
+        break;
     }
-    const QByteArray content = stored.readAll();
     details.manifestDigest = platform::SHA256::hash(content);
 
-    QFile signatureFile(signatureFolder() + u'/' + signatureName);
-    details.adhoc = !signatureFile.exists();
+    QByteArray der;
+    const Stored signature = readStoredFile(signatureFolder() + u'/' + signatureName, maximumSignatureBytes, der);
+    details.adhoc = signature == Stored::Absent;
     // Nothing but the manifest and its signature: anything else there would be unsealed.
     if (!signatureFolderHoldsOnly(
             details.adhoc ? QStringList { manifestName } : QStringList { manifestName, signatureName })) {
@@ -349,11 +403,10 @@ BundleSignature::Details BundleSignature::verify() const
         return details;
     }
     if (!details.adhoc) {
-        if (!signatureFile.open(QIODevice::ReadOnly)) {
+        if (signature != Stored::Read) {
             details.status = Status::SignatureInvalid;
             return details;
         }
-        const QByteArray der = signatureFile.readAll();
         details.signatureSize = der.size();
         Bio derIn = memoryBio(der);
         Cms cms(d2i_CMS_bio(derIn.get(), nullptr));

@@ -254,6 +254,23 @@ TEST_F(AppEnvironmentTest, AMissingToolGivesOtherWithBothLines)
     EXPECT_EQ(logged().size(), 2);
 }
 
+// A signing tool that never answers is stopped at the time limit: a failed check, one error line and no
+// closing line. The wait is the limit given, a few tenths of a second.
+TEST_F(AppEnvironmentTest, ASigningToolThatNeverEndsIsAFailedCheck)
+{
+    const QString stalled = root + "/stalled-codesign";
+    QFile script(stalled);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/zsh\nprint -n 'Authority=Apple Development'\nexec sleep 600\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    platform::ToolPaths::shared().setOverride("/usr/bin/codesign", stalled);
+    EXPECT_EQ(AppEnvironment::detect(bundle("Stalled"), 0.3), AppEnvironment::other);
+    const QStringList lines = logged();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith("Get AppRunningEnvironment error: "));
+}
+
 TEST_F(AppEnvironmentTest, ConcurrentFirstUseRunsTheToolOnce)
 {
     const QString path = bundle("Once");

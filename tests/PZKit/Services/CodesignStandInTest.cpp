@@ -184,4 +184,44 @@ TEST_F(CodesignStandInTest, EveryUnsealedChangeIsDetected)
     EXPECT_EQ(codesign({ "-s", "-", piped }).lines, QStringList { piped + ": cannot read every file of the bundle" });
 }
 
+// The signature folder's two files are looked at before they are opened: a pipe, a link to a device or a
+// sparse file of 3 GB in their place ends the check at once (a hang or an abort before), by construction: the
+// stand-in refuses on the kind and size, never reading. A run that hung would end at the fixture's 30 s wait.
+TEST_F(CodesignStandInTest, TheSignatureFilesAreCheckedBeforeTheyAreRead)
+{
+    const auto fifo = [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; };
+    const auto zero = [](const QString& p) { return QFile::link("/dev/zero", p); };
+    const auto sparse = [](const QString& p) {
+        QFile file(p);
+        return file.open(QIODevice::WriteOnly) && file.resize(qint64(3) << 30);
+    };
+    const QString modified = ": a sealed resource is missing or invalid";
+    const QString invalid = ": invalid signature (code or signature have been modified)";
+    const struct {
+        const char* what;
+        const char* file;
+        std::function<bool(const QString&)> make;
+        QString line;
+    } cases[] = {
+        { "a pipe for the manifest", "CodeResources", fifo, modified },
+        { "a link to /dev/zero for the manifest", "CodeResources", zero, modified },
+        { "a sparse 3 GB manifest", "CodeResources", sparse, modified },
+        { "a pipe for the signature", "CodeSignature", fifo, modified },
+        { "a link to /dev/zero for the signature", "CodeSignature", zero, modified },
+        { "a sparse 3 GB signature", "CodeSignature", sparse, invalid },
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = bundle(QString("Hostile%1").arg(index++));
+        ASSERT_TRUE(sign(path, developerID()));
+        const QString target = path + "/Contents/_CodeSignature/" + c.file;
+        ASSERT_TRUE(QFile::remove(target));
+        ASSERT_TRUE(c.make(target));
+        const Run run = codesign({ "-v", path });
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.lines.join('\n').toStdString(), (path + c.line).toStdString());
+    }
+}
+
 } // namespace

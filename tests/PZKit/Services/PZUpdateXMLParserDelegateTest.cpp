@@ -1,5 +1,7 @@
 #include "PZKit/Services/PZUpdateXMLParserDelegate.h"
 
+#include "Platform/Foundation/HostileInputs.h"
+
 #include <gtest/gtest.h>
 
 using pz::PZUpdateXMLModel;
@@ -117,6 +119,60 @@ TEST(PZUpdateXMLParserDelegateTest, AnyDocumentTypeDeclarationIsAParseError)
     PZUpdateXMLParserDelegate plain;
     EXPECT_TRUE(plain.parse("<Update><BundleId>a.b</BundleId></Update>"));
     EXPECT_EQ(plain.update()->BundleId, "a.b");
+}
+
+// Feeds a server could send, each within the 1 MiB the download takes: refused before the stream reader runs
+// where it would cost more than the feed's size (the stream reader compares every attribute of an element with
+// each earlier one: 100,000 took 83 s), read in one pass otherwise. Times are in bench/ReaderBudgetBench.
+TEST(PZUpdateXMLParserDelegateTest, FeedsCostInProportionToTheirSize)
+{
+    const struct {
+        const char* what;
+        QByteArray feed;
+        bool reads;
+    } cases[] = {
+        { "20,000 attributes", hostile::attributesFeed(20000), false },
+        { "100,000 attributes in 1 MiB", hostile::attributesFeed(100000), false },
+        { "attributes in UTF-16", hostile::utf16(hostile::attributesFeed(20000)), false },
+        { "an entity declared in 1 MiB", amplifyingFeed(1 << 20), false },
+        { "8,000 elements deep, each declaring 8 namespaces", hostile::nestedNamespacesFeed(8000, 8), false },
+        { "500 elements deep", hostile::nestedNamespacesFeed(500, 2), true },
+        { "two attributes", hostile::attributesFeed(2), true },
+        { "1 MiB of text pieces", hostile::piecesFeed((1 << 20) / 8 - 16), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LE(c.feed.size(), 1 << 20);
+        PZUpdateXMLParserDelegate delegate;
+        EXPECT_EQ(delegate.parse(c.feed), c.reads);
+        EXPECT_EQ(delegate.update().has_value(), c.reads);
+    }
+    PZUpdateXMLParserDelegate pieces;
+    ASSERT_TRUE(pieces.parse(hostile::piecesFeed(1000)));
+    EXPECT_EQ(pieces.update()->Name, QString(1000, u'n'));
+}
+
+// A field takes its text once, when its element ends (or another begins), not at every piece.
+TEST(PZUpdateXMLParserDelegateTest, AFieldTakesItsTextWhenItsElementEnds)
+{
+    PZUpdateXMLParserDelegate delegate;
+    delegate.parserDidStartElement("MiniVersion");
+    delegate.parserFoundCharacters("1.");
+    delegate.parserFoundCharacters("5");
+    EXPECT_FALSE(delegate.update()->MiniVersion.has_value());
+    delegate.parserDidEndElement("MiniVersion");
+    EXPECT_EQ(delegate.update()->MiniVersion, "1.5");
+
+    delegate.parserDidStartElement("ForceUpdateToTheLatest");
+    delegate.parserFoundCharacters("fal");
+    delegate.parserFoundCharacters("se");
+    delegate.parserDidEndElement("ForceUpdateToTheLatest");
+    EXPECT_EQ(delegate.update()->ForceUpdateToTheLatest, false);
+
+    // Text before a nested element belongs to the outer one; an element without text leaves its field alone.
+    ASSERT_TRUE(delegate.parse("<Update><BundleId>a.b<x/>c</BundleId><Name></Name></Update>"));
+    EXPECT_EQ(delegate.update()->BundleId, "a.b");
+    EXPECT_FALSE(delegate.update()->Name.has_value());
 }
 
 } // namespace

@@ -97,6 +97,24 @@ TEST_F(URLBookmarksTest, RenamedWithinItsFolderOrReplacedIsStale)
     EXPECT_EQ(FileURL::path(*resolved), root + "/renamed/file.txt");
 }
 
+// Replaced by an item of another kind: a file where the folder was, or a folder where the file was, is not
+// what the bookmark was made for.
+TEST_F(URLBookmarksTest, AnItemOfAnotherKindInItsPlaceIsNotIt)
+{
+    const QByteArray folder = make("folder/inner");
+    const QByteArray file = make("folder/file.txt");
+    ASSERT_TRUE(QDir(root).rmdir("folder/inner"));
+    touch("folder/inner");
+    ASSERT_TRUE(QFile::remove(root + "/folder/file.txt"));
+    ASSERT_TRUE(QDir(root).mkdir("folder/file.txt"));
+    for (const QByteArray& data : { folder, file }) {
+        bool stale = false;
+        Error error;
+        EXPECT_FALSE(resolve(data, &stale, &error));
+        EXPECT_EQ(error.code(), CocoaError::fileNoSuchFile);
+    }
+}
+
 TEST_F(URLBookmarksTest, MissingItemsAndForeignOrAlteredData)
 {
     Error error;

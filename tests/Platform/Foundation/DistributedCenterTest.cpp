@@ -239,6 +239,45 @@ TEST_F(DistributedCenterTest, ADeepPayloadArrivesCutToWhatTheCenterCanPostAgain)
     QDBusConnection::disconnectFromBus(QStringLiteral("deep-peer"));
 }
 
+// A payload larger than any notification of ours needs arrives without its user information, as one that is
+// no dictionary: what converting it may take is bounded whatever a process of the same user posts. Memory by
+// construction: the conversion stops once the payload's texts and bytes pass the bound.
+TEST_F(DistributedCenterTest, APayloadPastTheBoundArrivesWithout)
+{
+    auto& center = DistributedCenter::shared();
+    std::vector<DistributedNotification> got;
+    const auto id
+        = center.addObserver("test.large.Payload", [&](const DistributedNotification& n) { got.push_back(n); });
+    const std::shared_ptr<void> removal(nullptr, [&](void*) { center.removeObserver(id); });
+    QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("large-peer"));
+    ASSERT_TRUE(peer.isConnected());
+    const struct {
+        const char* what;
+        QVariantMap sent;
+        bool arrives;
+    } cases[] = {
+        { "one text of 3 M characters", { { "t", QString(3 << 20, u'x') } }, false },
+        { "bytes of 5 MiB", { { "b", QByteArray(5 << 20, 'b') } }, false },
+        { "a list of 200,000 small texts", { { "l", QVariantList(200000, QStringLiteral("abc")) } }, false },
+        { "a text of 64 KiB", { { "t", QString(32 << 10, u'x') } }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        got.clear();
+        QDBusMessage signal
+            = QDBusMessage::createSignal(QStringLiteral("/local/platform/DistributedNotificationCenter"),
+                QStringLiteral("local.platform.DistributedNotificationCenter"), QStringLiteral("Notification"));
+        signal << QStringLiteral("test.large.Payload") << QString() << true << c.sent;
+        ASSERT_TRUE(peer.send(signal));
+        ASSERT_TRUE(pumpUntil([&] { return got.size() == 1; }, 10000));
+        EXPECT_EQ(got[0].userInfo.has_value(), c.arrives);
+        if (c.arrives) {
+            EXPECT_EQ(*got[0].userInfo, c.sent);
+        }
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("large-peer"));
+}
+
 TEST_F(DistributedCenterTest, OwnPostsComeBackLaterOncePerObserver)
 {
     auto& center = DistributedCenter::shared();

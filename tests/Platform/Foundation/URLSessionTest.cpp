@@ -7,7 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <future>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace URLErrorCode = platform::URLErrorCode;
 using platform::URLSession;
@@ -163,6 +171,113 @@ INSTANTIATE_TEST_SUITE_P(Cases, URLSessionFailureTest,
             },
             "/gzip", 0, 60, URLErrorCode::CannotDecodeContentData }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A plain HTTP server on the loopback that answers each connection with the bytes given, as they are, then
+// closes: framing no well-behaved server library would write.
+class RawHttpServer {
+public:
+    explicit RawHttpServer(std::string reply)
+        : reply_(std::move(reply))
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 4) != 0
+            || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            for (;;) {
+                const int client = ::accept(listener_, nullptr, nullptr);
+                if (client < 0) {
+                    return;
+                }
+                char request[4096];
+                std::string seen;
+                while (seen.find("\r\n\r\n") == std::string::npos) {
+                    const ssize_t n = ::read(client, request, sizeof(request));
+                    if (n <= 0) {
+                        break;
+                    }
+                    seen.append(request, size_t(n));
+                }
+                ::send(client, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+                ::shutdown(client, SHUT_RDWR);
+                ::close(client);
+            }
+        });
+    }
+    ~RawHttpServer()
+    {
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path); }
+
+private:
+    std::string reply_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// A reply whose length cannot be trusted is a bad server response, not an answer; a redirect without a target
+// is the answer, body and all, fetched once; framing a server may lawfully send still reads.
+TEST_F(URLSessionTest, FramingThatCannotBeTrustedIsABadServerResponse)
+{
+    const struct {
+        const char* what;
+        std::string reply;
+        qint64 expected;
+        int status;
+    } cases[] = {
+        { "two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 7\r\n\r\nhello",
+            URLErrorCode::BadServerResponse, 0 },
+        { "a length of 2^70", "HTTP/1.1 200 OK\r\nContent-Length: 1180591620717411303424\r\n\r\nhello",
+            URLErrorCode::BadServerResponse, 0 },
+        { "a signed length", "HTTP/1.1 200 OK\r\nContent-Length: +5\r\n\r\nhello", URLErrorCode::BadServerResponse, 0 },
+        { "the same length twice", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nhello", 0, 200 },
+        { "a chunk with an extension",
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;name=value\r\nhello\r\n0\r\n\r\n", 0, 200 },
+        { "a folded header", "HTTP/1.1 200 OK\r\nX-A: one\r\n two\r\nContent-Length: 5\r\n\r\nhello", 0, 200 },
+        { "a length beside chunks",
+            "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 0,
+            200 },
+        { "a body shorter than its length", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nhello",
+            URLErrorCode::NetworkConnectionLost, 0 },
+        { "a redirect without a target", "HTTP/1.1 302 Found\r\nContent-Length: 5\r\n\r\nmoved", 0, 302 },
+        { "a redirect to an empty target", "HTTP/1.1 302 Found\r\nLocation: \r\nContent-Length: 5\r\n\r\nmoved", 0,
+            302 },
+    };
+    URLSession session(trusting(5));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawHttpServer raw(c.reply);
+        const Outcome outcome = fetch(session, raw.url("/framing"));
+        EXPECT_EQ(errorCode(outcome), c.expected);
+        EXPECT_EQ(outcome.response ? outcome.response->statusCode : 0, c.status);
+        EXPECT_EQ(outcome.data.has_value(), c.expected == 0);
+    }
+}
+
+// A redirect that names no target is the answer, with its body, and nothing is fetched again.
+TEST_F(URLSessionTest, ARedirectWithoutATargetIsTheAnswer)
+{
+    server.on("/nowhere", TlsServer::text("moved, but not said where", 302));
+    URLSession session(trusting());
+    const Outcome outcome = fetch(session, server.url("/nowhere"));
+    EXPECT_FALSE(outcome.error.has_value());
+    ASSERT_TRUE(outcome.response.has_value());
+    EXPECT_EQ(outcome.response->statusCode, 302);
+    EXPECT_EQ(outcome.data, "moved, but not said where");
+    EXPECT_EQ(server.targets(), QList<QString> { "/nowhere" });
+}
 
 TEST_F(URLSessionTest, ExactlyTheLimitAndRedirectsToHttpsPass)
 {
