@@ -6,6 +6,7 @@
 
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/Button.h"
+#include "Platform/AppKit/RetiredObjects.h"
 #include "Platform/AppKit/TextField.h"
 #include "Platform/AppKit/View.h"
 #include "Platform/Desktop/URLBookmarks.h"
@@ -84,9 +85,7 @@ PZFileAccess::PZFileAccess()
 PZFileAccess::~PZFileAccess()
 {
     for (const auto& request : requests_) {
-        if (request->accessory) {
-            request->accessory->deleteLater();
-        }
+        platform::RetiredObjects::withApplication().retire(request->accessory);
     }
 }
 
@@ -397,9 +396,8 @@ QWidget* PZFileAccess::makeRootAccessory(const std::shared_ptr<Request>& request
 void PZFileAccess::panelEnded(const std::shared_ptr<Request>& request, platform::ModalResponse response)
 {
     requests_.erase(std::remove(requests_.begin(), requests_.end(), request), requests_.end());
-    if (request->accessory) {
-        request->accessory->deleteLater();
-    }
+    // The panel ends from its own event: its accessory goes on a later turn, or with the application object.
+    platform::RetiredObjects::withApplication().retire(request->accessory);
     // Closed for the root folder: the delayed step carries the request on.
     if (request->closedForRoot || request->finished) {
         return;

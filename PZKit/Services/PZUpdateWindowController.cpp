@@ -1,6 +1,7 @@
 #include "PZKit/Services/PZUpdateWindowController.h"
 
 #include "PZKit/Services/PZUpdateManager.h"
+#include "Platform/AppKit/RetiredObjects.h"
 #include "Platform/AppKit/View.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -48,9 +49,9 @@ void PZUpdateWindowController::showUpdate(const QString& version, const QString&
 
 void PZUpdateWindowController::windowWillClose(const platform::Notification&)
 {
-    // Destroyed once the close, and whatever the button does after it, has returned.
-    QPointer<PZUpdateWindowController> self(this);
-    platform::RunLoop::main().post([self] { delete self.data(); });
+    // Destroyed once the close, and whatever the button does after it, has returned: on a later turn, or with
+    // the application object.
+    platform::RetiredObjects::withApplication().retire(this);
 }
 
 } // namespace pz

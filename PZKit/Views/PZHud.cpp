@@ -50,8 +50,9 @@ PZHud::PZHud()
 
 PZHud::Ref PZHud::make()
 {
-    // Deleted later on the main loop: the last reference may go while one of its own calls runs.
-    Ref hud(new PZHud(), [](PZHud* window) { window->deleteLater(); });
+    // Deleted on a later turn, or with the application object: the last reference may go while one of its own
+    // calls runs.
+    Ref hud(new PZHud(), [](PZHud* window) { platform::RetiredObjects::withApplication().retire(window); });
     if (PZHudConfig::shared().movable) {
         std::weak_ptr<PZHud> weak = hud;
         hud->monitor_ = platform::EventMonitor::addLocalMonitorForEvents(platform::EventMasks::leftMouseDragged,
@@ -149,7 +150,7 @@ PZHud::Ref PZHud::show(platform::View* view, const QString& text, platform::Wind
     if (!host) {
         // Nothing shows it: a view made or handed over for it, and in no other view, goes.
         if (view && !view->superview())
-            view->deleteLater();
+            platform::RetiredObjects::withApplication().retire(view);
         return make();
     }
 
@@ -161,7 +162,7 @@ PZHud::Ref PZHud::show(platform::View* view, const QString& text, platform::Wind
     overlay->setMovable(false);
     overlay->setReleasedWhenClosed(false);
     // A host that goes takes its overlay (and the HUD it shows) with it.
-    QObject::connect(host, &QObject::destroyed, overlay, &QObject::deleteLater);
+    QObject::connect(host, &QObject::destroyed, overlay, [overlay] { platform::RetiredObjects::withApplication().retire(overlay); });
     host->addChildWindow(overlay, platform::Window::OrderingMode::Above);
 
     Ref hud = make();
@@ -241,7 +242,7 @@ void PZHud::hideNow()
         close();
         // The overlay goes, and with it its reference to this HUD.
         overlay->attachments().remove(&overlayHudKey);
-        overlay->deleteLater();
+        platform::RetiredObjects::withApplication().retire(overlay);
     } else {
         close();
     }

@@ -41,13 +41,6 @@ namespace {
         return operations;
     }
 
-    // Hands a view to a new owner without deleting it during an event it may be handling.
-    void discard(QObject* object)
-    {
-        if (object)
-            object->deleteLater();
-    }
-
 } // namespace
 
 void CollectionViewLayout::invalidateLayout()
@@ -68,6 +61,11 @@ CollectionView::~CollectionView()
         NotificationCenter::defaultCenter().removeObserver(clipToken_);
     if (layout_ && layout_->collectionView_ == this)
         layout_->collectionView_ = nullptr;
+    // Pooled views are out of every superview: they go with the view, unless something took them in.
+    for (const auto& pool : std::as_const(reusableViews_))
+        for (const auto& view : pool)
+            if (view && !RetiredObjects::isViewOwned(*view))
+                delete view.data();
 }
 
 void CollectionView::setCollectionViewLayout(std::shared_ptr<CollectionViewLayout> layout)
@@ -159,11 +157,20 @@ void CollectionView::recycleAll()
             continue;
         supplementary.view->removeFromSuperview();
         if (supplementary.identifier.isEmpty())
-            discard(supplementary.view);
+            retired_.retire(supplementary.view);
         else
             reusableViews_[supplementary.identifier].append(supplementary.view);
     }
     supplementaries_.clear();
+}
+
+void CollectionView::poolUnusedSupplementaries()
+{
+    // Made for the data source but not shown: back to the pool, so that they are reused or go with the view.
+    for (const Supplementary& made : madeSupplementaries_)
+        if (made.view && !RetiredObjects::isViewOwned(*made.view) && !reusableViews_[made.identifier].contains(made.view))
+            reusableViews_[made.identifier].append(made.view);
+    madeSupplementaries_.clear();
 }
 
 bool CollectionView::isValidPath(const IndexPath& path) const
@@ -175,7 +182,7 @@ void CollectionView::reloadData()
 {
     recycleAll();
     handedOut_.clear();
-    madeSupplementaries_.clear();
+    poolUnusedSupplementaries();
     counts_.clear();
     const int sections = dataSource_ ? std::max(0, dataSource_->numberOfSections(*this)) : 0;
     for (int section = 0; section < sections; ++section)
@@ -210,7 +217,7 @@ void CollectionView::reloadData()
             }
         }
     }
-    madeSupplementaries_.clear();
+    poolUnusedSupplementaries();
     // Items: only those the prepared rectangle holds, once the layout has sized the view.
     applyLayout();
     setNeedsDisplay(true);
@@ -286,7 +293,7 @@ void CollectionView::tile()
         for (const auto& item : std::as_const(leavingItems_))
             if (item && !shown.contains(item.data())) {
                 item->setParent(nullptr);
-                discard(item);
+                retired_.retire(item);
             }
         leavingItems_.clear();
     }

@@ -14,6 +14,7 @@
 #include "Platform/AppKit/CollectionViewItem.h"
 #include "Platform/AppKit/CollectionViewLayout.h"
 #include "Platform/AppKit/Color.h"
+#include "Platform/AppKit/RetiredObjects.h"
 #include "Platform/AppKit/View.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
@@ -127,6 +128,7 @@ private:
     // Takes one item out of the view: back to the pool when the view made it, else to leave.
     void putAway(CollectionViewItem* item);
     void recycleAll();
+    void poolUnusedSupplementaries();
     bool isValidPath(const IndexPath& path) const;
     void followClipView();
     void applySelectionToItems();
@@ -163,6 +165,8 @@ private:
     QList<Color> backgroundColors_;
     NotificationToken clipToken_;
     bool tiling_ = false;
+    // Views and items let go of: deleted on a later turn, or with the view, unless something took them in.
+    RetiredObjects retired_ { RetiredObjects::viewRule() };
 };
 
 } // namespace platform

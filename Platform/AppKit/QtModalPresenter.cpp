@@ -79,23 +79,13 @@ namespace {
         std::function<void()> gone_;
     };
 
-    // Ended dialogs go on a later turn (they end from their own click), or with the application object.
-    RetiredObjects& endedDialogs()
-    {
-        static RetiredObjects* dialogs = [] {
-            auto* made = new RetiredObjects();
-            qAddPostRoutine([] { endedDialogs().deleteNow(); });
-            return made;
-        }();
-        return *dialogs;
-    }
-
     void retireDialog(QDialog* dialog)
     {
         if (!dialog)
             return;
         dialog->hide();
-        endedDialogs().retire(dialog);
+        // It ends from its own click: it goes on a later turn, or with the application object.
+        RetiredObjects::withApplication().retire(dialog);
     }
 
     struct AlertDialog {

@@ -3,6 +3,7 @@
 #include "Platform/AppKit/View.h"
 #include "Platform/Foundation/RunLoop.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace platform {
@@ -28,16 +29,27 @@ void RetiredObjects::retire(QObject* object)
     if (!object)
         return;
     state_->objects.append(object);
-    if (state_->sweepPosted)
+    if (!state_->sweepPass.expired())
         return;
-    state_->sweepPosted = true;
+    auto pass = std::make_shared<int>(0);
+    state_->sweepPass = pass;
     std::weak_ptr<State> weak = state_;
-    RunLoop::main().post([weak] {
+    RunLoop::main().post([weak, pass] {
         if (auto state = weak.lock()) {
-            state->sweepPosted = false;
+            state->sweepPass.reset();
             sweep(*state);
         }
     });
+}
+
+RetiredObjects& RetiredObjects::withApplication()
+{
+    static RetiredObjects* objects = [] {
+        auto* made = new RetiredObjects();
+        qAddPostRoutine([] { withApplication().deleteNow(); });
+        return made;
+    }();
+    return *objects;
 }
 
 void RetiredObjects::deleteNow() { sweep(*state_); }

@@ -37,11 +37,16 @@ public:
     // Retired views of an owner: each view is deleted unless something took it in.
     static OwnedTest viewRule() { return &isViewOwned; }
 
+    // For what has no owner of its own to go with (a window released when closed, an ended dialog, a HUD): every
+    // object retired here is deleted on a later turn, or with the application object at the latest.
+    static RetiredObjects& withApplication();
+
 private:
     struct State {
         OwnedTest isOwned;
         QList<QPointer<QObject>> objects;
-        bool sweepPosted = false;
+        // Lives as long as the queued sweep: a loop that drops its work lets the next retire ask again.
+        std::weak_ptr<int> sweepPass;
     };
     static void sweep(State& state);
 

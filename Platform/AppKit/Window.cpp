@@ -487,7 +487,8 @@ void Window::close()
         parent_->removeChildWindow(this);
     }
     if (releasedWhenClosed_ && !windowController_) {
-        deleteLater();
+        // Released by its close, but never inside it: callers may still be in this window's calls.
+        RetiredObjects::withApplication().retire(this);
     }
 }
 

@@ -3,8 +3,8 @@
 // The Dock hover coordinator: keeps one ApplicationModel per running application of interest, tests every
 // pointer movement against the Dock, and tells the preview panel when to show an application's windows and
 // when to hide. One instance for the process, made on first use; tests may install their own. Main thread only.
-// Its monitor, debounce and delayed-show closures hold it for good (it lives as long as the process); the
-// handlers it gives the models and the notification centers hold it through QPointer.
+// Its monitor and delayed-show closures hold it raw: its destructor removes the monitor and cancels the shows.
+// The hide debounce, and the handlers it gives the models and the notification centers, hold it through QPointer.
 
 #include "App/AXElementWrapper.h"
 #include "App/DockElementWrapper.h"

@@ -97,11 +97,10 @@ TEST_P(SheetWindowGoesTest, TheSheetEndsWithItsWindow)
         delete window.data();
     } else {
         window->close();
-        // What the main loop does with a window released when closed.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    ASSERT_FALSE(window);
+    // A window released when closed goes on a later turn.
     loop().runUntilIdle();
+    ASSERT_FALSE(window);
 
     EXPECT_EQ(responses, std::vector<ModalResponse> { ModalResponses::cancel }) << "once, as cancelled";
     EXPECT_TRUE(lent) << "the accessory view is the caller's";

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace {
@@ -383,6 +384,22 @@ TEST_F(PZFileAccessTest, TheRootButtonAsksForTheWholeDiskForTheSameRequest)
     EXPECT_FALSE(access->openPanelModel());
     advance(1.0);
     EXPECT_EQ(results.size(), 1u);
+}
+
+// The ended panel's accessory goes on a later turn of the main loop, or with the application object.
+TEST_F(PZFileAccessTest, TheAccessoryOfAnEndedPanelGoesOnTheNextTurn)
+{
+    presenter->setHoldsBegunPanels(true);
+    access->setAllowRootOption(true);
+    access->requestAccess(at("granted"), false, [](bool) {});
+    ASSERT_TRUE(access->openPanelModel());
+    QPointer<QWidget> accessory = access->openPanelModel()->openPanel->accessoryView();
+    ASSERT_TRUE(accessory);
+    presenter->answerPanelsWith({});
+    ASSERT_TRUE(presenter->answerPendingPanel());
+    loop().runUntilIdle();
+    EXPECT_FALSE(access->openPanelModel());
+    EXPECT_FALSE(accessory);
 }
 
 TEST_F(PZFileAccessTest, TheRootButtonIsOfferedOnlyWhenAllowedAndAvailable)

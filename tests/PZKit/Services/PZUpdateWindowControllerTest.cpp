@@ -4,6 +4,7 @@
 #include "PZKit/Services/StoreHosts.h"
 #include "Platform/AppKit/Button.h"
 #include "Platform/AppKit/Font.h"
+#include "Platform/AppKit/RetiredObjects.h"
 #include "Platform/AppKit/Screen.h"
 #include "Platform/AppKit/ScrollView.h"
 #include "Platform/AppKit/TextView.h"
@@ -142,6 +143,20 @@ TEST_F(UpdateWindowTest, SkipClosesThenStoresTheVersion)
     EXPECT_FALSE(window()->isVisible());
     // The controller goes a turn after its window closed.
     loop().runUntilIdle();
+    EXPECT_FALSE(controller);
+}
+
+// The controller deletes itself after its window closed: on a later turn, or with the application object when
+// that turn never comes.
+TEST_F(UpdateWindowTest, TheClosedControllerDoesNotRestOnItsTurnComing)
+{
+    show(QStringLiteral("Notes"));
+    window()->close();
+    // Queued work dropped, as between test cases or at the end of a run.
+    loop().reset();
+    ASSERT_TRUE(controller) << "never inside the close";
+    // What the application object's end does.
+    platform::RetiredObjects::withApplication().deleteNow();
     EXPECT_FALSE(controller);
 }
 

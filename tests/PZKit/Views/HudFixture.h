@@ -56,13 +56,9 @@ protected:
         return host.get();
     }
 
-    // Windows dropped by a hide go on the next turn of the Qt loop.
-    // (A window deleted may let go of the next: a few rounds.)
-    static void drain()
-    {
-        for (int round = 0; round < 4; ++round)
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    // Windows dropped by a hide go on a later turn of the main loop (a window deleted may let go of the next:
+    // the turn runs what it posts too).
+    static void drain() { loop().runUntilIdle(); }
 
     TestDesktop desktop;
     std::unique_ptr<platform::Window> host;

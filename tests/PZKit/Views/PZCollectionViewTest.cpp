@@ -556,7 +556,7 @@ TEST_F(PZCollectionViewTest, ItemsTheViewDidNotMakeGoWhenTheyLeave)
             view.reloadData();
             for (CollectionViewItem* item : view.collectionView()->visibleItems())
                 shown << item;
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            loop().runUntilIdle();
         }
         QSet<CollectionViewItem*> alive;
         for (const auto& item : std::as_const(shown))

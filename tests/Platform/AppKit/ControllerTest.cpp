@@ -2,6 +2,7 @@
 
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/ApplicationDelegate.h"
+#include "Platform/AppKit/RetiredObjects.h"
 #include "Platform/AppKit/View.h"
 #include "Platform/AppKit/ViewController.h"
 #include "Platform/AppKit/Window.h"
@@ -85,10 +86,27 @@ TEST_F(ControllerTest, ReleasedWhenClosedWithoutOwner)
     EXPECT_TRUE(Application::shared().windows().contains(released.data()));
     released->close();
     kept->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(released.isNull()) << "never inside its close";
+    loop().runUntilIdle();
     EXPECT_TRUE(released.isNull());
     ASSERT_FALSE(kept.isNull());
     delete kept.data();
+}
+
+// A window released when closed is held by an owner that deletes it on a later turn, or with the application
+// object: a turn dropped (as tests reset the loop) neither leaves it to no one nor holds back the next one.
+TEST_F(ControllerTest, AReleasedWindowDoesNotRestOnItsTurnComing)
+{
+    QPointer<Window> first = new Window(QRectF(0, 0, 10, 10), WindowStyle::titled | WindowStyle::closable);
+    first->close();
+    loop().reset();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_GE(RetiredObjects::withApplication().count(), 1) << "held by an owner that goes with the application";
+    QPointer<Window> second = new Window(QRectF(0, 0, 10, 10), WindowStyle::titled | WindowStyle::closable);
+    second->close();
+    loop().runUntilIdle();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(second.isNull());
 }
 
 TEST_F(ControllerTest, ApplicationActivationAndTerminateHook)
