@@ -635,13 +635,18 @@ TEST_F(PZShortcutManagerTest, OptionModifierTips)
 }
 
 // The beep that ends the mute may come from any process on the bus.
-class PZShortcutManagerBusTest : public PZShortcutManagerTest { };
+class PZShortcutManagerBusTest : public PZShortcutManagerTest {
+protected:
+    // The manager keeps a reference to the center: both outlive it, also when a test stops at a failed check
+    // (the fixture's tear-down lets the manager go before its members).
+    testsupport::PrivateBus bus;
+    std::unique_ptr<platform::DistributedCenter> center;
+};
 
 TEST_F(PZShortcutManagerBusTest, BeepFromAnotherProcessRestoresTheVolume)
 {
-    testsupport::PrivateBus bus;
     ASSERT_FALSE(bus.address.isEmpty());
-    auto center = platform::DistributedCenter::makeForBus(bus.address);
+    center = platform::DistributedCenter::makeForBus(bus.address);
     setSystemVersion(15, 1, 0);
     manager = std::make_unique<PZShortcutManager>(*center);
     ASSERT_TRUE(manager->registerShortcut(shortcut(40, option), [] {}));
@@ -658,8 +663,6 @@ TEST_F(PZShortcutManagerBusTest, BeepFromAnotherProcessRestoresTheVolume)
     EXPECT_FLOAT_EQ(volume().volume(), 0.5f);
     standin.send("quit");
     standin.process.waitForFinished(5000);
-    // The manager keeps a reference to the center: it goes first.
-    manager.reset();
 }
 
 } // namespace
