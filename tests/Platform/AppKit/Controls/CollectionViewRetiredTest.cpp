@@ -82,6 +82,8 @@ TEST_F(CollectionViewRetiredTest, WhatItLetGoOfGoesOnTheNextTurn)
 {
     MakingSource source;
     auto view = makeView(source);
+    // The second reload lets go of the first one's; that turn is dropped, and the next ones still come.
+    view->reloadData();
     view->reloadData();
     loop().reset();
     for (int reload = 0; reload < 5; ++reload) {
