@@ -219,7 +219,7 @@ bool picturesIn(Bench& bench)
         return false;
     for (platform::CollectionViewItem* item : made) {
         auto* preview = qobject_cast<DisplayItem*>(item);
-        if (!preview || preview->shotView()->image().cgImage().isNull())
+        if (!preview || !preview->shotView()->image().isValid())
             return false;
     }
     return true;

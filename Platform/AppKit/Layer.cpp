@@ -314,7 +314,7 @@ void Layer::render(QPainter& painter, const std::function<void(QPainter&)>& cont
     if (ownClip && curved && !clip.isEmpty()) {
         // Qt clips to whole pixels; a curved outline masks the drawing with soft edges instead.
         GraphicsContext* outer = GraphicsContext::current();
-        SoftClip::draw(painter, clip.boundingRect(), clip, 1.0, [&](QPainter& inner) {
+        SoftClip::draw(painter, clip.boundingRect(), clip, 1.0, [&](QPainter& inner, const QRectF&) {
             std::optional<GraphicsContext> context;
             if (outer) {
                 context.emplace(inner, outer->isFlipped());

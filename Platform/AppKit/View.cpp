@@ -76,8 +76,10 @@ protected:
     {
         // The view draws itself and its subviews into the buffer.
         const QRect all = view_->rect();
-        SoftClip::draw(*painter, all, clip_, opacity_,
-            [&](QPainter& inner) { view_->render(&inner, QPoint(), QRegion(all), QWidget::DrawChildren); });
+        SoftClip::draw(*painter, all, clip_, opacity_, [&](QPainter& inner, const QRectF& needed) {
+            // Only what will show is drawn: a picture landing in one preview repaints that preview, not the panel.
+            SoftClip::renderPart(*view_, inner, needed.toAlignedRect().intersected(all), QPoint());
+        });
     }
 
 private:
@@ -805,7 +807,10 @@ void View::cacheDisplay(const QRectF& rect, QImage& bitmap)
     // Inside a render of this view its own effect cannot draw it again; it is applied here instead.
     effect->setEnabled(false);
     SoftClip::draw(painter, QRectF(QPointF(0, 0), source.size()), effect->clip().translated(-source.topLeft()),
-        effect->opacity(), [&](QPainter& inner) { render(&inner, QPoint(), QRegion(source), QWidget::DrawChildren); });
+        effect->opacity(), [&](QPainter& inner, const QRectF& needed) {
+            SoftClip::renderPart(*this, inner, needed.translated(source.topLeft()).toAlignedRect().intersected(source),
+                -source.topLeft());
+        });
     effect->setEnabled(true);
 }
 

@@ -7,6 +7,11 @@
 #include "ManualClock.h"
 #include "ScaledPicture.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -16,6 +21,16 @@ namespace {
 class LayerPaintingTest : public testsupport::ManualClockTest { };
 
 QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+
+// The view with a layer of that colour whose rounded corners clip it and its subviews.
+View* rounded(View* view, const QColor& colour, double radius)
+{
+    view->setWantsLayer(true);
+    view->layer()->setBackgroundColor(colour);
+    view->layer()->setCornerRadius(radius);
+    view->layer()->setMasksToBounds(true);
+    return view;
+}
 
 TEST_F(LayerPaintingTest, BackgroundWithCornerRadiusLeavesTheCornersClear)
 {
@@ -160,16 +175,8 @@ TEST_F(LayerPaintingTest, RoundedContentIsDrawnWholeAtEveryScale)
     window.setOpaque(false);
     window.setBackgroundColor(Color::clearColor());
     View* content = window.contentView();
-    content->setWantsLayer(true);
-    content->layer()->setBackgroundColor(QColor(30, 140, 60));
-    content->layer()->setCornerRadius(10);
-    content->layer()->setMasksToBounds(true);
-    auto* inner = new View(QRectF(120, 20, 60, 60));
-    inner->setWantsLayer(true);
-    inner->layer()->setBackgroundColor(QColor(240, 200, 20));
-    inner->layer()->setCornerRadius(8);
-    inner->layer()->setMasksToBounds(true);
-    content->addSubview(inner);
+    rounded(content, QColor(30, 140, 60), 10);
+    content->addSubview(rounded(new View(QRectF(120, 20, 60, 60)), QColor(240, 200, 20), 8));
 
     const QImage one = window.snapshot(1.0);
     ASSERT_EQ(one.size(), QSize(200, 100));
@@ -181,5 +188,71 @@ TEST_F(LayerPaintingTest, RoundedContentIsDrawnWholeAtEveryScale)
         EXPECT_EQ(scaled.pixelColor(150 * scale, 50 * scale), QColor(240, 200, 20)) << "scale " << scale;
         // The view's own picture at that scale too.
         EXPECT_EQ(testsupport::sameAtScale(content->grabImage(1.0), content->grabImage(scale), scale), "");
+    }
+}
+
+namespace {
+
+// A rounded view that counts how often it draws.
+class CountingView : public View {
+public:
+    using View::View;
+    void draw(const QRectF&) override { ++draws; }
+    int draws = 0;
+};
+
+} // namespace
+
+// A subview that changes inside a view clipped by rounded corners repaints its own part only, drawn where a whole
+// repaint draws it: through the window's backing store on screen, and through a render of part of the window at
+// 1x and 2x. A sibling elsewhere in the clipped view is not drawn again (a picture landing in one preview must not
+// redraw the whole panel).
+TEST_F(LayerPaintingTest, RepaintingPartOfARoundedViewDrawsOnlyThatPartWhereAWholeRepaintDoes)
+{
+    Window window(QRectF(0, 0, 200, 100), WindowStyle::borderless);
+    window.setOpaque(false);
+    window.setBackgroundColor(Color::clearColor());
+    View* content = window.contentView();
+    rounded(content, QColor(30, 140, 60), 12);
+    auto* left = new CountingView(QRectF(10, 20, 70, 60));
+    auto* right = new View(QRectF(110, 10, 85, 80)); // reaches into the outline's rounded corners
+    content->addSubview(rounded(left, QColor(240, 200, 20), 8));
+    content->addSubview(rounded(right, QColor(240, 200, 20), 8));
+    window.orderFront();
+    QCoreApplication::processEvents();
+
+    const QRect part(right->mapTo(&window, QPoint()), right->size());
+    const auto whole = [&](int scale) {
+        QImage picture(window.size() * scale, QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(scale);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        window.render(&painter, QPoint(), QRegion(window.rect()));
+        return picture;
+    };
+    QImage before[] = { whole(1), whole(2) };
+    left->draws = 0;
+    right->layer()->setBackgroundColor(QColor(20, 60, 230));
+
+    // On screen: the backing store's next repaint.
+    QCoreApplication::processEvents();
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+    EXPECT_EQ(left->draws, 0) << "a sibling outside the change was drawn again";
+    // The screen's picture has no alpha: the window shows over black.
+    QImage overBlack(window.size(), QImage::Format_RGB32);
+    overBlack.fill(Qt::black);
+    QPainter(&overBlack).drawImage(0, 0, whole(1));
+    EXPECT_EQ(testsupport::meanDifference(screen, overBlack), 0.0);
+
+    for (const int scale : { 1, 2 }) {
+        SCOPED_TRACE(scale);
+        QImage& picture = before[scale - 1];
+        left->draws = 0;
+        {
+            QPainter painter(&picture);
+            window.render(&painter, part.topLeft(), QRegion(part));
+        }
+        EXPECT_EQ(left->draws, 0);
+        EXPECT_EQ(testsupport::meanDifference(picture, whole(scale)), 0.0);
     }
 }
