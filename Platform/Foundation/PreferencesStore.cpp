@@ -4,9 +4,11 @@
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/SystemLog.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <utility>
@@ -20,17 +22,27 @@ struct Registry {
     std::map<QString, std::shared_ptr<PreferencesStore>> stores; // by file path
 };
 
+// Changes nobody synchronised still reach the disk, unless the home folder went first (tests); once.
+void synchronizeAtEnd()
+{
+    static std::atomic<bool> done { false };
+    if (done.exchange(true)) {
+        return;
+    }
+    if (QFileInfo(ProcessInfo::shared().userHomeDirectory()).isDir()) {
+        PreferencesStore::synchronizeAll();
+    }
+}
+
 Registry& registry()
 {
-    // Never destroyed: the exit hook below still needs it.
+    // Never destroyed: the hooks below still need it.
     static Registry* made = [] {
         auto* r = new Registry();
-        std::atexit([] {
-            // Changes nobody synchronised still reach the disk, unless the home folder went first (tests).
-            if (QFileInfo(ProcessInfo::shared().userHomeDirectory()).isDir()) {
-                PreferencesStore::synchronizeAll();
-            }
-        });
+        // When the application object goes, while everything a reading of the files uses still stands. The exit
+        // handlers run after the readers' own statics are gone, so they only serve a process without one.
+        qAddPostRoutine(synchronizeAtEnd);
+        std::atexit(synchronizeAtEnd);
         return r;
     }();
     return *made;

@@ -25,11 +25,13 @@ template <typename Done> bool pumpUntil(Done done, int milliseconds = 5000)
 
 class PeerProcess {
 public:
+    // Its standard error goes to the test's own unless the channels are kept apart.
     PeerProcess(const QString& program, const QStringList& arguments = {},
-        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+        QProcess::ProcessChannelMode channels = QProcess::ForwardedErrorChannel)
     {
         process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.setProcessChannelMode(channels);
         process.start(program, arguments);
         process.waitForStarted(5000);
         pid = process.processId();

@@ -17,6 +17,8 @@
 #include "Platform/Foundation/UserDefaults.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -160,9 +162,10 @@ protected:
         environment_.insert("QT_QPA_PLATFORM", "offscreen");
         environment_.insert("VELMO_TOUR", "none");
         environment_.remove("VELMO_SCENE");
+        beforeStart();
         standin_ = std::make_unique<PeerProcess>(standinPath, QStringList {}, environment_);
         ASSERT_TRUE(standin_->waitForLine("ready"));
-        tool_ = std::make_unique<PeerProcess>(toolPath, QStringList {}, environment_);
+        tool_ = std::make_unique<PeerProcess>(toolPath, QStringList {}, environment_, toolChannels_);
         ASSERT_EQ(tool_->process.state(), QProcess::Running);
     }
 
@@ -174,6 +177,9 @@ protected:
             tool_->process.waitForFinished(5000);
         }
     }
+
+    // What lies in the home folder before the two start.
+    virtual void beforeStart() { }
 
     bool toolEndsWithin(int milliseconds) { return tool_->process.waitForFinished(milliseconds); }
 
@@ -206,6 +212,7 @@ protected:
         return false;
     }
 
+    QProcess::ProcessChannelMode toolChannels_ = QProcess::ForwardedErrorChannel;
     QTemporaryDir home_;
     testsupport::PrivateBus bus_;
     QProcessEnvironment environment_;
@@ -266,6 +273,49 @@ TEST_F(MainAppLinkProcess, TheToolEndsByItselfAtTheNextWatchdogTickAfterTheMainA
     ASSERT_TRUE(standin_->process.waitForFinished(3000));
     EXPECT_TRUE(toolEndsWithin(6500));
     EXPECT_EQ(tool_->process.exitCode(), 0);
+}
+
+// The main application's settings in XML, with real numbers among them.
+class MainAppLinkProcessOnXmlSettings : public MainAppLinkProcess {
+protected:
+    void beforeStart() override
+    {
+        toolChannels_ = QProcess::SeparateChannels;
+        writeSettings("en");
+    }
+    bool writeSettings(const QString& language)
+    {
+        const QString path = home_.path() + "/Library/Group Containers/" + suiteName + "/Library/Preferences/"
+            + suiteName + ".plist";
+        QDir().mkpath(QFileInfo(path).path());
+        const QVariantMap config { { "windowSizeScale", 1.5 }, { "windowDisplayMode", 2 } };
+        return platform::PropertyList::write(path,
+            QVariantMap { { "config", config }, { "ratio", 0.75 }, { "AppLanguage", language } },
+            platform::PropertyList::Format::Xml);
+    }
+};
+
+// The tool reads the shared settings at start, at each change and once more as it ends; the last reading, too,
+// runs while everything the reader uses still stands (from the exit handlers it met its own patterns destroyed and
+// refused the real numbers).
+TEST_F(MainAppLinkProcessOnXmlSettings, TheToolsLastReadingOfTheSettingsAsItEndsIsWhole)
+{
+    ASSERT_TRUE(languageRoundTrip("de"));
+    // The main application writes its settings in XML again, and the tool reads them (its language follows).
+    ASSERT_TRUE(writeSettings("fr"));
+    const auto taken = [&] { return toolPreference("AppleLanguages") == QVariantList { QString("fr") }; };
+    for (int attempt = 0; attempt < 10 && !taken(); ++attempt) {
+        standin_->send(post(NotificationNames::appLanguageChanged));
+        standin_->waitForLine("posted", 1000);
+        pumpUntil(taken, 1000);
+    }
+    ASSERT_TRUE(taken());
+
+    tool_->process.terminate();
+    ASSERT_TRUE(toolEndsWithin(5000));
+    EXPECT_EQ(tool_->process.exitCode(), 0);
+    const QString errors = QString::fromUtf8(tool_->process.readAllStandardError());
+    EXPECT_FALSE(errors.contains("QRegularExpression")) << errors.toStdString();
 }
 
 } // namespace

@@ -193,6 +193,24 @@ TEST_F(UserDefaultsTest, AnotherProcessSynchronisedWriteIsReadAfterIt)
     EXPECT_EQ(suite->stringForKey("AppLanguage"), "zh-Hans");
 }
 
+// A change nobody synchronised reaches the disk as the process ends, merged over what a peer wrote meanwhile in
+// XML (the real tool's last reading is checked in its own test).
+TEST_F(UserDefaultsTest, AChangeLeftPendingIsWrittenAsTheProcessEnds)
+{
+    auto suite = UserDefaults::suite(suiteName());
+    QProcess peer;
+    peer.start(QStringLiteral(VELMO_TEST_HELPER_DIR "/preferences-writer"),
+        { "--leave-pending", suiteName(), "AppLanguage", "zh-Hans" });
+    ASSERT_TRUE(peer.waitForFinished(10000));
+    ASSERT_EQ(peer.exitCode(), 0);
+    EXPECT_EQ(peer.readAllStandardError(), "");
+
+    const QVariantMap onDisk = PropertyList::read(suite->filePath()).toMap();
+    EXPECT_EQ(onDisk.value("AppLanguage"), "zh-Hans");
+    EXPECT_EQ(onDisk.value("keep"), "precious");
+    EXPECT_EQ(onDisk.value("scale"), 2.5);
+}
+
 TEST_F(UserDefaultsTest, URLsAreKeptAsThePlatformKeepsThem)
 {
     auto suite = UserDefaults::suite(suiteName());
