@@ -209,8 +209,9 @@ void BM_ArrivalToPanelFront(benchmark::State& state)
 // A whole arrival as the tool lives it, on the system clock: the move onto the icon, then the main loop turning
 // (a 1 ms timer ticks between its turns) until every preview in view shows its picture. Reported: the main thread's
 // CPU time from the arrival to the last picture applied ("main_cpu_ms"), its longest turn meanwhile, the
-// arrival's own included ("main_gap_ms"), the captures asked and the previews made ("captures", "items"), and
-// the most capture threads at once ("threads").
+// arrival's own included, on the clock ("main_gap_ms", which a loaded machine stretches) and in the main thread's
+// CPU time ("main_turn_cpu_ms", which it does not), the captures asked and the previews made ("captures",
+// "items"), and the most capture threads at once ("threads").
 bool picturesIn(Bench& bench)
 {
     auto* controller = bench.manager->dockWc().dockVc();
@@ -229,11 +230,11 @@ void BM_ArrivalToPictures(benchmark::State& state)
 {
     Bench bench(int(state.range(0)));
     platform::GlobalQueue::setThreadLimit(int(state.range(1)));
-    double longestGap = 0, cpu = 0;
+    double longestGap = 0, longestTurnCpu = 0, cpu = 0;
     qint64 arrivals = 0, captures = 0, items = 0;
     bool complete = true;
     struct Arrival {
-        double seconds = 0, gap = 0, cpu = 0;
+        double seconds = 0, gap = 0, turnCpu = 0, cpu = 0;
         int captures = 0, items = 0;
     };
     constexpr double tickMs = 1;
@@ -249,6 +250,8 @@ void BM_ArrivalToPictures(benchmark::State& state)
         const double cpuBefore = threadCpuSeconds();
         bench.desktop->input().movePointerTopLeft(bench.icon.center());
         double gap = double(timer.nsecsElapsed()) * 1e-6;
+        double turnCpuStart = threadCpuSeconds();
+        double turnCpu = (turnCpuStart - cpuBefore) * 1e3;
         QEventLoop wait;
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
@@ -257,11 +260,15 @@ void BM_ArrivalToPictures(benchmark::State& state)
         QObject::connect(&tick, &QTimer::timeout, [&] {
             // The tick's own millisecond is not the loop's work.
             gap = std::max(gap, double(turn.nsecsElapsed()) * 1e-6 - tickMs);
+            // The same turn in the main thread's own CPU time, which a loaded machine does not stretch.
+            const double cpuNow = threadCpuSeconds();
+            turnCpu = std::max(turnCpu, (cpuNow - turnCpuStart) * 1e3);
             if (picturesIn(bench)) {
                 result.cpu = threadCpuSeconds() - cpuBefore;
                 wait.quit();
             }
             turn.restart();
+            turnCpuStart = threadCpuSeconds();
         });
         QTimer::singleShot(5000, &wait, [&] {
             complete = false;
@@ -274,6 +281,7 @@ void BM_ArrivalToPictures(benchmark::State& state)
         tick.stop();
         result.seconds = double(timer.nsecsElapsed()) * 1e-9;
         result.gap = gap;
+        result.turnCpu = turnCpu;
         result.captures = bench.desktop->callCount(QStringLiteral("CGWindowListCreateImageFromArray")) - capturesBefore;
         result.items = int(bench.manager->dockWc().dockVc()->collectionView()->collectionView()->visibleItems().size());
         loop().useManualClock(loop().now());
@@ -286,6 +294,7 @@ void BM_ArrivalToPictures(benchmark::State& state)
         const Arrival a = arrive();
         state.SetIterationTime(a.seconds);
         longestGap = std::max(longestGap, a.gap);
+        longestTurnCpu = std::max(longestTurnCpu, a.turnCpu);
         cpu += a.cpu;
         ++arrivals;
         captures += a.captures;
@@ -293,6 +302,7 @@ void BM_ArrivalToPictures(benchmark::State& state)
     }
     state.counters["main_cpu_ms"] = cpu / double(arrivals) * 1e3;
     state.counters["main_gap_ms"] = longestGap;
+    state.counters["main_turn_cpu_ms"] = longestTurnCpu;
     state.counters["captures"] = double(captures) / double(arrivals);
     state.counters["items"] = double(items) / double(arrivals);
     state.counters["threads"] = platform::GlobalQueue::peakThreads(platform::QueueQuality::Default);
@@ -338,7 +348,8 @@ int main(int argc, char** argv)
                 "at most 2 calls per move within an "
                 "icon, at most 1 off the Dock, arrival to panel front within 8.3 "
                 "ms at 10 windows, at 50 windows at most 5 times that; from arrival to the last picture, the main thread's "
-                "longest turn (main_gap_ms) within a frame (8.3 ms) at 10 windows, and its CPU (main_cpu_ms) at 100 "
+                "longest turn (main_gap_ms on a quiet machine, main_turn_cpu_ms on any) within a frame (8.3 ms) at 10 "
+                "windows, and its CPU (main_cpu_ms) at 100 "
                 "windows at most 1.5 times the 10-window figure.\n",
         kCallSeconds * 1e6);
     return 0;
