@@ -21,6 +21,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <memory>
 
 namespace platform {
@@ -127,6 +130,13 @@ Application& Application::shared()
 
 int Application::main(int argc, char** argv, ApplicationDelegate* delegate)
 {
+#if defined(__GLIBC__)
+    // The platform's allocator gives large blocks (a window's picture, a drawing buffer) back to the system as
+    // they are freed. glibc's own threshold for that rises with the first such block freed, after which pictures
+    // of a panel stay in the heaps of the threads that drew them: a process that showed a panel a few hundred times
+    // kept tens of megabytes it no longer used. A fixed threshold keeps them out of the heaps.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     static int storedArgc = argc;
     std::unique_ptr<QApplication> owned;
     if (!QCoreApplication::instance()) {
