@@ -86,11 +86,12 @@ HttpResponseReader::Status HttpResponseReader::read(QByteArrayView& input, QByte
             return Status::Ended;
         case Stage::StatusLine:
         case Stage::Fields: {
-            const Line line = takeLine(input, maximumHeadBytes);
-            if (line == Line::TooLong) {
+            QByteArrayView line;
+            const Line taken = takeLine(input, maximumHeadBytes, line);
+            if (taken == Line::TooLong) {
                 return fail();
             }
-            if (line == Line::Partial) {
+            if (taken == Line::Partial) {
                 // Bytes that cannot begin a status line are refused before the line ends.
                 const qsizetype seen = std::min(line_.size(), versionPrefix.size());
                 if (stage_ == Stage::StatusLine && QByteArrayView(line_).first(seen) != versionPrefix.first(seen)) {
@@ -98,18 +99,15 @@ HttpResponseReader::Status HttpResponseReader::read(QByteArrayView& input, QByte
                 }
                 return Status::NeedMore;
             }
-            if (stage_ == Stage::StatusLine) {
-                if (!statusLine(line_)) {
-                    return fail();
-                }
-                stage_ = Stage::Fields;
-            } else if (line_.isEmpty()) {
-                line_.clear();
-                return endHead() ? Status::HeadEnded : fail();
-            } else if (!fieldLine(line_, true)) {
+            const bool ended = stage_ == Stage::Fields && line.isEmpty();
+            if (stage_ == Stage::StatusLine ? !statusLine(line) : !ended && !fieldLine(line, true)) {
                 return fail();
             }
-            line_.clear();
+            line_.resize(0);
+            if (ended) {
+                return endHead() ? Status::HeadEnded : fail();
+            }
+            stage_ = Stage::Fields;
             break;
         }
         case Stage::Body: {
@@ -131,17 +129,18 @@ HttpResponseReader::Status HttpResponseReader::read(QByteArrayView& input, QByte
             break;
         }
         case Stage::ChunkLine: {
-            const Line line = takeLine(input, maximumChunkLineBytes);
-            if (line == Line::TooLong) {
+            QByteArrayView line;
+            const Line taken = takeLine(input, maximumChunkLineBytes, line);
+            if (taken == Line::TooLong) {
                 return fail();
             }
-            if (line == Line::Partial) {
+            if (taken == Line::Partial) {
                 return Status::NeedMore;
             }
-            if (!chunkLine(line_)) {
+            if (!chunkLine(line)) {
                 return fail();
             }
-            line_.clear();
+            line_.resize(0);
             sectionBytes_ = 0;
             sectionFields_ = 0;
             stage_ = remaining_ == 0 ? Stage::Trailers : Stage::ChunkData;
@@ -163,31 +162,34 @@ HttpResponseReader::Status HttpResponseReader::read(QByteArrayView& input, QByte
         }
         case Stage::ChunkEnd: {
             // Only the line break may follow a chunk's data.
-            const Line line = takeLine(input, 2);
-            if (line == Line::TooLong || (line == Line::Complete && !line_.isEmpty())) {
+            QByteArrayView line;
+            const Line taken = takeLine(input, 2, line);
+            if (taken == Line::TooLong || (taken == Line::Complete && !line.isEmpty())) {
                 return fail();
             }
-            if (line == Line::Partial) {
+            if (taken == Line::Partial) {
                 return Status::NeedMore;
             }
+            line_.resize(0);
             sectionBytes_ = 0;
             stage_ = Stage::ChunkLine;
             break;
         }
         case Stage::Trailers: {
-            const Line line = takeLine(input, maximumHeadBytes);
-            if (line == Line::TooLong) {
+            QByteArrayView line;
+            const Line taken = takeLine(input, maximumHeadBytes, line);
+            if (taken == Line::TooLong) {
                 return fail();
             }
-            if (line == Line::Partial) {
+            if (taken == Line::Partial) {
                 return Status::NeedMore;
             }
-            if (line_.isEmpty()) {
+            if (line.isEmpty()) {
                 stage_ = Stage::Done;
-            } else if (!fieldLine(line_, false)) {
+            } else if (!fieldLine(line, false)) {
                 return fail();
             }
-            line_.clear();
+            line_.resize(0);
             break;
         }
         }
@@ -212,23 +214,32 @@ HttpResponseReader::Status HttpResponseReader::close()
     }
 }
 
-HttpResponseReader::Line HttpResponseReader::takeLine(QByteArrayView& input, qsizetype budget)
+HttpResponseReader::Line HttpResponseReader::takeLine(QByteArrayView& input, qsizetype budget, QByteArrayView& line)
 {
-    const auto* end = static_cast<const char*>(std::memchr(input.data(), '\n', size_t(input.size())));
-    const qsizetype take = end ? end - input.data() + 1 : input.size();
-    // Refused before the bytes are kept: a line without end costs no more than its budget.
-    if (take > budget - sectionBytes_) {
+    // Refused before the bytes are kept, or even looked through: a line without end costs no more than its budget.
+    const qsizetype room = budget - sectionBytes_;
+    const auto* end = static_cast<const char*>(std::memchr(input.data(), '\n', size_t(std::min(input.size(), room))));
+    if (!end && input.size() > room) {
         return Line::TooLong;
     }
+    const qsizetype take = end ? end - input.data() + 1 : input.size();
     sectionBytes_ += take;
-    line_.append(input.first(take));
+    const QByteArrayView taken = input.first(take);
     input = input.sliced(take);
     if (!end) {
+        line_.append(taken);
         return Line::Partial;
     }
-    line_.chop(1);
-    if (line_.endsWith('\r')) {
-        line_.chop(1);
+    // A line that came whole is read where it lies.
+    if (line_.isEmpty()) {
+        line = taken;
+    } else {
+        line_.append(taken);
+        line = line_;
+    }
+    line.chop(1);
+    if (line.endsWith('\r')) {
+        line.chop(1);
     }
     return Line::Complete;
 }

@@ -46,9 +46,9 @@ private:
     enum class Framing { None, Length, Chunked, Close };
     enum class Line { Complete, Partial, TooLong };
 
-    // Takes bytes up to and including a line feed into line_ (the line break dropped), within what is left of
-    // the section's budget.
-    Line takeLine(QByteArrayView& input, qsizetype budget);
+    // Takes bytes up to and including a line feed, within what is left of the section's budget; a complete line
+    // (its break dropped) is valid until line_ is next emptied, an incomplete one waits in line_.
+    Line takeLine(QByteArrayView& input, qsizetype budget, QByteArrayView& line);
     bool statusLine(QByteArrayView line);
     bool fieldLine(QByteArrayView line, bool keep);
     bool chunkLine(QByteArrayView line);
