@@ -1,12 +1,9 @@
 #include "Platform/Foundation/URLSession.h"
 
+#include "Platform/Foundation/HttpConnection.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
 #include <QThread>
 #include <QTimer>
 
@@ -25,88 +22,35 @@ constexpr int maximumRedirects = 16;
 
 // What one task has seen so far, across its redirects; loader thread only.
 struct Transfer {
-    QByteArray body;
     int redirects = 0;
-    bool overLimit = false;
-    bool pastDeadline = false;
-    bool badFraming = false;
     QTimer* deadline = nullptr;
 };
 
-// Qt reports an HTTP error status as an error; the platform hands it over as a response with its body. Below
-// 400 Qt reports no status error, so any error there is about the transfer (a body that does not decompress).
-bool isStatusAnswer(QNetworkReply::NetworkError error, int status)
-{
-    using E = QNetworkReply::NetworkError;
-    if (error == E::NoError) {
-        return true;
-    }
-    if (status < 400) {
-        return false;
-    }
-    return (error >= E::ContentAccessDenied && error <= E::UnknownContentError && error != E::ContentReSendError)
-        || error == E::ProtocolInvalidOperationError
-        || (error >= E::InternalServerError && error <= E::UnknownServerError);
-}
+const URLError cancelledError { URLErrorCode::Cancelled, QStringLiteral("cancelled") };
 
-qint64 platformCode(QNetworkReply::NetworkError error)
+// Where a redirect leads, when it says so: the platform follows these statuses to a Location that reads as an
+// address, resolved against the address answering. Anything else is the answer, body and all.
+std::optional<QUrl> redirectTarget(const HTTPURLResponse& response)
 {
-    using E = QNetworkReply::NetworkError;
-    switch (error) {
-    case E::ConnectionRefusedError:
-    case E::ProxyConnectionRefusedError:
-        return URLErrorCode::CannotConnectToHost;
-    case E::RemoteHostClosedError:
-    case E::ProxyConnectionClosedError:
-        return URLErrorCode::NetworkConnectionLost;
-    case E::HostNotFoundError:
-    case E::ProxyNotFoundError:
-        return URLErrorCode::CannotFindHost;
-    case E::TimeoutError:
-    case E::ProxyTimeoutError:
-    case E::OperationCanceledError: // only the transfer timeout cancels a request the caller did not
-        return URLErrorCode::TimedOut;
-    case E::SslHandshakeFailedError:
-        return URLErrorCode::ServerCertificateUntrusted;
-    case E::TemporaryNetworkFailureError:
-    case E::NetworkSessionFailedError:
-        return URLErrorCode::NotConnectedToInternet;
-    case E::TooManyRedirectsError:
-        return URLErrorCode::HTTPTooManyRedirects;
-    case E::InsecureRedirectError:
-        return URLErrorCode::AppTransportSecurityRequiresSecureConnection;
-    case E::ProtocolUnknownError:
-        return URLErrorCode::UnsupportedURL;
-    case E::ProtocolFailure:
-        return URLErrorCode::BadServerResponse;
-    case E::UnknownContentError: // the body did not decompress
-        return URLErrorCode::CannotDecodeContentData;
-    default:
-        return URLErrorCode::Unknown;
+    if (response.statusCode != 301 && response.statusCode != 302 && response.statusCode != 303
+        && response.statusCode != 307 && response.statusCode != 308) {
+        return std::nullopt;
     }
-}
-
-// The length a reply states, when it states one: every Content-Length header (Qt joins repeated ones with ", ")
-// must be the same plain decimal within range. False when the framing cannot be trusted.
-bool statedLengthIsSound(const QNetworkReply& reply)
-{
-    if (!reply.hasRawHeader("Content-Length")) {
-        return true;
-    }
-    std::optional<QByteArray> first;
-    for (const QByteArray& part : reply.rawHeader("Content-Length").split(',')) {
-        const QByteArray digits = part.trimmed();
-        bool ok = !digits.isEmpty()
-            && std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c >= '0' && c <= '9'; });
-        if (ok) {
-            digits.toLongLong(&ok);
+    QByteArray location;
+    for (auto field = response.allHeaderFields.cbegin(); field != response.allHeaderFields.cend(); ++field) {
+        if (field.key().compare(QLatin1String("Location"), Qt::CaseInsensitive) == 0) {
+            location = field.value().toLatin1().trimmed();
         }
-        if (!ok || (first && *first != digits)) {
-            return false;
-        }
-        first = digits;
     }
-    return true;
+    const QUrl target = QUrl::fromEncoded(location);
+    if (location.isEmpty() || !target.isValid()) {
+        return std::nullopt;
+    }
+    const QUrl next = response.url.resolved(target);
+    if (!next.isValid() || next.scheme().isEmpty()) {
+        return std::nullopt;
+    }
+    return next;
 }
 
 std::mutex& sharedMutex()
@@ -145,19 +89,12 @@ struct URLSession::Loader {
         thread.start();
     }
 
-    // Loader thread.
-    QNetworkAccessManager& network()
-    {
-        if (!manager) {
-            manager = new QNetworkAccessManager(context);
-        }
-        return *manager;
-    }
-
     void start(const std::shared_ptr<URLSessionDataTask>& task);
     // One hop of the task: a GET of the address, then the next hop, the answer or the failure.
     void send(
         const std::shared_ptr<URLSessionDataTask>& task, const std::shared_ptr<Transfer>& transfer, const QUrl& url);
+    void arrive(const std::shared_ptr<URLSessionDataTask>& task, const std::shared_ptr<Transfer>& transfer,
+        HttpConnection::Outcome&& outcome);
     void finish(const std::shared_ptr<URLSessionDataTask>& task, const std::shared_ptr<Transfer>& transfer,
         const std::optional<QByteArray>& data, const std::optional<HTTPURLResponse>& response,
         const std::optional<URLError>& error);
@@ -173,7 +110,6 @@ struct URLSession::Loader {
     const URLSessionConfiguration configuration;
     QThread thread;
     QObject* context = nullptr;
-    QNetworkAccessManager* manager = nullptr;
 
     mutable std::mutex mutex;
     mutable std::condition_variable idle;
@@ -184,7 +120,7 @@ struct URLSession::Loader {
 void URLSession::Loader::start(const std::shared_ptr<URLSessionDataTask>& task)
 {
     if (task->cancelled_) {
-        complete(task, std::nullopt, std::nullopt, URLError { URLErrorCode::Cancelled, QStringLiteral("cancelled") });
+        complete(task, std::nullopt, std::nullopt, cancelledError);
         return;
     }
     const QUrl url = task->url_;
@@ -207,10 +143,9 @@ void URLSession::Loader::start(const std::shared_ptr<URLSessionDataTask>& task)
     transfer->deadline = new QTimer(context);
     transfer->deadline->setSingleShot(true);
     transfer->deadline->setTimerType(Qt::CoarseTimer);
-    QObject::connect(transfer->deadline, &QTimer::timeout, transfer->deadline, [task, transfer] {
-        transfer->pastDeadline = true;
-        if (task->reply_) {
-            task->reply_->abort();
+    QObject::connect(transfer->deadline, &QTimer::timeout, transfer->deadline, [task] {
+        if (task->connection_) {
+            task->connection_->abort(URLError { URLErrorCode::TimedOut, QStringLiteral("the request timed out") });
         }
     });
     transfer->deadline->start(int(std::clamp(resource, 0.001, 2.0e6) * 1000.0));
@@ -220,116 +155,43 @@ void URLSession::Loader::start(const std::shared_ptr<URLSessionDataTask>& task)
 void URLSession::Loader::send(
     const std::shared_ptr<URLSessionDataTask>& task, const std::shared_ptr<Transfer>& transfer, const QUrl& url)
 {
-    QNetworkRequest request(url);
-    // Qt's transfer timeout restarts with every byte: the platform's idle timeout.
-    request.setTransferTimeout(int(std::clamp(configuration.timeoutIntervalForRequest, 0.001, 2.0e6) * 1000.0));
-    // Redirects are followed here, hop by hop, so that each target is checked and counted.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!configuration.additionalTrustedCertificates.isEmpty()) {
-        tls.addCaCertificates(configuration.additionalTrustedCertificates);
+    auto* connection = new HttpConnection(url, { task->maximumBytes_, configuration.timeoutIntervalForRequest },
+        configuration.additionalTrustedCertificates, context);
+    task->connection_ = connection;
+    // A redirect that will be followed is left unread.
+    connection->start([](const HTTPURLResponse& response) { return !redirectTarget(response); },
+        [this, task, transfer](HttpConnection::Outcome&& outcome) { arrive(task, transfer, std::move(outcome)); });
+}
+
+void URLSession::Loader::arrive(const std::shared_ptr<URLSessionDataTask>& task,
+    const std::shared_ptr<Transfer>& transfer, HttpConnection::Outcome&& outcome)
+{
+    task->connection_ = nullptr;
+    // Exchanges cut short by the session's end count as cancelled.
+    if (task->cancelled_ || isClosing()) {
+        finish(task, transfer, std::nullopt, std::nullopt, cancelledError);
+        return;
     }
-    request.setSslConfiguration(tls);
-
-    QNetworkReply* reply = network().get(request);
-    task->reply_ = reply;
-    transfer->body.clear();
-    const qint64 limit = task->maximumBytes_;
-
-    const auto failOverLimit = [reply, transfer] {
-        transfer->overLimit = true;
-        reply->abort();
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer, limit, failOverLimit] {
-        if (!reply->isFinished() && !statedLengthIsSound(*reply)) {
-            transfer->badFraming = true;
-            reply->abort();
+    if (outcome.error) {
+        finish(task, transfer, std::nullopt, std::nullopt, outcome.error);
+        return;
+    }
+    if (const std::optional<QUrl> next = redirectTarget(*outcome.response)) {
+        if (next->scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
+            finish(task, transfer, std::nullopt, std::nullopt,
+                URLError { URLErrorCode::AppTransportSecurityRequiresSecureConnection,
+                    QStringLiteral("redirect to an insecure address") });
             return;
         }
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (limit > 0 && !reply->isFinished() && length.isValid() && length.toLongLong() > limit) {
-            failOverLimit();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, transfer, limit, failOverLimit] {
-        if (reply->isFinished() || transfer->overLimit || transfer->pastDeadline || transfer->badFraming
-            || !reply->isOpen()) {
+        if (++transfer->redirects > maximumRedirects) {
+            finish(task, transfer, std::nullopt, std::nullopt,
+                URLError { URLErrorCode::HTTPTooManyRedirects, QStringLiteral("too many HTTP redirects") });
             return;
         }
-        transfer->body += reply->readAll();
-        if (limit > 0 && transfer->body.size() > limit) {
-            failOverLimit();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, transfer, limit, task] {
-        reply->deleteLater();
-        const auto fail = [&](qint64 code, const QString& description) {
-            finish(task, transfer, std::nullopt, std::nullopt, URLError { code, description });
-        };
-        // Replies cut short by the session's end count as cancelled.
-        const bool cancelled = task->cancelled_ || isClosing();
-        if (!transfer->overLimit && !transfer->pastDeadline && !transfer->badFraming && !cancelled && reply->isOpen()) {
-            transfer->body += reply->readAll();
-            transfer->overLimit = limit > 0 && transfer->body.size() > limit;
-        }
-        if (transfer->badFraming) {
-            fail(URLErrorCode::BadServerResponse, QStringLiteral("bad server response"));
-            return;
-        }
-        if (transfer->overLimit) {
-            fail(URLErrorCode::DataLengthExceedsMaximum, QStringLiteral("resource exceeds maximum size"));
-            return;
-        }
-        if (transfer->pastDeadline) {
-            fail(URLErrorCode::TimedOut, QStringLiteral("the request timed out"));
-            return;
-        }
-        if (cancelled) {
-            fail(URLErrorCode::Cancelled, QStringLiteral("cancelled"));
-            return;
-        }
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const int code = status.isValid() ? status.toInt() : 0;
-        if (status.isValid() && !statedLengthIsSound(*reply)) {
-            fail(URLErrorCode::BadServerResponse, QStringLiteral("bad server response"));
-            return;
-        }
-        // A redirect without a target is handed over as the answer, body and all, as the platform does.
-        const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
-        const bool hasTarget
-            = target.isValid() && !target.toUrl().isEmpty() && !reply->rawHeader("Location").trimmed().isEmpty();
-        if (code >= 300 && code < 400 && hasTarget && reply->error() == QNetworkReply::NoError) {
-            const QUrl next = reply->url().resolved(target.toUrl());
-            if (next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
-                fail(URLErrorCode::AppTransportSecurityRequiresSecureConnection,
-                    QStringLiteral("redirect to an insecure address"));
-                return;
-            }
-            if (++transfer->redirects > maximumRedirects) {
-                fail(URLErrorCode::HTTPTooManyRedirects, QStringLiteral("too many HTTP redirects"));
-                return;
-            }
-            send(task, transfer, next);
-            return;
-        }
-        // An interim status is never the answer to a request.
-        if (status.isValid() && code < 200) {
-            fail(URLErrorCode::BadServerResponse, QStringLiteral("bad server response"));
-            return;
-        }
-        if (status.isValid() && isStatusAnswer(reply->error(), code)) {
-            HTTPURLResponse response;
-            response.url = reply->url();
-            response.statusCode = code;
-            for (const auto& [name, value] : reply->rawHeaderPairs()) {
-                response.allHeaderFields.insert(QString::fromLatin1(name), QString::fromLatin1(value));
-            }
-            finish(task, transfer, transfer->body, response, std::nullopt);
-            return;
-        }
-        fail(platformCode(reply->error()), reply->errorString());
-    });
+        send(task, transfer, *next);
+        return;
+    }
+    finish(task, transfer, std::move(outcome.body), std::move(outcome.response), std::nullopt);
 }
 
 void URLSession::Loader::finish(const std::shared_ptr<URLSessionDataTask>& task,
@@ -373,12 +235,8 @@ void URLSession::Loader::shutDown()
     QMetaObject::invokeMethod(
         context,
         [this] {
-            if (manager) {
-                for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>()) {
-                    reply->abort();
-                }
-                delete manager;
-                manager = nullptr;
+            for (HttpConnection* connection : context->findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly)) {
+                connection->abort(cancelledError);
             }
         },
         thread.isRunning() ? Qt::BlockingQueuedConnection : Qt::DirectConnection);
@@ -493,8 +351,8 @@ void URLSessionDataTask::cancel()
         QMetaObject::invokeMethod(
             loader->context,
             [self = shared_from_this()] {
-                if (self->reply_) {
-                    self->reply_->abort();
+                if (self->connection_) {
+                    self->connection_->abort(cancelledError);
                 }
             },
             Qt::QueuedConnection);

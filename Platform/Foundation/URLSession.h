@@ -1,12 +1,13 @@
 #pragma once
 
-// URL loading (NSURLSession) on QNetworkAccessManager. A session has one loader thread of its own; requests
-// run there and so do their completions, which hand any further work to the main queue. As on the platform,
-// an HTTP error status is a response, not an error; a failure carries the platform's error code. Certificates
-// are always verified; extra trusted authorities are a session setting (Qt reuses a connection with the TLS
-// settings of its first request, so they are never set per request). Only http and https addresses load;
-// redirects are followed only to https, at most 16 of them. A task ends at its resource timeout however
-// steadily its bytes come; an interim (1xx) status or a body that does not decode is an error.
+// URL loading (NSURLSession) on an HTTP/1.1 client of our own over QSslSocket, one connection per request. A
+// session has one loader thread of its own; requests run there and so do their completions, which hand any
+// further work to the main queue. As on the platform, an HTTP error status is a response, not an error; a
+// failure carries the platform's error code. Certificates are always verified; extra trusted authorities are a
+// session setting. Only http and https addresses load; redirects are followed only to https, at most 16 of them.
+// A task ends at its resource timeout however steadily its bytes come; an interim (1xx) status, framing that
+// cannot be trusted or a head past its budget (HttpResponseReader) is a bad server response, and a body that
+// does not decode is an error. The byte limit holds for the decoded body, so a compressed body stops there.
 // Tasks are shared objects (std::shared_ptr); a session's tasks hold it weakly.
 
 #include <QByteArray>
@@ -22,9 +23,9 @@
 #include <memory>
 #include <optional>
 
-class QNetworkReply;
-
 namespace platform {
+
+class HttpConnection;
 
 // NSURLErrorDomain
 namespace URLErrorCode {
@@ -130,7 +131,7 @@ private:
     std::atomic<double> resourceTimeout_ { 0 };
     std::atomic<State> state_ { State::Suspended };
     std::atomic<bool> cancelled_ { false };
-    QPointer<QNetworkReply> reply_; // loader thread only
+    QPointer<HttpConnection> connection_; // loader thread only; the hop under way
 };
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "Platform/Foundation/URLSession.h"
 
+#include "Platform/Foundation/HttpResponseReader.h"
+
 #include "TlsServer.h"
 
 #include <QCoreApplication>
@@ -11,8 +13,11 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include <atomic>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,12 +177,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, URLSessionFailureTest,
             "/gzip", 0, 60, URLErrorCode::CannotDecodeContentData }),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A plain HTTP server on the loopback that answers each connection with the bytes given, as they are, then
-// closes: framing no well-behaved server library would write.
+// A plain HTTP server on the loopback that answers each connection with the bytes given, as they are, then with
+// the pieces a generator makes (told how much of its output went out) until it makes none or the client goes
+// away, then closes: framing no well-behaved server library would write, and replies that do not end.
 class RawHttpServer {
 public:
-    explicit RawHttpServer(std::string reply)
+    using Generator = std::function<std::string(size_t sent)>;
+
+    explicit RawHttpServer(std::string reply, Generator more = {})
         : reply_(std::move(reply))
+        , more_(std::move(more))
     {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address {};
@@ -195,6 +204,17 @@ public:
                 if (client < 0) {
                     return;
                 }
+                // A small send buffer keeps what the kernel holds for a client that went away close to nothing.
+                const int buffer = 16 << 10;
+                ::setsockopt(client, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof(buffer));
+                {
+                    std::lock_guard lock(mutex_);
+                    if (stopping_) {
+                        ::close(client);
+                        return;
+                    }
+                    client_ = client;
+                }
                 char request[4096];
                 std::string seen;
                 while (seen.find("\r\n\r\n") == std::string::npos) {
@@ -204,7 +224,19 @@ public:
                     }
                     seen.append(request, size_t(n));
                 }
-                ::send(client, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+                if (sendAll(client, reply_) && more_) {
+                    size_t generated = 0;
+                    for (std::string piece = more_(0); !piece.empty(); piece = more_(generated)) {
+                        if (!sendAll(client, piece)) {
+                            break;
+                        }
+                        generated += piece.size();
+                    }
+                }
+                {
+                    std::lock_guard lock(mutex_);
+                    client_ = -1;
+                }
                 ::shutdown(client, SHUT_RDWR);
                 ::close(client);
             }
@@ -212,6 +244,14 @@ public:
     }
     ~RawHttpServer()
     {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            // Ends a write to a client that stopped reading.
+            if (client_ >= 0) {
+                ::shutdown(client_, SHUT_RDWR);
+            }
+        }
         ::shutdown(listener_, SHUT_RDWR);
         ::close(listener_);
         if (thread_.joinable()) {
@@ -219,50 +259,144 @@ public:
         }
     }
     QString url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path); }
+    // What the kernel took from the server for its clients.
+    size_t bytesSent() const { return sent_; }
 
 private:
+    bool sendAll(int client, const std::string& bytes)
+    {
+        for (size_t offset = 0; offset < bytes.size();) {
+            const ssize_t n = ::send(client, bytes.data() + offset, bytes.size() - offset, MSG_NOSIGNAL);
+            if (n <= 0) {
+                return false;
+            }
+            offset += size_t(n);
+            sent_ += size_t(n);
+        }
+        return true;
+    }
+
     std::string reply_;
+    Generator more_;
     int listener_ = -1;
     int port_ = 0;
+    std::atomic<size_t> sent_ { 0 };
+    std::mutex mutex_;
+    int client_ = -1;
+    bool stopping_ = false;
     std::thread thread_;
 };
 
+// Deflated with zlib's window bits: 31 for gzip, 15 for the zlib wrapper, -15 for the bare stream.
+std::string deflated(const std::string& bytes, int windowBits)
+{
+    z_stream stream {};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, uLong(bytes.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = uInt(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// Pieces of a header value or chunk extension that never ends.
+std::string endless(size_t)
+{
+    return std::string(64 << 10, 'a');
+}
+
 // A reply whose length cannot be trusted is a bad server response, not an answer; a redirect without a target
-// is the answer, body and all, fetched once; framing a server may lawfully send still reads.
+// is the answer, body and all, fetched once; framing a server may lawfully send still reads. What comes before
+// the body is bounded: a head, chunk-size line or trailer without end is refused once it passes the cap, with
+// the server stopped after sending a small multiple of it. The idle timeout is long, so that only the bound
+// can end the endless ones within the fetch's ten seconds.
 TEST_F(URLSessionTest, FramingThatCannotBeTrustedIsABadServerResponse)
 {
+    constexpr size_t headCap = platform::HttpResponseReader::maximumHeadBytes;
+    const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    std::string manyFields = "HTTP/1.1 200 OK\r\n";
+    for (int i = 0; i <= platform::HttpResponseReader::maximumHeaderFields; ++i) {
+        manyFields += "X-" + std::to_string(i) + ": v\r\n";
+    }
+    manyFields += "Content-Length: 5\r\n\r\nhello";
+    const std::string bomb = deflated(std::string(64 << 20, '\0'), 31);
+    const auto deflateReply = [](int windowBits) {
+        const std::string body = deflated("hello", windowBits);
+        return "HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nContent-Length: " + std::to_string(body.size())
+            + "\r\n\r\n" + body;
+    };
     const struct {
         const char* what;
         std::string reply;
         qint64 expected;
         int status;
+        std::string body = {};
+        RawHttpServer::Generator more = {};
+        qint64 limit = 0;
     } cases[] = {
         { "two lengths", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 7\r\n\r\nhello",
             URLErrorCode::BadServerResponse, 0 },
         { "a length of 2^70", "HTTP/1.1 200 OK\r\nContent-Length: 1180591620717411303424\r\n\r\nhello",
             URLErrorCode::BadServerResponse, 0 },
         { "a signed length", "HTTP/1.1 200 OK\r\nContent-Length: +5\r\n\r\nhello", URLErrorCode::BadServerResponse, 0 },
-        { "the same length twice", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nhello", 0, 200 },
-        { "a chunk with an extension",
-            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5;name=value\r\nhello\r\n0\r\n\r\n", 0, 200 },
-        { "a folded header", "HTTP/1.1 200 OK\r\nX-A: one\r\n two\r\nContent-Length: 5\r\n\r\nhello", 0, 200 },
+        { "the same length twice", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 5\r\n\r\nhello", 0, 200,
+            "hello" },
+        { "a chunk with an extension", chunked + "5;name=value\r\nhello\r\n0\r\n\r\n", 0, 200, "hello" },
+        { "a folded header", "HTTP/1.1 200 OK\r\nX-A: one\r\n two\r\nContent-Length: 5\r\n\r\nhello", 0, 200, "hello" },
         { "a length beside chunks",
-            "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 0,
-            200 },
+            "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", 0, 200,
+            "hello" },
         { "a body shorter than its length", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\nhello",
             URLErrorCode::NetworkConnectionLost, 0 },
-        { "a redirect without a target", "HTTP/1.1 302 Found\r\nContent-Length: 5\r\n\r\nmoved", 0, 302 },
-        { "a redirect to an empty target", "HTTP/1.1 302 Found\r\nLocation: \r\nContent-Length: 5\r\n\r\nmoved", 0,
-            302 },
+        { "a redirect without a target", "HTTP/1.1 302 Found\r\nContent-Length: 5\r\n\r\nmoved", 0, 302, "moved" },
+        { "a redirect to an empty target", "HTTP/1.1 302 Found\r\nLocation: \r\nContent-Length: 5\r\n\r\nmoved", 0, 302,
+            "moved" },
+        { "a deflate body", deflateReply(15), 0, 200, "hello" },
+        { "a bare deflate body", deflateReply(-15), 0, 200, "hello" },
+        { "a stated length over the limit", "HTTP/1.1 200 OK\r\nContent-Length: 101\r\n\r\nhello",
+            URLErrorCode::DataLengthExceedsMaximum, 0, {}, {}, 100 },
+        { "a chunk size of 2^64-1", chunked + "ffffffffffffffff\r\nhello\r\n0\r\n\r\n", URLErrorCode::BadServerResponse,
+            0 },
+        { "a chunk size of 17 hex digits", chunked + "10000000000000005\r\nhello\r\n0\r\n\r\n",
+            URLErrorCode::BadServerResponse, 0 },
+        { "a chunk size that is not hex", chunked + "0x5\r\nhello\r\n0\r\n\r\n", URLErrorCode::BadServerResponse, 0 },
+        { "an interim status", "HTTP/1.1 103 Early Hints\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello",
+            URLErrorCode::BadServerResponse, 0 },
+        { "a status line of another protocol", "ICY 200 OK\r\nContent-Length: 5\r\n\r\nhello",
+            URLErrorCode::BadServerResponse, 0 },
+        { "one header field more than allowed", manyFields, URLErrorCode::BadServerResponse, 0 },
+        { "a 64 MiB header", "HTTP/1.1 200 OK\r\nX-Big: ", URLErrorCode::BadServerResponse, 0, {},
+            [](size_t sent) {
+                return sent < (64 << 20) ? std::string(64 << 10, 'a')
+                    : sent == (64 << 20) ? std::string("\r\nContent-Length: 5\r\n\r\nhello")
+                                         : std::string();
+            } },
+        { "a header line without end", "HTTP/1.1 200 OK\r\nX-Endless: ", URLErrorCode::BadServerResponse, 0, {},
+            endless },
+        { "a chunk extension without end", chunked + "5;name=", URLErrorCode::BadServerResponse, 0, {}, endless },
+        { "trailers without end", chunked + "5\r\nhello\r\n0\r\nX-Trailer: ", URLErrorCode::BadServerResponse, 0, {},
+            endless },
+        { "a gzip bomb",
+            "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(bomb.size()) + "\r\n\r\n"
+                + bomb,
+            URLErrorCode::DataLengthExceedsMaximum, 0, {}, {}, 1 << 20 },
     };
-    URLSession session(trusting(5));
+    URLSession session(trusting(30));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        RawHttpServer raw(c.reply);
-        const Outcome outcome = fetch(session, raw.url("/framing"));
+        RawHttpServer raw(c.reply, c.more);
+        const Outcome outcome = fetch(session, raw.url("/framing"), c.limit);
         EXPECT_EQ(errorCode(outcome), c.expected);
         EXPECT_EQ(outcome.response ? outcome.response->statusCode : 0, c.status);
         EXPECT_EQ(outcome.data.has_value(), c.expected == 0);
+        EXPECT_EQ(outcome.data.value_or(QByteArray()).toStdString(), c.body);
+        if (c.more) {
+            EXPECT_LT(raw.bytesSent(), 8 * headCap);
+        }
     }
 }
 
