@@ -209,50 +209,60 @@ public:
 // redraw the whole panel).
 TEST_F(LayerPaintingTest, RepaintingPartOfARoundedViewDrawsOnlyThatPartWhereAWholeRepaintDoes)
 {
-    Window window(QRectF(0, 0, 200, 100), WindowStyle::borderless);
-    window.setOpaque(false);
-    window.setBackgroundColor(Color::clearColor());
-    View* content = window.contentView();
-    rounded(content, QColor(30, 140, 60), 12);
-    auto* left = new CountingView(QRectF(10, 20, 70, 60));
-    auto* right = new View(QRectF(110, 10, 85, 80)); // reaches into the outline's rounded corners
-    content->addSubview(rounded(left, QColor(240, 200, 20), 8));
-    content->addSubview(rounded(right, QColor(240, 200, 20), 8));
-    window.orderFront();
-    QCoreApplication::processEvents();
-
-    const QRect part(right->mapTo(&window, QPoint()), right->size());
-    const auto whole = [&](int scale) {
-        QImage picture(window.size() * scale, QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(scale);
-        picture.fill(Qt::transparent);
-        QPainter painter(&picture);
-        window.render(&painter, QPoint(), QRegion(window.rect()));
-        return picture;
-    };
-    QImage before[] = { whole(1), whole(2) };
-    left->draws = 0;
-    right->layer()->setBackgroundColor(QColor(20, 60, 230));
-
-    // On screen: the backing store's next repaint.
-    QCoreApplication::processEvents();
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-    EXPECT_EQ(left->draws, 0) << "a sibling outside the change was drawn again";
-    // The screen's picture has no alpha: the window shows over black.
-    QImage overBlack(window.size(), QImage::Format_RGB32);
-    overBlack.fill(Qt::black);
-    QPainter(&overBlack).drawImage(0, 0, whole(1));
-    EXPECT_EQ(testsupport::meanDifference(screen, overBlack), 0.0);
-
-    for (const int scale : { 1, 2 }) {
-        SCOPED_TRACE(scale);
-        QImage& picture = before[scale - 1];
-        left->draws = 0;
-        {
-            QPainter painter(&picture);
-            window.render(&painter, part.topLeft(), QRegion(part));
+    // Inside a view that clips its subviews to rounded corners, and inside a plain one (the rounded view's own
+    // drawing goes through its soft clip on the window's repaint).
+    for (const bool clipped : { true, false }) {
+        SCOPED_TRACE(clipped ? "in a rounded view" : "in a plain view");
+        Window window(QRectF(0, 0, 200, 100), WindowStyle::borderless);
+        window.setOpaque(false);
+        window.setBackgroundColor(Color::clearColor());
+        View* content = window.contentView();
+        if (clipped) {
+            rounded(content, QColor(30, 140, 60), 12);
+        } else {
+            content->setWantsLayer(true);
+            content->layer()->setBackgroundColor(QColor(30, 140, 60));
         }
-        EXPECT_EQ(left->draws, 0);
-        EXPECT_EQ(testsupport::meanDifference(picture, whole(scale)), 0.0);
+        auto* left = new CountingView(QRectF(10, 20, 70, 60));
+        auto* right = new View(QRectF(110, 10, 85, 80)); // reaches into the outline's rounded corners
+        content->addSubview(rounded(left, QColor(240, 200, 20), 8));
+        content->addSubview(rounded(right, QColor(240, 200, 20), 8));
+        window.orderFront();
+        QCoreApplication::processEvents();
+
+        const QRect part(right->mapTo(&window, QPoint()), right->size());
+        const auto whole = [&](int scale) {
+            QImage picture(window.size() * scale, QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(scale);
+            picture.fill(Qt::transparent);
+            QPainter painter(&picture);
+            window.render(&painter, QPoint(), QRegion(window.rect()));
+            return picture;
+        };
+        QImage before[] = { whole(1), whole(2) };
+        left->draws = 0;
+        right->layer()->setBackgroundColor(QColor(20, 60, 230));
+
+        // On screen: the backing store's next repaint.
+        QCoreApplication::processEvents();
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+        EXPECT_EQ(left->draws, 0) << "a sibling outside the change was drawn again";
+        // The screen's picture has no alpha: the window shows over black.
+        QImage overBlack(window.size(), QImage::Format_RGB32);
+        overBlack.fill(Qt::black);
+        QPainter(&overBlack).drawImage(0, 0, whole(1));
+        EXPECT_EQ(testsupport::meanDifference(screen, overBlack), 0.0);
+
+        for (const int scale : { 1, 2 }) {
+            SCOPED_TRACE(scale);
+            QImage& picture = before[scale - 1];
+            left->draws = 0;
+            {
+                QPainter painter(&picture);
+                window.render(&painter, part.topLeft(), QRegion(part));
+            }
+            EXPECT_EQ(left->draws, 0);
+            EXPECT_EQ(testsupport::meanDifference(picture, whole(scale)), 0.0);
+        }
     }
 }
