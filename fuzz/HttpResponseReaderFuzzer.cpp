@@ -4,45 +4,14 @@
 
 #include "FuzzEnvironment.h"
 
+#include "HttpPieces.h"
 #include "Platform/Foundation/HttpResponseReader.h"
 
 #include <algorithm>
 
 using platform::HttpResponseReader;
-using Status = HttpResponseReader::Status;
 
 namespace {
-
-struct Read {
-    Status end = Status::NeedMore;
-    int status = 0;
-    QByteArray body;
-    QList<std::pair<QByteArray, QByteArray>> fields;
-};
-
-Read readInPieces(QByteArrayView bytes, qsizetype piece)
-{
-    HttpResponseReader reader;
-    Read result;
-    for (qsizetype at = 0; at < bytes.size() && result.end == Status::NeedMore; at += piece) {
-        QByteArrayView input = bytes.sliced(at, std::min(piece, bytes.size() - at));
-        Status status = Status::HeadEnded;
-        while (status == Status::HeadEnded) {
-            status = reader.read(input, result.body);
-        }
-        if (status == Status::NeedMore) {
-            FUZZ_CHECK(input.isEmpty());
-        } else {
-            result.end = status;
-        }
-    }
-    if (result.end == Status::NeedMore) {
-        result.end = reader.close();
-    }
-    result.status = reader.statusCode();
-    result.fields = reader.fields();
-    return result;
-}
 
 bool isPlain(const QByteArray& text)
 {
@@ -57,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const QByteArray bytes = fuzz::FuzzEnvironment::bytes(data + 1, size - 1);
-    const Read whole = readInPieces(bytes, std::max<qsizetype>(1, bytes.size()));
-    const Read pieces = readInPieces(bytes, data[0] % 16 + 1);
+    const testsupport::HttpRead whole = testsupport::readHttpInPieces(bytes, std::max<qsizetype>(1, bytes.size()));
+    const testsupport::HttpRead pieces = testsupport::readHttpInPieces(bytes, data[0] % 16 + 1);
+    FUZZ_CHECK(!whole.leftUnread && !pieces.leftUnread);
     FUZZ_CHECK(whole.end == pieces.end);
     FUZZ_CHECK(whole.status == pieces.status);
     FUZZ_CHECK(whole.body == pieces.body);

@@ -119,11 +119,7 @@ HttpResponseReader::Status HttpResponseReader::read(QByteArrayView& input, QByte
                 input = {};
                 return Status::NeedMore;
             }
-            const qsizetype take = qsizetype(std::min<qint64>(remaining_, input.size()));
-            body.append(input.first(take));
-            input = input.sliced(take);
-            remaining_ -= take;
-            if (remaining_ == 0) {
+            if (takeRemaining(input, body)) {
                 stage_ = Stage::Done;
             }
             break;
@@ -150,11 +146,7 @@ HttpResponseReader::Status HttpResponseReader::read(QByteArrayView& input, QByte
             if (input.isEmpty()) {
                 return Status::NeedMore;
             }
-            const qsizetype take = qsizetype(std::min<qint64>(remaining_, input.size()));
-            body.append(input.first(take));
-            input = input.sliced(take);
-            remaining_ -= take;
-            if (remaining_ == 0) {
+            if (takeRemaining(input, body)) {
                 sectionBytes_ = 0;
                 stage_ = Stage::ChunkEnd;
             }
@@ -194,6 +186,15 @@ HttpResponseReader::Status HttpResponseReader::read(QByteArrayView& input, QByte
         }
         }
     }
+}
+
+bool HttpResponseReader::takeRemaining(QByteArrayView& input, QByteArray& body)
+{
+    const qsizetype take = qsizetype(std::min<qint64>(remaining_, input.size()));
+    body.append(input.first(take));
+    input = input.sliced(take);
+    remaining_ -= take;
+    return remaining_ == 0;
 }
 
 HttpResponseReader::Status HttpResponseReader::close()

@@ -52,6 +52,8 @@ private:
     bool statusLine(QByteArrayView line);
     bool fieldLine(QByteArrayView line, bool keep);
     bool chunkLine(QByteArrayView line);
+    // Moves what is left of the body or chunk from the input to the body; true once nothing is left.
+    bool takeRemaining(QByteArrayView& input, QByteArray& body);
     bool endHead();
     Status fail();
 

@@ -1,3 +1,4 @@
+#include "HttpPieces.h"
 #include "Platform/Foundation/HttpResponseReader.h"
 
 #include <gtest/gtest.h>
@@ -10,38 +11,14 @@ using Status = HttpResponseReader::Status;
 
 namespace {
 
-struct Read {
-    Status end = Status::NeedMore;
-    int status = 0;
-    QByteArray body;
-    QList<std::pair<QByteArray, QByteArray>> fields;
-};
-
 // Feeds the reply in pieces of the size given, as a socket might hand them over, then closes unless the reader
 // has finished first.
-Read readInPieces(const std::string& reply, qsizetype piece)
+testsupport::HttpRead readInPieces(const std::string& reply, qsizetype piece)
 {
-    HttpResponseReader reader;
-    Read result;
-    const QByteArrayView bytes(reply.data(), qsizetype(reply.size()));
-    for (qsizetype at = 0; at < bytes.size() && result.end == Status::NeedMore; at += piece) {
-        QByteArrayView input = bytes.sliced(at, std::min(piece, bytes.size() - at));
-        Status status = Status::HeadEnded;
-        while (status == Status::HeadEnded) {
-            status = reader.read(input, result.body);
-        }
-        if (status == Status::NeedMore) {
-            EXPECT_TRUE(input.isEmpty()) << "left unread at " << at;
-        } else {
-            result.end = status;
-        }
-    }
-    if (result.end == Status::NeedMore) {
-        result.end = reader.close();
-    }
-    result.status = reader.statusCode();
-    result.fields = reader.fields();
-    return result;
+    const testsupport::HttpRead read
+        = testsupport::readHttpInPieces(QByteArrayView(reply.data(), qsizetype(reply.size())), piece);
+    EXPECT_FALSE(read.leftUnread);
+    return read;
 }
 
 // A head of exactly that many bytes, one field padded to fill it.
@@ -89,7 +66,7 @@ TEST(HttpResponseReaderTest, ComesToTheSameEndHoweverTheBytesAreSplit)
     for (const auto& c : cases) {
         for (const qsizetype piece : { qsizetype(1), qsizetype(7), qsizetype(c.reply.size()) }) {
             SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece));
-            const Read read = readInPieces(c.reply, piece);
+            const testsupport::HttpRead read = readInPieces(c.reply, piece);
             EXPECT_EQ(read.end, c.end);
             EXPECT_EQ(read.body, c.body);
             if (c.fields >= 0) {
@@ -101,7 +78,7 @@ TEST(HttpResponseReaderTest, ComesToTheSameEndHoweverTheBytesAreSplit)
 
 TEST(HttpResponseReaderTest, KeepsFieldsAsSentWithFoldsJoined)
 {
-    const Read read = readInPieces("HTTP/1.1 201 Created\r\ncontent-TYPE:text/plain \r\nX-A: one\r\n\t two \r\n  "
+    const testsupport::HttpRead read = readInPieces("HTTP/1.1 201 Created\r\ncontent-TYPE:text/plain \r\nX-A: one\r\n\t two \r\n  "
                                    "three\r\nContent-Length: 0\r\n\r\n",
         3);
     EXPECT_EQ(read.end, Status::Ended);
