@@ -133,7 +133,12 @@ void HttpConnection::consume(QByteArrayView bytes)
 {
     while (!done_) {
         QByteArray raw;
+        const qsizetype before = bytes.size();
+        const bool inBody = response_.has_value();
         const HttpResponseReader::Status status = reader_.read(bytes, raw);
+        if (inBody && !takeFraming(before - bytes.size() - raw.size())) {
+            return;
+        }
         if (!raw.isEmpty() && !takeBody(raw)) {
             return;
         }
@@ -212,6 +217,18 @@ bool HttpConnection::takeBody(const QByteArray& raw)
     }
     fail(URLErrorCode::CannotDecodeContentData, QStringLiteral("cannot decode raw data"));
     return false;
+}
+
+// Chunk lines and trailers count against the budget of the body they frame, so that one-byte chunks with long
+// extensions are not read without end; room is left for a trailer section.
+bool HttpConnection::takeFraming(qint64 bytes)
+{
+    framingBytes_ += bytes;
+    if (wireBudget_ > 0 && framingBytes_ > wireBudget_ + HttpResponseReader::maximumHeadBytes) {
+        fail(URLErrorCode::DataLengthExceedsMaximum, QStringLiteral("resource exceeds maximum size"));
+        return false;
+    }
+    return true;
 }
 
 void HttpConnection::complete()

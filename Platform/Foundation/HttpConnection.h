@@ -54,6 +54,7 @@ private:
     void consume(QByteArrayView bytes);
     bool headEnded();
     bool takeBody(const QByteArray& raw);
+    bool takeFraming(qint64 bytes);
     void complete();
     void closed();
     void failed(int socketError);
@@ -72,6 +73,7 @@ private:
     std::optional<HTTPURLResponse> response_;
     QByteArray body_;
     qint64 bodyBytesOnTheWire_ = 0;
+    qint64 framingBytes_ = 0;
     qint64 wireBudget_ = 0;
     bool certificateRejected_ = false;
     bool done_ = false;

@@ -94,6 +94,7 @@ PreferencesStore::Stamp PreferencesStore::currentStamp() const
     Stamp stamp;
     if (::stat(QFile::encodeName(path_).constData(), &info) == 0) {
         stamp.exists = true;
+        stamp.regular = S_ISREG(info.st_mode);
         stamp.device = quint64(info.st_dev);
         stamp.inode = quint64(info.st_ino);
         stamp.size = qint64(info.st_size);
@@ -114,7 +115,8 @@ void PreferencesStore::reloadLocked(const Stamp& stamp)
 {
     disk_.clear();
     unreadable_ = false;
-    if (stamp.exists && stamp.size > 0) {
+    // Only a regular file is empty for its size: a FIFO or a device says 0 and still is not ours to replace.
+    if (stamp.exists && (stamp.size > 0 || !stamp.regular)) {
         const QVariant read = PropertyList::read(path_, maximumNodes);
         if (read.metaType().id() == QMetaType::QVariantMap) {
             disk_ = read.toMap();

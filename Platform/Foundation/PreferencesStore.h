@@ -43,6 +43,7 @@ public:
 private:
     struct Stamp {
         bool exists = false;
+        bool regular = false;
         quint64 device = 0;
         quint64 inode = 0;
         qint64 size = 0;

@@ -5,6 +5,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 
@@ -125,12 +127,48 @@ private:
     qsizetype at_ = 0;
 };
 
-// UTF-16 and UTF-32 documents are looked at as characters; every other encoding the reader takes keeps the
-// markup characters as single bytes that no other character uses.
+// UTF-16 and UTF-32 documents are looked at as characters; others as bytes, and again as characters when they
+// declare an encoding that does not keep the markup characters as the single bytes that ASCII gives them.
 bool isWide(const QByteArray& document)
 {
     const auto byte = [&](qsizetype i) { return i < document.size() ? uchar(document[i]) : 0xFFu; };
     return (byte(0) == 0xFE && byte(1) == 0xFF) || (byte(0) == 0xFF && byte(1) == 0xFE) || byte(0) == 0 || byte(1) == 0;
+}
+
+// The encoding a document declares, and where its declaration ends: the reader reads what follows in that
+// encoding, which may spell markup in bytes that are none in ASCII (UTF-7, EBCDIC). Read by hand: the readers
+// run from exit handlers too, after a static pattern has gone.
+std::optional<std::pair<QByteArray, qsizetype>> declaredEncoding(const QByteArray& document)
+{
+    const qsizetype start = document.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const qsizetype end = document.indexOf("?>", start);
+    if (document.mid(start, 5) != "<?xml" || end < 0) {
+        return std::nullopt;
+    }
+    const QByteArrayView declaration = QByteArrayView(document).sliced(start, end - start);
+    const auto skipSpace = [&](qsizetype at) {
+        while (at < declaration.size() && std::isspace(uchar(declaration[at]))) {
+            ++at;
+        }
+        return at;
+    };
+    qsizetype at = declaration.indexOf("encoding");
+    if (at < 0) {
+        return std::nullopt;
+    }
+    at = skipSpace(at + 8);
+    if (at >= declaration.size() || declaration[at] != '=') {
+        return std::nullopt;
+    }
+    at = skipSpace(at + 1);
+    if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\'')) {
+        return std::nullopt;
+    }
+    const qsizetype close = declaration.indexOf(declaration[at], at + 1);
+    if (close < 0) {
+        return std::nullopt;
+    }
+    return std::pair(declaration.sliced(at + 1, close - at - 1).toByteArray(), end + 2);
 }
 
 } // namespace
@@ -138,7 +176,21 @@ bool isWide(const QByteArray& document)
 bool XmlInputRules::admits(const QByteArray& document)
 {
     if (!isWide(document)) {
-        return Scan<char>(document.constData(), document.size()).admits();
+        if (!Scan<char>(document.constData(), document.size()).admits()) {
+            return false;
+        }
+        const auto declared = declaredEncoding(document);
+        const auto known = declared ? QStringConverter::encodingForName(declared->first.constData()) : std::nullopt;
+        if (!declared || known == QStringConverter::Utf8 || known == QStringConverter::Latin1) {
+            return true;
+        }
+        // Looked at again as the characters the reader will see.
+        QStringDecoder decoder(declared->first.constData());
+        if (!decoder.isValid()) {
+            return false;
+        }
+        const QString text = decoder.decode(QByteArrayView(document).sliced(declared->second));
+        return !decoder.hasError() && Scan<QChar>(text.constData(), text.size()).admits();
     }
     const auto encoding = QStringConverter::encodingForData(document, u'<');
     if (!encoding) {

@@ -182,6 +182,39 @@ inline QByteArray utf16(const QByteArray& latin)
     return encoder.encode(QString::fromLatin1(latin));
 }
 
+// A document declared in UTF-7: `plain` as it is, then `hidden` with each markup character spelled as a shifted
+// sequence, which no byte of it shows.
+inline QByteArray utf7(const QByteArray& plain, const QByteArray& hidden)
+{
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>" + plain;
+    for (const char c : hidden) {
+        switch (c) {
+        case '<':
+            out += "+ADw-";
+            break;
+        case '>':
+            out += "+AD4-";
+            break;
+        case '=':
+            out += "+AD0-";
+            break;
+        case '"':
+            out += "+ACI-";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A document declared in EBCDIC (code page 37), where '<' is the byte of 'L'.
+inline QByteArray ebcdic(const QByteArray& latin)
+{
+    QStringEncoder encoder("IBM037");
+    return "<?xml version=\"1.0\" encoding=\"IBM037\"?>" + QByteArray(encoder.encode(QString::fromLatin1(latin)));
+}
+
 // Elements nested `depth` deep, each declaring `namespaces` prefixes, inside a feed.
 inline QByteArray nestedNamespacesFeed(int depth, int namespaces)
 {

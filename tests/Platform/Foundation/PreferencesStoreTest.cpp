@@ -16,6 +16,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::PropertyList;
 using platform::SystemLog;
@@ -153,3 +155,40 @@ TEST(PreferencesStoreTest, TheSettingsLimitIsFarBelowTheReadersOwn)
 }
 
 } // namespace
+
+// What stands at the path is no regular file and cannot be read, even when stat calls it empty: no write goes over
+// it, and it is still there, of the same kind, afterwards.
+TEST(PreferencesStoreSpecialFileTest, WhatIsNoRegularFileIsNeverWrittenOver)
+{
+    const struct {
+        const char* label;
+        std::function<bool(const QByteArray&)> make;
+        mode_t kind;
+    } cases[] = {
+        { "Directory", [](const QByteArray& p) { return ::mkdir(p.constData(), 0700) == 0; }, S_IFDIR },
+        { "Fifo", [](const QByteArray& p) { return ::mkfifo(p.constData(), 0600) == 0; }, S_IFIFO },
+        { "LinkToDevZero", [](const QByteArray& p) { return ::symlink("/dev/zero", p.constData()) == 0; }, S_IFLNK },
+        { "LinkToDevNull", [](const QByteArray& p) { return ::symlink("/dev/null", p.constData()) == 0; }, S_IFLNK },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        UserDefaults::resetAll();
+        auto suite = UserDefaults::suite(QStringLiteral("test.suite.special.") + QString::fromLatin1(c.label));
+        ASSERT_TRUE(suite);
+        const QString path = suite->filePath();
+        const QByteArray native = QFile::encodeName(path);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(c.make(native));
+        suite->setObject(QStringLiteral("new"), QStringLiteral("added"));
+        EXPECT_FALSE(suite->synchronize());
+        struct stat after { };
+        EXPECT_EQ(::lstat(native.constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, c.kind);
+        UserDefaults::resetAll();
+        if (c.kind == S_IFDIR) {
+            ::rmdir(native.constData());
+        } else {
+            ::unlink(native.constData());
+        }
+    }
+}

@@ -140,6 +140,19 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PropertyListBudgetTest,
         BudgetCase { "TwentyThousandAttributes", [] { return hostile::attributesXml(20000); }, false, 0 },
         BudgetCase { "AttributesInUTF16", [] { return hostile::utf16(hostile::attributesXml(20000)); }, false, 0 },
         BudgetCase { "FewAttributes", [] { return hostile::attributesXml(3); }, true, 1 },
+        // The plist element in plain bytes, the crowded one only in the characters of the declared encoding.
+        BudgetCase { "AttributesInUTF7",
+            [] {
+                return hostile::utf7(
+                    "<plist version=\"1.0\">", hostile::crowdedElement("array", 20000, "</array></plist>"));
+            },
+            false, 0 },
+        BudgetCase { "FewAttributesInUTF7",
+            [] {
+                return hostile::utf7(
+                    "<plist version=\"1.0\">", hostile::crowdedElement("array", 3, "</array></plist>"));
+            },
+            true, 1 },
         BudgetCase { "EqualsSignsInsideAValue",
             [] { return "<plist version=\"" + QByteArray("=").repeated(1000) + "\"><string>x</string></plist>"; }, true,
             1 }),

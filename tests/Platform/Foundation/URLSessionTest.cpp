@@ -312,8 +312,8 @@ std::string endless(size_t)
 // A reply whose length cannot be trusted is a bad server response, not an answer; a redirect without a target
 // is the answer, body and all, fetched once; framing a server may lawfully send still reads. What comes before
 // the body is bounded: a head, chunk-size line or trailer without end is refused once it passes the cap, with
-// the server stopped after sending a small multiple of it. The idle timeout is long, so that only the bound
-// can end the endless ones within the fetch's ten seconds.
+// the server stopped after sending a small multiple of it; so are the chunk lines of a body, within its limit.
+// The idle timeout is long, so that only the bound can end the endless ones within the fetch's ten seconds.
 TEST_F(URLSessionTest, FramingThatCannotBeTrustedIsABadServerResponse)
 {
     constexpr size_t headCap = platform::HttpResponseReader::maximumHeadBytes;
@@ -380,6 +380,8 @@ TEST_F(URLSessionTest, FramingThatCannotBeTrustedIsABadServerResponse)
         { "a chunk extension without end", chunked + "5;name=", URLErrorCode::BadServerResponse, 0, {}, endless },
         { "trailers without end", chunked + "5\r\nhello\r\n0\r\nX-Trailer: ", URLErrorCode::BadServerResponse, 0, {},
             endless },
+        { "one-byte chunks with long extensions, without end", chunked, URLErrorCode::DataLengthExceedsMaximum, 0, {},
+            [](size_t) { return "1;" + std::string(4000, 'e') + "\r\nx\r\n"; }, 4096 },
         { "a gzip bomb",
             "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + std::to_string(bomb.size()) + "\r\n\r\n"
                 + bomb,
