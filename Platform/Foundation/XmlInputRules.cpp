@@ -136,8 +136,8 @@ bool isWide(const QByteArray& document)
 }
 
 // The encoding a document declares, and where its declaration ends: the reader reads what follows in that
-// encoding, which may spell markup in bytes that are none in ASCII (UTF-7, EBCDIC). Read by hand: the readers
-// run from exit handlers too, after a static pattern has gone.
+// encoding, which may spell markup in bytes that are none in ASCII (UTF-7, EBCDIC). Read by hand, with no static
+// pattern: a process without an application object flushes its settings from its exit handlers.
 std::optional<std::pair<QByteArray, qsizetype>> declaredEncoding(const QByteArray& document)
 {
     const qsizetype start = document.startsWith("\xEF\xBB\xBF") ? 3 : 0;
