@@ -180,7 +180,9 @@ bool HttpConnection::headEnded()
         }
     }
     response_ = response;
-    if (headCheck_ && !headCheck_(response)) {
+    // Through a copy: the check may end this exchange, which lets go of the stored one.
+    const HeadCheck check = headCheck_;
+    if (check && !check(response)) {
         end({ std::move(response), {}, std::nullopt });
         return false;
     }
@@ -246,9 +248,7 @@ void HttpConnection::closed()
         return;
     }
     // What came before the close is read first.
-    while (!done_ && socket_->bytesAvailable() > 0) {
-        consume(socket_->read(readChunkBytes));
-    }
+    receive();
     if (done_) {
         return;
     }
