@@ -344,13 +344,14 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nEach Accessibility element call is modelled at %.0f us. Aims: "
-                "at most 2 calls per move within an "
-                "icon, at most 1 off the Dock, arrival to panel front within 8.3 "
-                "ms at 10 windows, at 50 windows at most 5 times that; from arrival to the last picture, the main thread's "
-                "longest turn (main_gap_ms on a quiet machine, main_turn_cpu_ms on any) within a frame (8.3 ms) at 10 "
-                "windows, and its CPU (main_cpu_ms) at 100 "
-                "windows at most 1.5 times the 10-window figure.\n",
+    std::printf(
+        "\nEach Accessibility element call is modelled at %.0f us. Aims: "
+        "at most 2 calls per move within an "
+        "icon, at most 1 off the Dock, arrival to panel front within 8.3 "
+        "ms at 10 windows, at 50 windows at most 5 times that; from arrival to the last picture, the main thread's "
+        "longest turn (main_gap_ms on a quiet machine, main_turn_cpu_ms on any) within a frame (8.3 ms) at 10 "
+        "windows, and its CPU (main_cpu_ms) at 100 "
+        "windows at most 1.5 times the 10-window figure.\n",
         kCallSeconds * 1e6);
     return 0;
 }

@@ -179,7 +179,8 @@ void BM_CaptureFromWorker(benchmark::State& state)
             const platform::WindowImage image = capture();
             benchmark::DoNotOptimize(image.data().constData());
             done = true;
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [] { }, Qt::QueuedConnection); // wake up
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] {}, Qt::QueuedConnection); // wake up
         });
         while (!done) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

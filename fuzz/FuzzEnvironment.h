@@ -29,11 +29,11 @@ public:
 } // namespace fuzz
 
 // A broken property of a parser's result: abort, so that libFuzzer keeps the input as a crash.
-#define FUZZ_CHECK(condition)                                                                                        \
-    do {                                                                                                             \
-        if (!(condition)) {                                                                                          \
-            ::fuzz::checkFailed(#condition, __FILE__, __LINE__);                                                     \
-        }                                                                                                            \
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            ::fuzz::checkFailed(#condition, __FILE__, __LINE__);                                                       \
+        }                                                                                                              \
     } while (false)
 
 namespace fuzz {

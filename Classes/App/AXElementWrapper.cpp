@@ -1,8 +1,8 @@
 #include "App/AXElementWrapper.h"
 
 #include "App/PZTool.h"
-#include "Platform/Desktop/Accessibility.h"
 #include "Platform/Desktop/AXNames.h"
+#include "Platform/Desktop/Accessibility.h"
 
 #include <QLocale>
 
@@ -92,8 +92,8 @@ std::optional<QUrl> AXElementWrapper::url() const
     return value.toUrl();
 }
 
-std::optional<QString> AXElementWrapper::stringValue(const QString& attribute,
-                                                     const std::optional<AXUIElement>& element) const
+std::optional<QString> AXElementWrapper::stringValue(
+    const QString& attribute, const std::optional<AXUIElement>& element) const
 {
     const QVariant value = copyValue(element.value_or(element_), attribute);
     if (value.typeId() != QMetaType::QString)
@@ -107,8 +107,8 @@ bool AXElementWrapper::boolValue(const QString& attribute, const std::optional<A
     return value.typeId() == QMetaType::Bool && value.toBool();
 }
 
-std::optional<QList<AXUIElement>> AXElementWrapper::elements(const QString& attribute,
-                                                             const std::optional<AXUIElement>& element) const
+std::optional<QList<AXUIElement>> AXElementWrapper::elements(
+    const QString& attribute, const std::optional<AXUIElement>& element) const
 {
     return elementList(copyValue(element.value_or(element_), attribute));
 }
@@ -162,15 +162,14 @@ QString AXElementWrapper::description() const
     quint32 windowID = 0;
     if (accessibility.getWindow(element_, &windowID) != platform::AXError::Success)
         windowID = 0;
-    const auto attributeText = [this](const char* attribute) {
-        return stringValue(QString::fromLatin1(attribute)).value_or(QString());
-    };
+    const auto attributeText
+        = [this](const char* attribute) { return stringValue(QString::fromLatin1(attribute)).value_or(QString()); };
     const auto url = this->url();
     // Plain concatenation: titles come from other processes and may hold anything.
-    return "AXElementWrapper: [pid " + QString::number(pid) + "] [windowID " + QString::number(windowID)
-        + "] [title " + attributeText(platform::ax::Title) + "] [role " + attributeText(platform::ax::Role)
-        + "] [subrole " + attributeText(platform::ax::Subrole) + "] [size " + text(size()) + "] [position "
-        + text(position()) + "] [url " + (url ? url->path(QUrl::FullyDecoded) : QString()) + "]";
+    return "AXElementWrapper: [pid " + QString::number(pid) + "] [windowID " + QString::number(windowID) + "] [title "
+        + attributeText(platform::ax::Title) + "] [role " + attributeText(platform::ax::Role) + "] [subrole "
+        + attributeText(platform::ax::Subrole) + "] [size " + text(size()) + "] [position " + text(position())
+        + "] [url " + (url ? url->path(QUrl::FullyDecoded) : QString()) + "]";
 }
 
 QString AXElementWrapper::text(const QSizeF& size)

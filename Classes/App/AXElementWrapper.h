@@ -31,10 +31,9 @@ public:
 
     // Reads of one attribute of `element`, by default the wrapped one. An error, a missing value or a
     // value of another kind gives nothing (false for the boolean).
-    std::optional<QString> stringValue(const QString& attribute,
-                                       const std::optional<platform::AXUIElement>& element = std::nullopt) const;
-    bool boolValue(const QString& attribute,
-                   const std::optional<platform::AXUIElement>& element = std::nullopt) const;
+    std::optional<QString> stringValue(
+        const QString& attribute, const std::optional<platform::AXUIElement>& element = std::nullopt) const;
+    bool boolValue(const QString& attribute, const std::optional<platform::AXUIElement>& element = std::nullopt) const;
     std::optional<QList<platform::AXUIElement>> elements(
         const QString& attribute, const std::optional<platform::AXUIElement>& element = std::nullopt) const;
     // Whether the attribute can be read and holds a value of any kind.

@@ -34,6 +34,6 @@ QString DockElementWrapper::bundleIdentifier() const
     const QString candidate = textInDictionary(infoPath, QStringLiteral("CFBundleIdentifier"));
     if (QFileInfo::exists(infoPath))
         return candidate;
-    return textInDictionary(path + QStringLiteral("/Wrapper/iTunesMetadata.plist"),
-                            QStringLiteral("softwareVersionBundleId"));
+    return textInDictionary(
+        path + QStringLiteral("/Wrapper/iTunesMetadata.plist"), QStringLiteral("softwareVersionBundleId"));
 }

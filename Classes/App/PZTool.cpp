@@ -128,10 +128,8 @@ double PZTool::dockThickness(bool isHorizontal)
             info.value(QString::fromLatin1(platform::WindowKey::Bounds)));
         if (!bounds)
             return 0;
-        const platform::WindowImage image
-            = server.createImage(QRectF(), platform::WindowListOption::IncludingWindow, *id,
-                                 platform::WindowImageOption::BoundsIgnoreFraming
-                                     | platform::WindowImageOption::BestResolution);
+        const platform::WindowImage image = server.createImage(QRectF(), platform::WindowListOption::IncludingWindow,
+            *id, platform::WindowImageOption::BoundsIgnoreFraming | platform::WindowImageOption::BestResolution);
         if (image.isNull())
             return 0;
         const QRectF content = dockContentRect(image, *bounds);

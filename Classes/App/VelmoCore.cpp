@@ -1,2 +1,5 @@
 // The tool's library anchor: keeps the library non-empty while its folders fill.
-int velmoCoreVersion() { return 1; }
+int velmoCoreVersion()
+{
+    return 1;
+}

@@ -27,8 +27,7 @@ QString mainInfoText(const char* key)
 
 QString lastSearchPath(platform::SearchPaths::Directory directory)
 {
-    const QStringList paths
-        = platform::SearchPaths::directories(directory, platform::SearchPaths::Domain::User, true);
+    const QStringList paths = platform::SearchPaths::directories(directory, platform::SearchPaths::Domain::User, true);
     return paths.isEmpty() ? QString() : paths.last();
 }
 

@@ -58,7 +58,7 @@ std::optional<QUrl> applicationURL(const QString& bundleIdentifier)
         return VersionOrder::acceptedLocation(workspace.URLForApplicationWithBundleIdentifier(bundleIdentifier));
     }
     return VersionOrder::preferredLocation(workspace.URLsForApplicationsWithBundleIdentifier(bundleIdentifier),
-                                           [](const QUrl& url) { return bundleVersion(url).value_or("0"); });
+        [](const QUrl& url) { return bundleVersion(url).value_or("0"); });
 }
 
 bool isApplicationInstalled(const QString& bundleIdentifier)
@@ -98,7 +98,7 @@ void launchApplication(const QString& name, double delay, std::function<void()> 
 }
 
 void openApplication(const QString& bundleIdentifier, const std::optional<QStringList>& arguments, bool activates,
-                     std::function<void(bool)> completion)
+    std::function<void(bool)> completion)
 {
     auto finish = [completion](bool success) {
         if (completion) {
@@ -111,8 +111,8 @@ void openApplication(const QString& bundleIdentifier, const std::optional<QStrin
         return;
     }
     if (!atLeast(11)) {
-        const quint32 options = activates ? platform::WorkspaceLaunchOption::Default
-                                          : platform::WorkspaceLaunchOption::WithoutActivation;
+        const quint32 options
+            = activates ? platform::WorkspaceLaunchOption::Default : platform::WorkspaceLaunchOption::WithoutActivation;
         finish(workspace.launchAppWithBundleIdentifier(bundleIdentifier, options));
         return;
     }
@@ -124,10 +124,10 @@ void openApplication(const QString& bundleIdentifier, const std::optional<QStrin
     platform::OpenConfiguration configuration;
     configuration.activates = activates;
     configuration.arguments = arguments.value_or(QStringList());
-    workspace.openApplicationAtURL(*url, configuration,
-                                   [finish](platform::RunningApplicationRef application, std::optional<QString> error) {
-                                       finish(application && !error);
-                                   });
+    workspace.openApplicationAtURL(
+        *url, configuration, [finish](platform::RunningApplicationRef application, std::optional<QString> error) {
+            finish(application && !error);
+        });
 }
 
 } // namespace pz

@@ -27,6 +27,6 @@ bool isApplicationRunning(const QString& bundleIdentifier);
 void launchApplication(const QString& name, double delay, std::function<void()> completion = {});
 // Opens the application unless it runs (then true at once, without activating it).
 void openApplication(const QString& bundleIdentifier, const std::optional<QStringList>& arguments, bool activates,
-                     std::function<void(bool)> completion = {});
+    std::function<void(bool)> completion = {});
 
 } // namespace pz

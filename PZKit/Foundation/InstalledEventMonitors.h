@@ -10,7 +10,8 @@ namespace pz {
 
 class InstalledEventMonitors {
 public:
-    static platform::EventMonitor::Ref addGlobal(platform::EventMask mask, platform::EventMonitor::GlobalHandler handler);
+    static platform::EventMonitor::Ref addGlobal(
+        platform::EventMask mask, platform::EventMonitor::GlobalHandler handler);
     static platform::EventMonitor::Ref addLocal(platform::EventMask mask, platform::EventMonitor::LocalHandler handler);
     static void remove(const platform::EventMonitor::Ref& monitor);
     // Monitors installed and not yet removed.

@@ -9,15 +9,17 @@
 
 namespace pz {
 
-KVO::KVO(QObject* parent) : QObject(parent) { }
+KVO::KVO(QObject* parent)
+    : QObject(parent)
+{
+}
 
 KVO::~KVO() = default;
 
 QStringList KVO::propertyNames(const QMetaObject* metaObject)
 {
     QStringList names;
-    for (const QMetaObject* meta = metaObject; meta && meta != &QObject::staticMetaObject;
-         meta = meta->superClass()) {
+    for (const QMetaObject* meta = metaObject; meta && meta != &QObject::staticMetaObject; meta = meta->superClass()) {
         for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
             names << QString::fromLatin1(meta->property(i).name());
         }
@@ -52,7 +54,7 @@ void KVO::observeAllProperties(bool observe)
             const int signal = it->second.notifySignal;
             observations_.erase(it);
             const bool shared = std::any_of(observations_.begin(), observations_.end(),
-                                            [signal](const auto& entry) { return entry.second.notifySignal == signal; });
+                [signal](const auto& entry) { return entry.second.notifySignal == signal; });
             if (!shared) {
                 disconnect(this, property.notifySignal(), this, slot);
             }

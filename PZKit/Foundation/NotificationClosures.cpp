@@ -18,16 +18,14 @@ void setHandler(ObjectStores::HandlerStore<Handler>& store, const QString& name,
     (*store)[name] = std::move(handler);
 }
 
-template <typename Handler>
-void eraseHandler(ObjectStores::HandlerStore<Handler>& store, const QString& name)
+template <typename Handler> void eraseHandler(ObjectStores::HandlerStore<Handler>& store, const QString& name)
 {
     if (store) {
         store->erase(name);
     }
 }
 
-template <typename Handler>
-void emptyHandlers(ObjectStores::HandlerStore<Handler>& store)
+template <typename Handler> void emptyHandlers(ObjectStores::HandlerStore<Handler>& store)
 {
     if (store) {
         store->clear();
@@ -42,9 +40,9 @@ struct CenterFamily {
 };
 
 const CenterFamily defaultFamily { &NotificationCenter::defaultCenter, &ObjectStores::notificationHandlers,
-                                   "received" };
-const CenterFamily workspaceFamily { &NotificationCenter::workspaceCenter,
-                                     &ObjectStores::workspaceNotificationHandlers, "receivedWorkspace" };
+    "received" };
+const CenterFamily workspaceFamily { &NotificationCenter::workspaceCenter, &ObjectStores::workspaceNotificationHandlers,
+    "receivedWorkspace" };
 
 void post(const CenterFamily& family, QObject* owner, const QString& name, const NotificationUserInfo& userInfo)
 {

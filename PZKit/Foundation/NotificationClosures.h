@@ -28,15 +28,15 @@ void removeNotificationObserver(QObject* owner, const QString& name);
 void removeAllNotificationObservers(QObject* owner);
 
 // The distributed center: posted without an object.
-void postDistributedNotification(QObject* owner, const QString& name,
-                                 const NotificationUserInfo& userInfo = std::nullopt);
+void postDistributedNotification(
+    QObject* owner, const QString& name, const NotificationUserInfo& userInfo = std::nullopt);
 void observeDistributedNotification(QObject* owner, const QString& name, DistributedNotificationHandler handler);
 void removeDistributedNotificationObserver(QObject* owner, const QString& name);
 void removeAllDistributedNotificationObservers(QObject* owner);
 
 // The workspace's center; the owner is the posting object.
-void postWorkspaceNotification(QObject* owner, const QString& name,
-                               const NotificationUserInfo& userInfo = std::nullopt);
+void postWorkspaceNotification(
+    QObject* owner, const QString& name, const NotificationUserInfo& userInfo = std::nullopt);
 void observeWorkspaceNotification(QObject* owner, const QString& name, NotificationHandler handler);
 void removeWorkspaceNotificationObserver(QObject* owner, const QString& name);
 void removeAllWorkspaceNotificationObservers(QObject* owner);

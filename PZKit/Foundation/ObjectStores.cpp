@@ -4,8 +4,7 @@ namespace pz {
 
 namespace {
 
-template <typename Store, typename Notification>
-void deliver(const Store& store, const Notification& notification)
+template <typename Store, typename Notification> void deliver(const Store& store, const Notification& notification)
 {
     if (!store) {
         return;
@@ -21,7 +20,8 @@ void deliver(const Store& store, const Notification& notification)
 
 } // namespace
 
-ObjectStores::ObjectStores(QObject* owner) : QObject(owner)
+ObjectStores::ObjectStores(QObject* owner)
+    : QObject(owner)
 {
     setObjectName(QStringLiteral("pz.ObjectStores"));
 }

@@ -23,8 +23,7 @@ class ObjectStores : public QObject {
 public:
     using NotificationHandler = std::function<void(const platform::Notification&)>;
     using DistributedHandler = std::function<void(const platform::DistributedNotification&)>;
-    template <typename Handler>
-    using HandlerStore = std::optional<std::map<QString, Handler>>;
+    template <typename Handler> using HandlerStore = std::optional<std::map<QString, Handler>>;
 
     // The owner's stores, or nullptr when it never had any.
     static ObjectStores* find(const QObject* owner);

@@ -21,11 +21,11 @@ void setLogEnabled(bool enabled);
 bool logDetail();
 void setLogDetail(bool detail);
 
-void PZLog(const QVariantList& items, const __PZLogStyle& style, const QString& file, const QString& function,
-           qint64 line);
+void PZLog(
+    const QVariantList& items, const __PZLogStyle& style, const QString& file, const QString& function, qint64 line);
 // The caller's place filled in by the compiler.
 void PZLog(const QVariantList& items, const __PZLogStyle& style = {},
-           std::source_location location = std::source_location::current());
+    std::source_location location = std::source_location::current());
 
 // The text PZLog writes for the items and style, before any detail is added.
 QString PZLogText(const QVariantList& items, const __PZLogStyle& style);

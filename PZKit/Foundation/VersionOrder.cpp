@@ -61,8 +61,8 @@ bool VersionOrder::isDeveloperToolBuild(const QUrl& location)
     return location.path().contains(QStringLiteral("/Library/Developer/Xcode/"));
 }
 
-std::optional<QUrl> VersionOrder::preferredLocation(const QList<QUrl>& locations,
-                                                     const std::function<QString(const QUrl&)>& versionOf)
+std::optional<QUrl> VersionOrder::preferredLocation(
+    const QList<QUrl>& locations, const std::function<QString(const QUrl&)>& versionOf)
 {
     struct Candidate {
         QUrl location;
@@ -78,7 +78,7 @@ std::optional<QUrl> VersionOrder::preferredLocation(const QList<QUrl>& locations
         return std::nullopt;
     }
     std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& x, const Candidate& y) { return compare(x.version, y.version) > 0; });
+        [](const Candidate& x, const Candidate& y) { return compare(x.version, y.version) > 0; });
     for (const Candidate& candidate : candidates) {
         if (candidate.location.path().startsWith(QStringLiteral("/Applications"))) {
             return candidate.location;

@@ -20,8 +20,8 @@ public:
 
     // The copy to use among the workspace's list, highest version first (ties keep the list's order),
     // preferring "/Applications"; none when the list is empty or holds only developer-tool builds.
-    static std::optional<QUrl> preferredLocation(const QList<QUrl>& locations,
-                                                 const std::function<QString(const QUrl&)>& versionOf);
+    static std::optional<QUrl> preferredLocation(
+        const QList<QUrl>& locations, const std::function<QString(const QUrl&)>& versionOf);
     // The one location the older platform call gives, unless it is a developer-tool build.
     static std::optional<QUrl> acceptedLocation(const std::optional<QUrl>& location);
 

@@ -43,6 +43,9 @@ void ViewAppearance::setThemeChangeHandler(platform::View& view, Handler handler
     }
 }
 
-bool ViewAppearance::isHookInstalled() { return hookInstalled; }
+bool ViewAppearance::isHookInstalled()
+{
+    return hookInstalled;
+}
 
 } // namespace pz

@@ -15,7 +15,10 @@ namespace pz {
 
 class ViewFrame {
 public:
-    explicit ViewFrame(platform::View& view) : view_(&view) { }
+    explicit ViewFrame(platform::View& view)
+        : view_(&view)
+    {
+    }
     platform::View& view() const { return *view_; }
 
     // Properties; each setter writes the frame once and keeps the components it does not name.
@@ -107,6 +110,9 @@ private:
     platform::View* view_;
 };
 
-inline ViewFrame frame(platform::View& view) { return ViewFrame(view); }
+inline ViewFrame frame(platform::View& view)
+{
+    return ViewFrame(view);
+}
 
 } // namespace pz

@@ -20,12 +20,12 @@ public:
 
     ViewGestures() = delete;
 
-    static void addClickGesture(platform::View& view, ClickHandler handler,
-                                platform::GestureRecognizerDelegate* delegate = nullptr);
-    static void addPanGesture(platform::View& view, PanHandler handler,
-                              platform::GestureRecognizerDelegate* delegate = nullptr);
-    static void addPressGesture(platform::View& view, PressHandler handler,
-                                platform::GestureRecognizerDelegate* delegate = nullptr);
+    static void addClickGesture(
+        platform::View& view, ClickHandler handler, platform::GestureRecognizerDelegate* delegate = nullptr);
+    static void addPanGesture(
+        platform::View& view, PanHandler handler, platform::GestureRecognizerDelegate* delegate = nullptr);
+    static void addPressGesture(
+        platform::View& view, PressHandler handler, platform::GestureRecognizerDelegate* delegate = nullptr);
 };
 
 } // namespace pz

@@ -70,7 +70,10 @@ void ViewStyle::setBorderWidth(platform::View& view, double width)
         layer->setBorderWidth(width);
 }
 
-void ViewStyle::setCornerRadius(platform::View& view, double radius) { roundCorners(view, radius, std::nullopt); }
+void ViewStyle::setCornerRadius(platform::View& view, double radius)
+{
+    roundCorners(view, radius, std::nullopt);
+}
 
 void ViewStyle::setBorder(platform::View& view, const platform::Color& color, double width, double cornerRadius)
 {

@@ -2,8 +2,8 @@
 
 namespace pz {
 
-std::shared_ptr<platform::TrackingArea> ViewTracking::addTrackingArea(platform::View& view, const QRectF& rect,
-                                                                      platform::Responder* owner)
+std::shared_ptr<platform::TrackingArea> ViewTracking::addTrackingArea(
+    platform::View& view, const QRectF& rect, platform::Responder* owner)
 {
     auto area = platform::TrackingArea::make(rect, enteredAndExitedAlways, owner);
     view.addTrackingArea(area);

@@ -17,8 +17,8 @@ public:
     static constexpr unsigned enteredAndExitedAlways
         = platform::TrackingOptions::mouseEnteredAndExited | platform::TrackingOptions::activeAlways;
 
-    static std::shared_ptr<platform::TrackingArea> addTrackingArea(platform::View& view, const QRectF& rect,
-                                                                   platform::Responder* owner);
+    static std::shared_ptr<platform::TrackingArea> addTrackingArea(
+        platform::View& view, const QRectF& rect, platform::Responder* owner);
     // Over the bounds as they are now, owned by the view: a resized view needs its areas made again.
     static std::shared_ptr<platform::TrackingArea> addBoundsTrackingArea(platform::View& view);
     static void removeAllTrackingAreas(platform::View& view);

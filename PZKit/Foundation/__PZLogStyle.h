@@ -28,7 +28,12 @@ public:
     QString prefix() const;
 
 private:
-    __PZLogStyle(Kind kind, qint64 number, const QString& text) : kind_(kind), number_(number), text_(text) { }
+    __PZLogStyle(Kind kind, qint64 number, const QString& text)
+        : kind_(kind)
+        , number_(number)
+        , text_(text)
+    {
+    }
 
     Kind kind_ = Kind::Default;
     qint64 number_ = 0;

@@ -162,7 +162,8 @@ PZHud::Ref PZHud::show(platform::View* view, const QString& text, platform::Wind
     overlay->setMovable(false);
     overlay->setReleasedWhenClosed(false);
     // A host that goes takes its overlay (and the HUD it shows) with it.
-    QObject::connect(host, &QObject::destroyed, overlay, [overlay] { platform::RetiredObjects::withApplication().retire(overlay); });
+    QObject::connect(
+        host, &QObject::destroyed, overlay, [overlay] { platform::RetiredObjects::withApplication().retire(overlay); });
     host->addChildWindow(overlay, platform::Window::OrderingMode::Above);
 
     Ref hud = make();

@@ -10,7 +10,10 @@ int Alert::addButton(const QString& title)
     return int(buttons_.size()) - 1;
 }
 
-ModalResponse Alert::runModal() { return ModalPresenter::shared().runAlert(*this); }
+ModalResponse Alert::runModal()
+{
+    return ModalPresenter::shared().runAlert(*this);
+}
 
 void Alert::beginSheetModal(Window* window, Completion completion)
 {

@@ -16,7 +16,11 @@ struct AnimationClock::State {
     bool qtRunning = false;
 };
 
-AnimationClock::AnimationClock() : QAnimationDriver(nullptr), state_(std::make_unique<State>()) { }
+AnimationClock::AnimationClock()
+    : QAnimationDriver(nullptr)
+    , state_(std::make_unique<State>())
+{
+}
 
 AnimationClock::~AnimationClock() = default;
 
@@ -32,9 +36,15 @@ AnimationClock& AnimationClock::shared()
     return *clock;
 }
 
-double AnimationClock::now() const { return RunLoop::main().now(); }
+double AnimationClock::now() const
+{
+    return RunLoop::main().now();
+}
 
-qint64 AnimationClock::elapsed() const { return qint64(now() * 1000.0); }
+qint64 AnimationClock::elapsed() const
+{
+    return qint64(now() * 1000.0);
+}
 
 void AnimationClock::start()
 {

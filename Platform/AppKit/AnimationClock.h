@@ -32,8 +32,8 @@ public:
     void addTicker(std::function<bool(double now)> ticker);
 
     // Starts a Qt animation on this clock at once (Qt itself would start it on a later turn of its loop).
-    void startQtAnimation(QAbstractAnimation* animation,
-        QAbstractAnimation::DeletionPolicy policy = QAbstractAnimation::KeepWhenStopped);
+    void startQtAnimation(
+        QAbstractAnimation* animation, QAbstractAnimation::DeletionPolicy policy = QAbstractAnimation::KeepWhenStopped);
 
     // Runs one step now (also done by the frame timer).
     void tick();

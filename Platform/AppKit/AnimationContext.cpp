@@ -40,6 +40,9 @@ void AnimationContext::runAnimationGroup(const Changes& changes, std::function<v
     context.token_.reset();
 }
 
-AnimationContext* AnimationContext::current() { return stack().empty() ? nullptr : stack().back(); }
+AnimationContext* AnimationContext::current()
+{
+    return stack().empty() ? nullptr : stack().back();
+}
 
 } // namespace platform

@@ -10,7 +10,10 @@ const QStringList& knownNames()
         AppearanceNames::accessibilityHighContrastDarkAqua };
     return names;
 }
-bool nameIsDark(const QString& name) { return name.contains(QLatin1String("Dark")); }
+bool nameIsDark(const QString& name)
+{
+    return name.contains(QLatin1String("Dark"));
+}
 } // namespace
 
 Appearance Appearance::named(const QString& name)
@@ -18,7 +21,10 @@ Appearance Appearance::named(const QString& name)
     return knownNames().contains(name) ? Appearance(name) : Appearance();
 }
 
-bool Appearance::isDark() const { return nameIsDark(name_); }
+bool Appearance::isDark() const
+{
+    return nameIsDark(name_);
+}
 
 QString Appearance::bestMatch(const QStringList& names) const
 {

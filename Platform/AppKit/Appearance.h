@@ -40,7 +40,10 @@ public:
     bool operator!=(const Appearance& other) const { return name_ != other.name_; }
 
 private:
-    explicit Appearance(QString name) : name_(std::move(name)) { }
+    explicit Appearance(QString name)
+        : name_(std::move(name))
+    {
+    }
     QString name_;
 };
 

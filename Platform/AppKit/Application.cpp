@@ -40,15 +40,17 @@ bool isPointerEvent(EventType type)
     switch (type) {
     case EventType::KeyDown:
     case EventType::KeyUp:
-    case EventType::FlagsChanged: return false;
-    default: return true;
+    case EventType::FlagsChanged:
+        return false;
+    default:
+        return true;
     }
 }
 
 bool isMoveEvent(EventType type)
 {
-    return type == EventType::MouseMoved || type == EventType::LeftMouseDragged
-        || type == EventType::RightMouseDragged || type == EventType::OtherMouseDragged;
+    return type == EventType::MouseMoved || type == EventType::LeftMouseDragged || type == EventType::RightMouseDragged
+        || type == EventType::OtherMouseDragged;
 }
 
 // Drags and releases belong to the window that took the press.
@@ -119,7 +121,10 @@ private:
 };
 } // namespace
 
-Application::Application() : QObject(nullptr) { }
+Application::Application()
+    : QObject(nullptr)
+{
+}
 
 Application& Application::shared()
 {
@@ -182,7 +187,10 @@ void Application::willTerminate()
     NotificationCenter::defaultCenter().post(notification);
 }
 
-qint64 Application::processIdentifier() const { return QCoreApplication::applicationPid(); }
+qint64 Application::processIdentifier() const
+{
+    return QCoreApplication::applicationPid();
+}
 
 void Application::activate(bool ignoringOtherApps)
 {
@@ -237,7 +245,10 @@ void Application::terminate(QObject*)
     }
 }
 
-void Application::setTerminateHook(TerminateHook hook) { terminateHook() = std::move(hook); }
+void Application::setTerminateHook(TerminateHook hook)
+{
+    terminateHook() = std::move(hook);
+}
 
 // Windows ----------------------------------------------------------------------------------------------------
 
@@ -409,8 +420,14 @@ std::optional<quint64> Application::contentVersion(QWidget* widget)
     return watchedVersion(widget);
 }
 
-Window* Application::keyWindow() const { return key_.data(); }
-Window* Application::mainWindow() const { return main_.data(); }
+Window* Application::keyWindow() const
+{
+    return key_.data();
+}
+Window* Application::mainWindow() const
+{
+    return main_.data();
+}
 
 void Application::setKeyWindow(Window* window)
 {
@@ -427,9 +444,15 @@ void Application::setKeyWindow(Window* window)
     }
 }
 
-void Application::setMainWindow(Window* window) { main_ = window; }
+void Application::setMainWindow(Window* window)
+{
+    main_ = window;
+}
 
-void Application::windowOrderDidChange() { emit windowsChanged(); }
+void Application::windowOrderDidChange()
+{
+    emit windowsChanged();
+}
 
 // Appearance -------------------------------------------------------------------------------------------------
 
@@ -445,9 +468,8 @@ void Application::connectDesktop()
     desktop_ = desktop;
     connect(desktop, &DesktopEnvironment::appearanceChanged, this, &Application::desktopAppearanceChanged);
     connect(desktop, &DesktopEnvironment::globalEvent, this, &Application::globalEvent);
-    connect(desktop, &DesktopEnvironment::screensChanged, this, [] {
-        NotificationCenter::defaultCenter().post(ApplicationNotifications::didChangeScreenParameters);
-    });
+    connect(desktop, &DesktopEnvironment::screensChanged, this,
+        [] { NotificationCenter::defaultCenter().post(ApplicationNotifications::didChangeScreenParameters); });
     lastEffective_ = effectiveAppearance();
 }
 
@@ -492,10 +514,12 @@ void Application::sendEvent(const Event& incoming)
     }
     QPointF screenPoint;
     if (pointer) {
-        screenPoint = event.window ? event.window->convertPointToScreen(event.locationInWindow) : event.locationInWindow;
+        screenPoint
+            = event.window ? event.window->convertPointToScreen(event.locationInWindow) : event.locationInWindow;
         DesktopEnvironment::current().setMouseLocation(screenPoint);
         if (!event.window) {
-            Window* target = continuesPress(event.type) && pressWindow_ ? pressWindow_.data() : windowAtPoint(screenPoint);
+            Window* target
+                = continuesPress(event.type) && pressWindow_ ? pressWindow_.data() : windowAtPoint(screenPoint);
             if (target) {
                 event.window = target;
                 event.locationInWindow = target->convertPointFromScreen(screenPoint);
@@ -584,8 +608,9 @@ void Application::updateTrackingAreas(const QPointF& screenPoint, const Event* c
                 || ((options & TrackingOptions::activeWhenFirstResponder) && window->firstResponder() == view);
             bool inside = false;
             if (active && shown && window == top) {
-                const QRectF rect = (options & TrackingOptions::inVisibleRect) ? view->visibleRect()
-                                                                                : area->rect().intersected(view->visibleRect());
+                const QRectF rect = (options & TrackingOptions::inVisibleRect)
+                    ? view->visibleRect()
+                    : area->rect().intersected(view->visibleRect());
                 const QPointF local = view->convertFrom(window->convertPointFromScreen(screenPoint), nullptr);
                 inside = local.x() >= rect.left() && local.x() < rect.right() && local.y() >= rect.top()
                     && local.y() < rect.bottom();
@@ -593,7 +618,8 @@ void Application::updateTrackingAreas(const QPointF& screenPoint, const Event* c
             if (inside != area->inside_) {
                 area->inside_ = inside;
                 if (options & TrackingOptions::mouseEnteredAndExited) {
-                    (inside ? enters : exits).append({ area, window, inside ? EventType::MouseEntered : EventType::MouseExited });
+                    (inside ? enters : exits)
+                        .append({ area, window, inside ? EventType::MouseEntered : EventType::MouseExited });
                 }
             } else if (inside && (options & TrackingOptions::mouseMoved) && cause) {
                 moves.append({ area, window, cause->type });

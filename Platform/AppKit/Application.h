@@ -5,9 +5,9 @@
 // desktop delivers. Its appearance follows the desktop's, since Qt has no colour-scheme query here.
 
 #include "Platform/AppKit/Appearance.h"
-#include "Platform/Desktop/Event.h"
 #include "Platform/AppKit/OnScreenWindow.h"
 #include "Platform/AppKit/Responder.h"
+#include "Platform/Desktop/Event.h"
 
 #include <QObject>
 #include <QPointer>

@@ -26,7 +26,10 @@ public:
     void evaluate(double progress, std::map<QString, QVariant>& values) const override;
 
 private:
-    explicit BasicAnimation(QString keyPath) : keyPath_(std::move(keyPath)) { }
+    explicit BasicAnimation(QString keyPath)
+        : keyPath_(std::move(keyPath))
+    {
+    }
     QString keyPath_;
     QVariant from_, to_, by_;
     double start_ = 0, end_ = 0;

@@ -27,8 +27,14 @@ BezierPath BezierPath::withRoundedRect(const QRectF& rect, double xRadius, doubl
     return path;
 }
 
-void BezierPath::moveTo(const QPointF& point) { path_.moveTo(point); }
-void BezierPath::lineTo(const QPointF& point) { path_.lineTo(point); }
+void BezierPath::moveTo(const QPointF& point)
+{
+    path_.moveTo(point);
+}
+void BezierPath::lineTo(const QPointF& point)
+{
+    path_.lineTo(point);
+}
 void BezierPath::curveTo(const QPointF& end, const QPointF& control1, const QPointF& control2)
 {
     path_.cubicTo(control1, control2, end);
@@ -108,11 +114,15 @@ void BezierPath::appendArc(const QPointF& center, double radius, double startAng
     // the sweep is taken in the mathematical sense and mapped by negating.
     double sweep = endAngle - startAngle;
     if (!clockwise) {
-        while (sweep < 0) sweep += 360;
-        while (sweep > 360) sweep -= 360;
+        while (sweep < 0)
+            sweep += 360;
+        while (sweep > 360)
+            sweep -= 360;
     } else {
-        while (sweep > 0) sweep -= 360;
-        while (sweep < -360) sweep += 360;
+        while (sweep > 0)
+            sweep -= 360;
+        while (sweep < -360)
+            sweep += 360;
     }
     const QPointF start(center.x() + radius * qCos(qDegreesToRadians(startAngle)),
         center.y() + radius * qSin(qDegreesToRadians(startAngle)));
@@ -183,7 +193,8 @@ BezierPath::Element BezierPath::elementAt(int index) const
                 element.points[2] = QPointF(path_.elementAt(i + 2).x, path_.elementAt(i + 2).y);
             }
             break;
-        default: break;
+        default:
+            break;
         }
         return element;
     }

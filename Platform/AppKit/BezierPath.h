@@ -23,7 +23,10 @@ public:
     };
 
     BezierPath() = default;
-    explicit BezierPath(const QPainterPath& path) : path_(path) { }
+    explicit BezierPath(const QPainterPath& path)
+        : path_(path)
+    {
+    }
     virtual ~BezierPath() = default;
     BezierPath(const BezierPath&) = default;
     BezierPath& operator=(const BezierPath&) = default;

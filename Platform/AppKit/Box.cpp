@@ -102,7 +102,10 @@ bool Box::showsTitle() const
     return titlePosition_ != TitlePosition::NoTitle && boxType_ != BoxType::Separator && !title_.isEmpty();
 }
 
-double Box::titleHeight() const { return showsTitle() ? std::ceil(titleFont_.lineHeight()) + 2 : 0; }
+double Box::titleHeight() const
+{
+    return showsTitle() ? std::ceil(titleFont_.lineHeight()) + 2 : 0;
+}
 
 QRectF Box::contentFrame() const
 {
@@ -197,8 +200,9 @@ void Box::draw(const QRectF& dirtyRect)
             PlainTextLayout::Options options;
             options.font = titleFont_.qFont();
             options.lineBreakMode = LineBreakMode::ByTruncatingTail;
-            const QRectF titleRect = titleOnTop ? QRectF(rect.left() + 4, rect.top(), rect.width() - 8, titleSpace)
-                                                : QRectF(rect.left() + 4, rect.bottom() - titleSpace, rect.width() - 8, titleSpace);
+            const QRectF titleRect = titleOnTop
+                ? QRectF(rect.left() + 4, rect.top(), rect.width() - 8, titleSpace)
+                : QRectF(rect.left() + 4, rect.bottom() - titleSpace, rect.width() - 8, titleSpace);
             PlainTextLayout::draw(painter, titleRect, title_, options, TextAlignment::Left,
                 Color::secondaryLabelColor().resolved(appearance));
         }

@@ -12,19 +12,19 @@
 namespace platform {
 
 namespace {
-    constexpr double pushHeight = 21; // a regular push button
-    constexpr double pushPadding = 14; // title to bezel edge, each side
-    // Before macOS 26 a rounded push button's frame reaches this far past its bezel at each side, transparent
-    // (layouts of that time place such a button 6 points wider than the bezel they want); from 26 on the bezel
-    // fills the frame.
-    double pushInset()
-    {
-        return ProcessInfo::shared().isOperatingSystemAtLeast({ 26, 0, 0 }) ? 0 : 6;
-    }
-    constexpr double checkboxSide = 14;
-    constexpr double checkboxInset = 1; // the box's outline stays inside the frame
-    constexpr double checkboxGap = 4;
-    constexpr double imageTitleGap = 4;
+constexpr double pushHeight = 21; // a regular push button
+constexpr double pushPadding = 14; // title to bezel edge, each side
+// Before macOS 26 a rounded push button's frame reaches this far past its bezel at each side, transparent
+// (layouts of that time place such a button 6 points wider than the bezel they want); from 26 on the bezel
+// fills the frame.
+double pushInset()
+{
+    return ProcessInfo::shared().isOperatingSystemAtLeast({ 26, 0, 0 }) ? 0 : 6;
+}
+constexpr double checkboxSide = 14;
+constexpr double checkboxInset = 1; // the box's outline stays inside the frame
+constexpr double checkboxGap = 4;
+constexpr double imageTitleGap = 4;
 } // namespace
 
 Button::Button(const QRectF& frame)
@@ -209,7 +209,8 @@ void Button::drawPushBezel(QPainter& painter, const QRectF& rect, bool accent)
 {
     const Appearance appearance = effectiveAppearance();
     const bool dark = appearance.isDark();
-    QColor fill = accent ? bezelColor_.resolved(appearance) : (dark ? QColor(255, 255, 255, 64) : QColor(255, 255, 255));
+    QColor fill
+        = accent ? bezelColor_.resolved(appearance) : (dark ? QColor(255, 255, 255, 64) : QColor(255, 255, 255));
     if (isHighlighted())
         fill = accent ? fill.darker(120) : (dark ? QColor(255, 255, 255, 100) : QColor(220, 220, 220));
     if (!isEnabled())
@@ -259,9 +260,11 @@ void Button::drawCheckbox(QPainter& painter, const QRectF& rect)
         PlainTextLayout::Options options;
         options.font = font_.qFont();
         options.lineBreakMode = LineBreakMode::ByTruncatingTail;
-        const QRectF textRect(box.right() + checkboxGap, rect.top(), rect.right() - box.right() - checkboxGap, rect.height());
+        const QRectF textRect(
+            box.right() + checkboxGap, rect.top(), rect.right() - box.right() - checkboxGap, rect.height());
         const QSizeF needed = PlainTextLayout::size(title_, options);
-        PlainTextLayout::draw(painter, QRectF(textRect.left(), textRect.center().y() - needed.height() / 2, textRect.width(), needed.height()),
+        PlainTextLayout::draw(painter,
+            QRectF(textRect.left(), textRect.center().y() - needed.height() / 2, textRect.width(), needed.height()),
             title_, options, TextAlignment::Left, resolvedTitleColor(false));
     }
 }
@@ -289,20 +292,23 @@ void Button::drawContent(QPainter& painter, const QRectF& rect, bool onAccent)
         const QRectF second(rect.left(), y, rect.width(), above ? text.height() : imageSize.height());
         imageRect = above ? first : second;
         textRect = above ? second : first;
-        imageRect = QRectF(rect.center().x() - imageSize.width() / 2, imageRect.top(), imageSize.width(), imageSize.height());
+        imageRect
+            = QRectF(rect.center().x() - imageSize.width() / 2, imageRect.top(), imageSize.width(), imageSize.height());
     } else {
         // The title gets the width it needs, or what is left; image and title are centred as one.
         const double textWidth = std::max(0.0, std::min(text.width(), rect.width() - imageSize.width() - gap));
         const double total = imageSize.width() + gap + textWidth;
         double x = rect.center().x() - total / 2;
-        const bool imageFirst = imagePosition_ != ImagePosition::ImageRight && imagePosition_ != ImagePosition::ImageTrailing;
+        const bool imageFirst
+            = imagePosition_ != ImagePosition::ImageRight && imagePosition_ != ImagePosition::ImageTrailing;
         if (imageFirst) {
             imageRect = QRectF(x, rect.center().y() - imageSize.height() / 2, imageSize.width(), imageSize.height());
             x += imageSize.width() + gap;
             textRect = QRectF(x, rect.center().y() - text.height() / 2, textWidth, text.height());
         } else {
             textRect = QRectF(x, rect.center().y() - text.height() / 2, textWidth, text.height());
-            imageRect = QRectF(textRect.right() + gap, rect.center().y() - imageSize.height() / 2, imageSize.width(), imageSize.height());
+            imageRect = QRectF(textRect.right() + gap, rect.center().y() - imageSize.height() / 2, imageSize.width(),
+                imageSize.height());
         }
     }
     if (showsImage) {

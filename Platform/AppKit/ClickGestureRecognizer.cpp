@@ -8,7 +8,10 @@ namespace {
 constexpr double kSlop = 4.0; // how far the pointer may move and still click
 }
 
-void ClickGestureRecognizer::mouseDown(const Event& event) { failed_ = event.clickCount > 0 && event.clickCount < clicks_; }
+void ClickGestureRecognizer::mouseDown(const Event& event)
+{
+    failed_ = event.clickCount > 0 && event.clickCount < clicks_;
+}
 
 void ClickGestureRecognizer::mouseDragged(const Event& event)
 {

@@ -79,7 +79,10 @@ QRectF ClipView::documentVisibleRect() const
     return document_->convertFrom(bounds(), this).intersected(document_->bounds());
 }
 
-bool ClipView::isFlipped() const { return document_ ? document_->isFlipped() : false; }
+bool ClipView::isFlipped() const
+{
+    return document_ ? document_->isFlipped() : false;
+}
 
 void ClipView::scrollWheel(const Event& event)
 {

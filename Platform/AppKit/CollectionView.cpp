@@ -14,32 +14,35 @@ namespace platform {
 
 namespace {
 
-    QString supplementaryKey(const QString& kind, const QString& identifier) { return kind + QLatin1Char('\n') + identifier; }
+QString supplementaryKey(const QString& kind, const QString& identifier)
+{
+    return kind + QLatin1Char('\n') + identifier;
+}
 
-    Qt::DropAction qtDropAction(DragOperation operation)
-    {
-        if (operation & DragOperations::move)
-            return Qt::MoveAction;
-        if (operation & DragOperations::copy)
-            return Qt::CopyAction;
-        if (operation & DragOperations::link)
-            return Qt::LinkAction;
-        if (operation & DragOperations::generic)
-            return Qt::MoveAction;
-        return Qt::IgnoreAction;
-    }
+Qt::DropAction qtDropAction(DragOperation operation)
+{
+    if (operation & DragOperations::move)
+        return Qt::MoveAction;
+    if (operation & DragOperations::copy)
+        return Qt::CopyAction;
+    if (operation & DragOperations::link)
+        return Qt::LinkAction;
+    if (operation & DragOperations::generic)
+        return Qt::MoveAction;
+    return Qt::IgnoreAction;
+}
 
-    DragOperation dragOperations(Qt::DropActions actions)
-    {
-        DragOperation operations = DragOperations::none;
-        if (actions & Qt::CopyAction)
-            operations |= DragOperations::copy;
-        if (actions & Qt::MoveAction)
-            operations |= DragOperations::move | DragOperations::generic;
-        if (actions & Qt::LinkAction)
-            operations |= DragOperations::link;
-        return operations;
-    }
+DragOperation dragOperations(Qt::DropActions actions)
+{
+    DragOperation operations = DragOperations::none;
+    if (actions & Qt::CopyAction)
+        operations |= DragOperations::copy;
+    if (actions & Qt::MoveAction)
+        operations |= DragOperations::move | DragOperations::generic;
+    if (actions & Qt::LinkAction)
+        operations |= DragOperations::link;
+    return operations;
+}
 
 } // namespace
 
@@ -86,7 +89,8 @@ void CollectionView::registerClass(ItemFactory factory, const QString& identifie
         itemFactories_.remove(identifier);
 }
 
-void CollectionView::registerSupplementaryClass(SupplementaryFactory factory, const QString& kind, const QString& identifier)
+void CollectionView::registerSupplementaryClass(
+    SupplementaryFactory factory, const QString& kind, const QString& identifier)
 {
     const QString key = supplementaryKey(kind, identifier);
     if (factory)
@@ -168,7 +172,8 @@ void CollectionView::poolUnusedSupplementaries()
 {
     // Made for the data source but not shown: back to the pool, so that they are reused or go with the view.
     for (const Supplementary& made : madeSupplementaries_)
-        if (made.view && !RetiredObjects::isViewOwned(*made.view) && !reusableViews_[made.identifier].contains(made.view))
+        if (made.view && !RetiredObjects::isViewOwned(*made.view)
+            && !reusableViews_[made.identifier].contains(made.view))
             reusableViews_[made.identifier].append(made.view);
     madeSupplementaries_.clear();
 }
@@ -438,7 +443,8 @@ void CollectionView::applyLayout()
     tile();
     for (Supplementary& supplementary : supplementaries_)
         if (supplementary.view)
-            supplementary.view->setFrame(layout_->frameForSupplementaryView(supplementary.kind, supplementary.indexPath));
+            supplementary.view->setFrame(
+                layout_->frameForSupplementaryView(supplementary.kind, supplementary.indexPath));
 }
 
 void CollectionView::layout()
@@ -585,7 +591,8 @@ bool CollectionView::dropTarget(
     } else {
         // Before the first item that lies past the point, else after the last one.
         const bool vertical = !dynamic_cast<CollectionViewFlowLayout*>(layout_.get())
-            || static_cast<CollectionViewFlowLayout*>(layout_.get())->scrollDirection() == CollectionViewScrollDirection::Vertical;
+            || static_cast<CollectionViewFlowLayout*>(layout_.get())->scrollDirection()
+                == CollectionViewScrollDirection::Vertical;
         std::optional<IndexPath> before;
         // Every item the layout places, made or not.
         for (int section = 0; section < numberOfSections() && !before; ++section) {
@@ -608,15 +615,18 @@ bool CollectionView::dropTarget(
     return true;
 }
 
-void CollectionView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+void CollectionView::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragMoveEvent(event);
+}
 
 DragOperation CollectionView::proposedDrop(
     QDropEvent* event, DraggingInfo& info, IndexPath& path, CollectionViewDropOperation& operation)
 {
     if (!dropTarget(event->position(), event->mimeData(), path, operation))
         return DragOperations::none;
-    info = { event->mimeData(), convertTo(fromQt(event->position()), nullptr),
-        dragOperations(event->possibleActions()), event->source() };
+    info = { event->mimeData(), convertTo(fromQt(event->position()), nullptr), dragOperations(event->possibleActions()),
+        event->source() };
     return delegate_->validateDrop(*this, info, path, operation);
 }
 

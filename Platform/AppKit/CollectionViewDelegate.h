@@ -4,8 +4,8 @@
 // platform's answer for a delegate that does not implement it.
 
 #include "Platform/AppKit/DraggingInfo.h"
-#include "Platform/Desktop/Event.h"
 #include "Platform/AppKit/IndexPath.h"
+#include "Platform/Desktop/Event.h"
 
 class QMimeData;
 
@@ -18,19 +18,31 @@ public:
     virtual ~CollectionViewDelegate() = default;
 
     // A user's selection change; programmatic selection asks nothing.
-    virtual IndexPathSet shouldSelectItems(CollectionView& collectionView, const IndexPathSet& proposed) { return proposed; }
-    virtual void didSelectItems(CollectionView& collectionView, const IndexPathSet& indexPaths) {}
-    virtual IndexPathSet shouldDeselectItems(CollectionView& collectionView, const IndexPathSet& proposed) { return proposed; }
-    virtual void didDeselectItems(CollectionView& collectionView, const IndexPathSet& indexPaths) {}
+    virtual IndexPathSet shouldSelectItems(CollectionView& collectionView, const IndexPathSet& proposed)
+    {
+        return proposed;
+    }
+    virtual void didSelectItems(CollectionView& collectionView, const IndexPathSet& indexPaths) { }
+    virtual IndexPathSet shouldDeselectItems(CollectionView& collectionView, const IndexPathSet& proposed)
+    {
+        return proposed;
+    }
+    virtual void didDeselectItems(CollectionView& collectionView, const IndexPathSet& indexPaths) { }
 
     // Dragging items out.
-    virtual bool canDragItems(CollectionView& collectionView, const IndexPathSet& indexPaths, const Event& event) { return false; }
+    virtual bool canDragItems(CollectionView& collectionView, const IndexPathSet& indexPaths, const Event& event)
+    {
+        return false;
+    }
     // The data written for one dragged item; the caller takes ownership. None leaves the item out.
-    virtual QMimeData* pasteboardWriterForItem(CollectionView& collectionView, const IndexPath& indexPath) { return nullptr; }
+    virtual QMimeData* pasteboardWriterForItem(CollectionView& collectionView, const IndexPath& indexPath)
+    {
+        return nullptr;
+    }
 
     // Dropping onto the collection view; both may change the proposed index path and operation.
-    virtual DragOperation validateDrop(CollectionView& collectionView, const DraggingInfo& info, IndexPath& proposedIndexPath,
-        CollectionViewDropOperation& proposedDropOperation)
+    virtual DragOperation validateDrop(CollectionView& collectionView, const DraggingInfo& info,
+        IndexPath& proposedIndexPath, CollectionViewDropOperation& proposedDropOperation)
     {
         return DragOperations::none;
     }

@@ -16,8 +16,14 @@ class CollectionViewLayout;
 
 class CollectionViewDelegateFlowLayout : public CollectionViewDelegate {
 public:
-    virtual std::optional<QSizeF> sizeForItem(CollectionView&, CollectionViewLayout&, const IndexPath&) { return std::nullopt; }
-    virtual std::optional<EdgeInsets> insetForSection(CollectionView&, CollectionViewLayout&, int section) { return std::nullopt; }
+    virtual std::optional<QSizeF> sizeForItem(CollectionView&, CollectionViewLayout&, const IndexPath&)
+    {
+        return std::nullopt;
+    }
+    virtual std::optional<EdgeInsets> insetForSection(CollectionView&, CollectionViewLayout&, int section)
+    {
+        return std::nullopt;
+    }
     virtual std::optional<double> minimumLineSpacingForSection(CollectionView&, CollectionViewLayout&, int section)
     {
         return std::nullopt;

@@ -9,21 +9,21 @@ namespace platform {
 
 namespace {
 
-    // Lays out along the scroll axis ("main") and across it ("cross"), so one pass serves both directions.
-    struct Axes {
-        bool vertical = true;
-        double main(const QSizeF& size) const { return vertical ? size.height() : size.width(); }
-        double cross(const QSizeF& size) const { return vertical ? size.width() : size.height(); }
-        QRectF rect(double mainPos, double crossPos, double mainLength, double crossLength) const
-        {
-            return vertical ? QRectF(crossPos, mainPos, crossLength, mainLength)
-                            : QRectF(mainPos, crossPos, mainLength, crossLength);
-        }
-        double mainStart(const EdgeInsets& insets) const { return vertical ? insets.top : insets.left; }
-        double mainEnd(const EdgeInsets& insets) const { return vertical ? insets.bottom : insets.right; }
-        double crossStart(const EdgeInsets& insets) const { return vertical ? insets.left : insets.top; }
-        double crossEnd(const EdgeInsets& insets) const { return vertical ? insets.right : insets.bottom; }
-    };
+// Lays out along the scroll axis ("main") and across it ("cross"), so one pass serves both directions.
+struct Axes {
+    bool vertical = true;
+    double main(const QSizeF& size) const { return vertical ? size.height() : size.width(); }
+    double cross(const QSizeF& size) const { return vertical ? size.width() : size.height(); }
+    QRectF rect(double mainPos, double crossPos, double mainLength, double crossLength) const
+    {
+        return vertical ? QRectF(crossPos, mainPos, crossLength, mainLength)
+                        : QRectF(mainPos, crossPos, mainLength, crossLength);
+    }
+    double mainStart(const EdgeInsets& insets) const { return vertical ? insets.top : insets.left; }
+    double mainEnd(const EdgeInsets& insets) const { return vertical ? insets.bottom : insets.right; }
+    double crossStart(const EdgeInsets& insets) const { return vertical ? insets.left : insets.top; }
+    double crossEnd(const EdgeInsets& insets) const { return vertical ? insets.right : insets.bottom; }
+};
 
 } // namespace
 
@@ -98,18 +98,23 @@ void CollectionViewFlowLayout::prepareLayout()
     double mainPos = 0;
     const int sections = view->numberOfSections();
     for (int section = 0; section < sections; ++section) {
-        const EdgeInsets inset = metrics ? metrics->insetForSection(*view, *this, section).value_or(sectionInset_) : sectionInset_;
-        const double lineSpacing = metrics ? metrics->minimumLineSpacingForSection(*view, *this, section).value_or(minimumLineSpacing_)
-                                           : minimumLineSpacing_;
+        const EdgeInsets inset
+            = metrics ? metrics->insetForSection(*view, *this, section).value_or(sectionInset_) : sectionInset_;
+        const double lineSpacing = metrics
+            ? metrics->minimumLineSpacingForSection(*view, *this, section).value_or(minimumLineSpacing_)
+            : minimumLineSpacing_;
         const double itemSpacing = metrics
             ? metrics->minimumInteritemSpacingForSection(*view, *this, section).value_or(minimumInteritemSpacing_)
             : minimumInteritemSpacing_;
-        const QSizeF header = metrics ? metrics->referenceSizeForHeader(*view, *this, section).value_or(headerReferenceSize_)
-                                      : headerReferenceSize_;
-        const QSizeF footer = metrics ? metrics->referenceSizeForFooter(*view, *this, section).value_or(footerReferenceSize_)
-                                      : footerReferenceSize_;
+        const QSizeF header = metrics
+            ? metrics->referenceSizeForHeader(*view, *this, section).value_or(headerReferenceSize_)
+            : headerReferenceSize_;
+        const QSizeF footer = metrics
+            ? metrics->referenceSizeForFooter(*view, *this, section).value_or(footerReferenceSize_)
+            : footerReferenceSize_;
 
-        headerFrames_.push_back(axes.main(header) > 0 ? axes.rect(mainPos, 0, axes.main(header), crossExtent) : QRectF());
+        headerFrames_.push_back(
+            axes.main(header) > 0 ? axes.rect(mainPos, 0, axes.main(header), crossExtent) : QRectF());
         mainPos += std::max(0.0, axes.main(header)) + axes.mainStart(inset);
 
         const double lineStart = axes.crossStart(inset);
@@ -152,7 +157,8 @@ void CollectionViewFlowLayout::prepareLayout()
         itemFrames_.push_back(std::move(frames));
         mainPos += axes.mainEnd(inset);
 
-        footerFrames_.push_back(axes.main(footer) > 0 ? axes.rect(mainPos, 0, axes.main(footer), crossExtent) : QRectF());
+        footerFrames_.push_back(
+            axes.main(footer) > 0 ? axes.rect(mainPos, 0, axes.main(footer), crossExtent) : QRectF());
         mainPos += std::max(0.0, axes.main(footer));
     }
     contentSize_ = axes.vertical ? QSizeF(crossExtent, mainPos) : QSizeF(mainPos, crossExtent);

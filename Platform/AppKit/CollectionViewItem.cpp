@@ -9,6 +9,9 @@ CollectionViewItem::CollectionViewItem(QObject* parent)
 {
 }
 
-CollectionView* CollectionViewItem::collectionView() const { return collectionView_; }
+CollectionView* CollectionViewItem::collectionView() const
+{
+    return collectionView_;
+}
 
 } // namespace platform

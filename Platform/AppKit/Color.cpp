@@ -6,7 +6,10 @@
 
 namespace platform {
 
-Color::Color(const QColor& color) : value_(color) { }
+Color::Color(const QColor& color)
+    : value_(color)
+{
+}
 
 Color Color::calibratedRGB(double red, double green, double blue, double alpha)
 {
@@ -39,20 +42,62 @@ Color fixed(const QString& name, const QColor& value)
 }
 } // namespace
 
-Color Color::whiteColor() { return fixed("whiteColor", QColor(255, 255, 255)); }
-Color Color::blackColor() { return fixed("blackColor", QColor(0, 0, 0)); }
-Color Color::clearColor() { return fixed("clearColor", QColor(0, 0, 0, 0)); }
-Color Color::grayColor() { return fixed("grayColor", QColor(128, 128, 128)); }
-Color Color::darkGrayColor() { return fixed("darkGrayColor", QColor(85, 85, 85)); }
-Color Color::lightGrayColor() { return fixed("lightGrayColor", QColor(170, 170, 170)); }
-Color Color::redColor() { return fixed("redColor", QColor(255, 0, 0)); }
-Color Color::greenColor() { return fixed("greenColor", QColor(0, 255, 0)); }
-Color Color::orangeColor() { return fixed("orangeColor", QColor(255, 128, 0)); }
-Color Color::yellowColor() { return fixed("yellowColor", QColor(255, 255, 0)); }
-Color Color::blueColor() { return fixed("blueColor", QColor(0, 0, 255)); }
-Color Color::systemBlueColor() { return catalog("systemBlueColor", QColor(0, 122, 255), QColor(10, 132, 255)); }
-Color Color::controlAccentColor() { return catalog("controlAccentColor", QColor(0, 122, 255), QColor(10, 132, 255)); }
-Color Color::labelColor() { return catalog("labelColor", QColor(0, 0, 0, 217), QColor(255, 255, 255, 217)); }
+Color Color::whiteColor()
+{
+    return fixed("whiteColor", QColor(255, 255, 255));
+}
+Color Color::blackColor()
+{
+    return fixed("blackColor", QColor(0, 0, 0));
+}
+Color Color::clearColor()
+{
+    return fixed("clearColor", QColor(0, 0, 0, 0));
+}
+Color Color::grayColor()
+{
+    return fixed("grayColor", QColor(128, 128, 128));
+}
+Color Color::darkGrayColor()
+{
+    return fixed("darkGrayColor", QColor(85, 85, 85));
+}
+Color Color::lightGrayColor()
+{
+    return fixed("lightGrayColor", QColor(170, 170, 170));
+}
+Color Color::redColor()
+{
+    return fixed("redColor", QColor(255, 0, 0));
+}
+Color Color::greenColor()
+{
+    return fixed("greenColor", QColor(0, 255, 0));
+}
+Color Color::orangeColor()
+{
+    return fixed("orangeColor", QColor(255, 128, 0));
+}
+Color Color::yellowColor()
+{
+    return fixed("yellowColor", QColor(255, 255, 0));
+}
+Color Color::blueColor()
+{
+    return fixed("blueColor", QColor(0, 0, 255));
+}
+Color Color::systemBlueColor()
+{
+    return catalog("systemBlueColor", QColor(0, 122, 255), QColor(10, 132, 255));
+}
+Color Color::controlAccentColor()
+{
+    return catalog("controlAccentColor", QColor(0, 122, 255), QColor(10, 132, 255));
+}
+Color Color::labelColor()
+{
+    return catalog("labelColor", QColor(0, 0, 0, 217), QColor(255, 255, 255, 217));
+}
 Color Color::secondaryLabelColor()
 {
     return catalog("secondaryLabelColor", QColor(0, 0, 0, 128), QColor(255, 255, 255, 140));
@@ -61,8 +106,14 @@ Color Color::placeholderTextColor()
 {
     return catalog("placeholderTextColor", QColor(0, 0, 0, 64), QColor(255, 255, 255, 64));
 }
-Color Color::textColor() { return catalog("textColor", QColor(0, 0, 0), QColor(255, 255, 255)); }
-Color Color::controlTextColor() { return catalog("controlTextColor", QColor(0, 0, 0, 217), QColor(255, 255, 255, 217)); }
+Color Color::textColor()
+{
+    return catalog("textColor", QColor(0, 0, 0), QColor(255, 255, 255));
+}
+Color Color::controlTextColor()
+{
+    return catalog("controlTextColor", QColor(0, 0, 0, 217), QColor(255, 255, 255, 217));
+}
 Color Color::windowBackgroundColor()
 {
     return catalog("windowBackgroundColor", QColor(236, 236, 236), QColor(50, 50, 50));
@@ -71,7 +122,10 @@ Color Color::controlBackgroundColor()
 {
     return catalog("controlBackgroundColor", QColor(255, 255, 255), QColor(30, 30, 30));
 }
-Color Color::separatorColor() { return catalog("separatorColor", QColor(0, 0, 0, 26), QColor(255, 255, 255, 26)); }
+Color Color::separatorColor()
+{
+    return catalog("separatorColor", QColor(0, 0, 0, 26), QColor(255, 255, 255, 26));
+}
 
 Color Color::named(const QString& name)
 {

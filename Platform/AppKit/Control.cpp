@@ -25,11 +25,11 @@ bool Control::sendAction(const QByteArray& action, QObject* target)
 }
 
 namespace {
-    Control::ClickHook& clickHook()
-    {
-        static Control::ClickHook hook;
-        return hook;
-    }
+Control::ClickHook& clickHook()
+{
+    static Control::ClickHook hook;
+    return hook;
+}
 } // namespace
 
 void Control::controlClicked(QObject*)
@@ -39,7 +39,10 @@ void Control::controlClicked(QObject*)
         hook(*this);
 }
 
-void Control::setControlClickedHook(ClickHook hook) { clickHook() = std::move(hook); }
+void Control::setControlClickedHook(ClickHook hook)
+{
+    clickHook() = std::move(hook);
+}
 
 void Control::setPassesMouseEventsThrough(bool passes)
 {
@@ -83,7 +86,10 @@ void Control::mouseUp(const Event& event)
         performClick();
 }
 
-void Control::performClick() { sendOwnAction(); }
+void Control::performClick()
+{
+    sendOwnAction();
+}
 
 void Control::sizeToFit()
 {

@@ -68,11 +68,20 @@ void EventMonitor::removeMonitor(const Ref& monitor)
     }
 }
 
-QPointF EventMonitor::mouseLocation() { return DesktopEnvironment::current().mouseLocation(); }
+QPointF EventMonitor::mouseLocation()
+{
+    return DesktopEnvironment::current().mouseLocation();
+}
 
-ModifierFlags EventMonitor::modifierFlags() { return currentFlags(); }
+ModifierFlags EventMonitor::modifierFlags()
+{
+    return currentFlags();
+}
 
-void EventMonitor::noteModifierFlags(ModifierFlags flags) { currentFlags() = flags; }
+void EventMonitor::noteModifierFlags(ModifierFlags flags)
+{
+    currentFlags() = flags;
+}
 
 std::optional<Event> EventMonitor::runLocalMonitors(const Event& event)
 {

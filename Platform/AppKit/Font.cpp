@@ -8,14 +8,22 @@ namespace platform {
 
 QFont::Weight Font::qtWeight(double weight)
 {
-    if (weight <= -0.7) return QFont::ExtraLight;
-    if (weight <= -0.5) return QFont::Thin;
-    if (weight <= -0.2) return QFont::Light;
-    if (weight < 0.2) return QFont::Normal;
-    if (weight < 0.27) return QFont::Medium;
-    if (weight < 0.35) return QFont::DemiBold;
-    if (weight < 0.5) return QFont::Bold;
-    if (weight < 0.6) return QFont::ExtraBold;
+    if (weight <= -0.7)
+        return QFont::ExtraLight;
+    if (weight <= -0.5)
+        return QFont::Thin;
+    if (weight <= -0.2)
+        return QFont::Light;
+    if (weight < 0.2)
+        return QFont::Normal;
+    if (weight < 0.27)
+        return QFont::Medium;
+    if (weight < 0.35)
+        return QFont::DemiBold;
+    if (weight < 0.5)
+        return QFont::Bold;
+    if (weight < 0.6)
+        return QFont::ExtraBold;
     return QFont::Black;
 }
 
@@ -62,9 +70,18 @@ Font Font::named(const QString& family, double size)
     return font;
 }
 
-double Font::ascender() const { return QFontMetricsF(font_).ascent(); }
-double Font::descender() const { return -QFontMetricsF(font_).descent(); }
-double Font::lineHeight() const { return QFontMetricsF(font_).height(); }
+double Font::ascender() const
+{
+    return QFontMetricsF(font_).ascent();
+}
+double Font::descender() const
+{
+    return -QFontMetricsF(font_).descent();
+}
+double Font::lineHeight() const
+{
+    return QFontMetricsF(font_).height();
+}
 
 QSizeF Font::sizeOfString(const QString& text) const
 {

@@ -5,14 +5,18 @@
 
 namespace platform {
 
-GestureRecognizer::GestureRecognizer(QObject* target, const char* action) : target_(target)
+GestureRecognizer::GestureRecognizer(QObject* target, const char* action)
+    : target_(target)
 {
     setAction(action);
 }
 
 GestureRecognizer::~GestureRecognizer() = default;
 
-View* GestureRecognizer::view() const { return view_.data(); }
+View* GestureRecognizer::view() const
+{
+    return view_.data();
+}
 
 QPointF GestureRecognizer::location(const View* view) const
 {
@@ -36,9 +40,14 @@ void GestureRecognizer::handleEvent(const Event& event)
         startLocation_ = event.locationInWindow;
         mouseDown(event);
         break;
-    case EventType::LeftMouseDragged: mouseDragged(event); break;
-    case EventType::LeftMouseUp: mouseUp(event); break;
-    default: break;
+    case EventType::LeftMouseDragged:
+        mouseDragged(event);
+        break;
+    case EventType::LeftMouseUp:
+        mouseUp(event);
+        break;
+    default:
+        break;
     }
 }
 
@@ -56,7 +65,10 @@ void GestureRecognizer::setState(State state)
     }
 }
 
-void GestureRecognizer::reset() { state_ = State::Possible; }
+void GestureRecognizer::reset()
+{
+    state_ = State::Possible;
+}
 
 void GestureRecognizer::sendAction()
 {

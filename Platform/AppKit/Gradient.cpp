@@ -8,11 +8,15 @@
 
 namespace platform {
 
-Gradient::Gradient(const Color& starting, const Color& ending) : colors_ { starting, ending }, locations_ { 0.0, 1.0 }
+Gradient::Gradient(const Color& starting, const Color& ending)
+    : colors_ { starting, ending }
+    , locations_ { 0.0, 1.0 }
 {
 }
 
-Gradient::Gradient(const QList<Color>& colors, const QList<double>& locations) : colors_(colors), locations_(locations)
+Gradient::Gradient(const QList<Color>& colors, const QList<double>& locations)
+    : colors_(colors)
+    , locations_(locations)
 {
     while (locations_.size() < colors_.size()) {
         locations_.append(colors_.size() > 1 ? double(locations_.size()) / (colors_.size() - 1) : 0.0);

@@ -11,17 +11,31 @@ GraphicsContext*& currentContext()
 } // namespace
 
 GraphicsContext::GraphicsContext(QPainter& painter, bool flipped)
-    : painter_(painter), flipped_(flipped), previous_(currentContext())
+    : painter_(painter)
+    , flipped_(flipped)
+    , previous_(currentContext())
 {
     currentContext() = this;
 }
 
-GraphicsContext::~GraphicsContext() { currentContext() = previous_; }
+GraphicsContext::~GraphicsContext()
+{
+    currentContext() = previous_;
+}
 
-GraphicsContext* GraphicsContext::current() { return currentContext(); }
+GraphicsContext* GraphicsContext::current()
+{
+    return currentContext();
+}
 
-bool GraphicsContext::shouldAntialias() const { return painter_.testRenderHint(QPainter::Antialiasing); }
+bool GraphicsContext::shouldAntialias() const
+{
+    return painter_.testRenderHint(QPainter::Antialiasing);
+}
 
-void GraphicsContext::setShouldAntialias(bool on) { painter_.setRenderHint(QPainter::Antialiasing, on); }
+void GraphicsContext::setShouldAntialias(bool on)
+{
+    painter_.setRenderHint(QPainter::Antialiasing, on);
+}
 
 } // namespace platform

@@ -25,7 +25,10 @@ double scaleOf(const QImage& image, const QSizeF& points)
 }
 } // namespace
 
-Image::Image(const QSizeF& size) : size_(size) { }
+Image::Image(const QSizeF& size)
+    : size_(size)
+{
+}
 
 Image Image::fromQImage(const QImage& image, double scale)
 {
@@ -44,8 +47,8 @@ Image Image::contentsOfFile(const QString& path)
 {
     QImage base(path);
     const QFileInfo info(path);
-    QString retinaPath = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("@2x.")
-        + info.suffix();
+    QString retinaPath
+        = info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral("@2x.") + info.suffix();
     QImage retina(retinaPath);
     Image result;
     // A file named for a scale ("success@2x.png") is read at that scale, as the platform does.

@@ -42,7 +42,8 @@ void ImageView::setContentTintColor(const Color& color)
     setNeedsDisplay(true);
 }
 
-QRectF ImageView::imageRect(const QSizeF& bounds, const QSizeF& imageSize, ImageAlignment alignment, ImageScaling scaling)
+QRectF ImageView::imageRect(
+    const QSizeF& bounds, const QSizeF& imageSize, ImageAlignment alignment, ImageScaling scaling)
 {
     if (imageSize.width() <= 0 || imageSize.height() <= 0 || bounds.isEmpty())
         return {};
@@ -69,20 +70,41 @@ QRectF ImageView::imageRect(const QSizeF& bounds, const QSizeF& imageSize, Image
     const double bottom = bounds.height() - size.height();
     QPointF origin;
     switch (alignment) {
-    case ImageAlignment::Center: origin = { centreX, centreY }; break;
-    case ImageAlignment::Top: origin = { centreX, top }; break;
-    case ImageAlignment::TopLeft: origin = { left, top }; break;
-    case ImageAlignment::TopRight: origin = { right, top }; break;
-    case ImageAlignment::Left: origin = { left, centreY }; break;
-    case ImageAlignment::Bottom: origin = { centreX, bottom }; break;
-    case ImageAlignment::BottomLeft: origin = { left, bottom }; break;
-    case ImageAlignment::BottomRight: origin = { right, bottom }; break;
-    case ImageAlignment::Right: origin = { right, centreY }; break;
+    case ImageAlignment::Center:
+        origin = { centreX, centreY };
+        break;
+    case ImageAlignment::Top:
+        origin = { centreX, top };
+        break;
+    case ImageAlignment::TopLeft:
+        origin = { left, top };
+        break;
+    case ImageAlignment::TopRight:
+        origin = { right, top };
+        break;
+    case ImageAlignment::Left:
+        origin = { left, centreY };
+        break;
+    case ImageAlignment::Bottom:
+        origin = { centreX, bottom };
+        break;
+    case ImageAlignment::BottomLeft:
+        origin = { left, bottom };
+        break;
+    case ImageAlignment::BottomRight:
+        origin = { right, bottom };
+        break;
+    case ImageAlignment::Right:
+        origin = { right, centreY };
+        break;
     }
     return QRectF(origin, size);
 }
 
-QSizeF ImageView::intrinsicContentSize() const { return image_.size(); }
+QSizeF ImageView::intrinsicContentSize() const
+{
+    return image_.size();
+}
 
 void ImageView::draw(const QRectF& dirtyRect)
 {

@@ -45,7 +45,8 @@ public:
     bool isEditable() const { return false; }
 
     // Where the image is drawn in bounds of that size, top-left origin (y down).
-    static QRectF imageRect(const QSizeF& bounds, const QSizeF& imageSize, ImageAlignment alignment, ImageScaling scaling);
+    static QRectF imageRect(
+        const QSizeF& bounds, const QSizeF& imageSize, ImageAlignment alignment, ImageScaling scaling);
 
     QSizeF intrinsicContentSize() const;
 

@@ -22,7 +22,10 @@ struct IndexPath {
 
 using IndexPathSet = std::set<IndexPath>;
 
-inline size_t qHash(const IndexPath& path, size_t seed = 0) { return qHashMulti(seed, path.section, path.item); }
+inline size_t qHash(const IndexPath& path, size_t seed = 0)
+{
+    return qHashMulti(seed, path.section, path.item);
+}
 
 } // namespace platform
 

@@ -40,7 +40,10 @@ void Layer::setFrame(const QRectF& frame)
     changed();
 }
 
-void Layer::setBounds(const QRectF& bounds) { setFrame(QRectF(frame_.topLeft(), bounds.size())); }
+void Layer::setBounds(const QRectF& bounds)
+{
+    setFrame(QRectF(frame_.topLeft(), bounds.size()));
+}
 
 void Layer::setBackgroundColor(const QColor& color)
 {
@@ -109,7 +112,10 @@ void Layer::setTranslation(const QPointF& translation)
     changed();
 }
 
-void Layer::addSublayer(std::shared_ptr<Layer> layer) { insertSublayer(std::move(layer), int(sublayers_.size())); }
+void Layer::addSublayer(std::shared_ptr<Layer> layer)
+{
+    insertSublayer(std::move(layer), int(sublayers_.size()));
+}
 
 void Layer::insertSublayer(std::shared_ptr<Layer> layer, int index)
 {
@@ -153,15 +159,23 @@ View* Layer::view() const
     return layer->view_.data();
 }
 
-void Layer::setNeedsDisplay() { changed(); }
+void Layer::setNeedsDisplay()
+{
+    changed();
+}
 
 QVariant Layer::valueForKeyPath(const QString& keyPath) const
 {
-    if (keyPath == QLatin1String("opacity")) return opacity_;
-    if (keyPath == QLatin1String("transform.translation.x")) return translation_.x();
-    if (keyPath == QLatin1String("transform.translation.y")) return translation_.y();
-    if (keyPath == QLatin1String("cornerRadius")) return cornerRadius_;
-    if (keyPath == QLatin1String("borderWidth")) return borderWidth_;
+    if (keyPath == QLatin1String("opacity"))
+        return opacity_;
+    if (keyPath == QLatin1String("transform.translation.x"))
+        return translation_.x();
+    if (keyPath == QLatin1String("transform.translation.y"))
+        return translation_.y();
+    if (keyPath == QLatin1String("cornerRadius"))
+        return cornerRadius_;
+    if (keyPath == QLatin1String("borderWidth"))
+        return borderWidth_;
     return {};
 }
 
@@ -172,12 +186,18 @@ bool Layer::setValueForKeyPath(const QString& keyPath, const QVariant& value)
     if (!ok) {
         return false;
     }
-    if (keyPath == QLatin1String("opacity")) setOpacity(number);
-    else if (keyPath == QLatin1String("transform.translation.x")) setTranslation(QPointF(number, translation_.y()));
-    else if (keyPath == QLatin1String("transform.translation.y")) setTranslation(QPointF(translation_.x(), number));
-    else if (keyPath == QLatin1String("cornerRadius")) setCornerRadius(number);
-    else if (keyPath == QLatin1String("borderWidth")) setBorderWidth(number);
-    else return false;
+    if (keyPath == QLatin1String("opacity"))
+        setOpacity(number);
+    else if (keyPath == QLatin1String("transform.translation.x"))
+        setTranslation(QPointF(number, translation_.y()));
+    else if (keyPath == QLatin1String("transform.translation.y"))
+        setTranslation(QPointF(translation_.x(), number));
+    else if (keyPath == QLatin1String("cornerRadius"))
+        setCornerRadius(number);
+    else if (keyPath == QLatin1String("borderWidth"))
+        setBorderWidth(number);
+    else
+        return false;
     return true;
 }
 
@@ -200,7 +220,10 @@ void Layer::clearPresentationValue(const QString& keyPath)
     }
 }
 
-double Layer::shownOpacity() const { return presentationValue(QStringLiteral("opacity")).toDouble(); }
+double Layer::shownOpacity() const
+{
+    return presentationValue(QStringLiteral("opacity")).toDouble();
+}
 
 QPointF Layer::shownTranslation() const
 {

@@ -9,25 +9,42 @@ namespace platform {
 MediaTimingFunction::MediaTimingFunction(Name name)
 {
     switch (name) {
-    case Name::Linear: *this = MediaTimingFunction(0, 0, 1, 1); break;
-    case Name::EaseIn: *this = MediaTimingFunction(0.42, 0, 1, 1); break;
-    case Name::EaseOut: *this = MediaTimingFunction(0, 0, 0.58, 1); break;
-    case Name::EaseInEaseOut: *this = MediaTimingFunction(0.42, 0, 0.58, 1); break;
-    case Name::Default: *this = MediaTimingFunction(0.25, 0.1, 0.25, 1); break;
+    case Name::Linear:
+        *this = MediaTimingFunction(0, 0, 1, 1);
+        break;
+    case Name::EaseIn:
+        *this = MediaTimingFunction(0.42, 0, 1, 1);
+        break;
+    case Name::EaseOut:
+        *this = MediaTimingFunction(0, 0, 0.58, 1);
+        break;
+    case Name::EaseInEaseOut:
+        *this = MediaTimingFunction(0.42, 0, 0.58, 1);
+        break;
+    case Name::Default:
+        *this = MediaTimingFunction(0.25, 0.1, 0.25, 1);
+        break;
     }
 }
 
 MediaTimingFunction::MediaTimingFunction(double c1x, double c1y, double c2x, double c2y)
-    : c1x_(c1x), c1y_(c1y), c2x_(c2x), c2y_(c2y)
+    : c1x_(c1x)
+    , c1y_(c1y)
+    , c2x_(c2x)
+    , c2y_(c2y)
 {
 }
 
 MediaTimingFunction MediaTimingFunction::named(const QString& name)
 {
-    if (name == QLatin1String("easeIn")) return MediaTimingFunction(Name::EaseIn);
-    if (name == QLatin1String("easeOut")) return MediaTimingFunction(Name::EaseOut);
-    if (name == QLatin1String("easeInEaseOut")) return MediaTimingFunction(Name::EaseInEaseOut);
-    if (name == QLatin1String("default")) return MediaTimingFunction(Name::Default);
+    if (name == QLatin1String("easeIn"))
+        return MediaTimingFunction(Name::EaseIn);
+    if (name == QLatin1String("easeOut"))
+        return MediaTimingFunction(Name::EaseOut);
+    if (name == QLatin1String("easeInEaseOut"))
+        return MediaTimingFunction(Name::EaseInEaseOut);
+    if (name == QLatin1String("default"))
+        return MediaTimingFunction(Name::Default);
     return MediaTimingFunction(Name::Linear);
 }
 

@@ -11,7 +11,10 @@ class MediaTimingFunction {
 public:
     enum class Name { Linear, EaseIn, EaseOut, EaseInEaseOut, Default };
 
-    MediaTimingFunction() : MediaTimingFunction(Name::Linear) { }
+    MediaTimingFunction()
+        : MediaTimingFunction(Name::Linear)
+    {
+    }
     explicit MediaTimingFunction(Name name);
     MediaTimingFunction(double c1x, double c1y, double c2x, double c2y);
     // By the platform's names: "linear", "easeIn", "easeOut", "easeInEaseOut", "default"; linear otherwise.

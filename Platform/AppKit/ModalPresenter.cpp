@@ -5,11 +5,11 @@
 namespace platform {
 
 namespace {
-    std::unique_ptr<ModalPresenter>& current()
-    {
-        static std::unique_ptr<ModalPresenter> presenter;
-        return presenter;
-    }
+std::unique_ptr<ModalPresenter>& current()
+{
+    static std::unique_ptr<ModalPresenter> presenter;
+    return presenter;
+}
 } // namespace
 
 ModalPresenter& ModalPresenter::shared()
@@ -20,6 +20,9 @@ ModalPresenter& ModalPresenter::shared()
     return *presenter;
 }
 
-void ModalPresenter::setShared(std::unique_ptr<ModalPresenter> presenter) { current() = std::move(presenter); }
+void ModalPresenter::setShared(std::unique_ptr<ModalPresenter> presenter)
+{
+    current() = std::move(presenter);
+}
 
 } // namespace platform

@@ -29,7 +29,6 @@ public:
     virtual ModalResponse runPanel(SavePanel& panel) = 0;
     // Begins the panel; the presenter ends it later with panel.finish(), which runs the completion.
     virtual void beginPanel(SavePanel& panel, Window* window) = 0;
-
 };
 
 } // namespace platform

@@ -22,7 +22,10 @@ void PanGestureRecognizer::setTranslation(const QPointF& translation, const View
     origin_ = windowLocation() - shift;
 }
 
-void PanGestureRecognizer::mouseDown(const Event& event) { origin_ = event.locationInWindow; }
+void PanGestureRecognizer::mouseDown(const Event& event)
+{
+    origin_ = event.locationInWindow;
+}
 
 void PanGestureRecognizer::mouseDragged(const Event&)
 {

@@ -2,7 +2,10 @@
 
 namespace platform {
 
-Panel::Panel() : Panel(QRectF(), WindowStyle::titled | WindowStyle::closable | WindowStyle::resizable) { }
+Panel::Panel()
+    : Panel(QRectF(), WindowStyle::titled | WindowStyle::closable | WindowStyle::resizable)
+{
+}
 
 Panel::Panel(const QRectF& contentRect, StyleMask style, BackingStoreType backing, bool defer)
     : Window(contentRect, style, backing, defer)

@@ -11,43 +11,44 @@ namespace platform {
 
 namespace {
 
-    bool wrapsByCharacter(const PlainTextLayout::Options& options)
-    {
-        return options.lineBreakMode == LineBreakMode::ByCharWrapping;
-    }
+bool wrapsByCharacter(const PlainTextLayout::Options& options)
+{
+    return options.lineBreakMode == LineBreakMode::ByCharWrapping;
+}
 
-    // Breaks one paragraph into lines of at most `width`.
-    void wrapParagraph(const QString& paragraph, const PlainTextLayout::Options& options, std::vector<QString>& out)
-    {
-        if (paragraph.isEmpty()) {
-            out.emplace_back();
-            return;
-        }
-        QTextLayout layout(paragraph, options.font);
-        QTextOption textOption;
-        textOption.setWrapMode(wrapsByCharacter(options) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(textOption);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::min(options.width, 1.0e7));
-            out.push_back(paragraph.mid(line.textStart(), line.textLength()));
-        }
-        layout.endLayout();
+// Breaks one paragraph into lines of at most `width`.
+void wrapParagraph(const QString& paragraph, const PlainTextLayout::Options& options, std::vector<QString>& out)
+{
+    if (paragraph.isEmpty()) {
+        out.emplace_back();
+        return;
     }
+    QTextLayout layout(paragraph, options.font);
+    QTextOption textOption;
+    textOption.setWrapMode(
+        wrapsByCharacter(options) ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(textOption);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::min(options.width, 1.0e7));
+        out.push_back(paragraph.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+}
 
-    Qt::TextElideMode elideMode(LineBreakMode mode)
-    {
-        switch (mode) {
-        case LineBreakMode::ByTruncatingHead:
-            return Qt::ElideLeft;
-        case LineBreakMode::ByTruncatingMiddle:
-            return Qt::ElideMiddle;
-        case LineBreakMode::ByTruncatingTail:
-            return Qt::ElideRight;
-        default:
-            return Qt::ElideNone;
-        }
+Qt::TextElideMode elideMode(LineBreakMode mode)
+{
+    switch (mode) {
+    case LineBreakMode::ByTruncatingHead:
+        return Qt::ElideLeft;
+    case LineBreakMode::ByTruncatingMiddle:
+        return Qt::ElideMiddle;
+    case LineBreakMode::ByTruncatingTail:
+        return Qt::ElideRight;
+    default:
+        return Qt::ElideNone;
     }
+}
 
 } // namespace
 

@@ -6,7 +6,10 @@
 
 namespace platform {
 
-PressGestureRecognizer::~PressGestureRecognizer() { cancelTimer(); }
+PressGestureRecognizer::~PressGestureRecognizer()
+{
+    cancelTimer();
+}
 
 void PressGestureRecognizer::cancelTimer()
 {

@@ -9,8 +9,8 @@
 namespace platform {
 
 namespace {
-    constexpr int spokes = 12;
-    constexpr double stepInterval = 1.0 / 12.0;
+constexpr int spokes = 12;
+constexpr double stepInterval = 1.0 / 12.0;
 } // namespace
 
 ProgressIndicator::ProgressIndicator(const QRectF& frame)

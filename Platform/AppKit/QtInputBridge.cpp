@@ -31,11 +31,16 @@ void QtInputBridge::install()
 ModifierFlags QtInputBridge::modifierFlags(Qt::KeyboardModifiers modifiers)
 {
     ModifierFlags flags = 0;
-    if (modifiers & Qt::ShiftModifier) flags |= Modifiers::shift;
-    if (modifiers & Qt::ControlModifier) flags |= Modifiers::command; // the primary shortcut key
-    if (modifiers & Qt::MetaModifier) flags |= Modifiers::control;
-    if (modifiers & Qt::AltModifier) flags |= Modifiers::option;
-    if (modifiers & Qt::KeypadModifier) flags |= Modifiers::numericPad;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= Modifiers::shift;
+    if (modifiers & Qt::ControlModifier)
+        flags |= Modifiers::command; // the primary shortcut key
+    if (modifiers & Qt::MetaModifier)
+        flags |= Modifiers::control;
+    if (modifiers & Qt::AltModifier)
+        flags |= Modifiers::option;
+    if (modifiers & Qt::KeypadModifier)
+        flags |= Modifiers::numericPad;
     return flags;
 }
 
@@ -43,26 +48,96 @@ quint16 QtInputBridge::keyCode(int key)
 {
     // The platform's ANSI layout positions.
     static const QHash<int, quint16> codes {
-        { Qt::Key_A, 0 }, { Qt::Key_S, 1 }, { Qt::Key_D, 2 }, { Qt::Key_F, 3 }, { Qt::Key_H, 4 }, { Qt::Key_G, 5 },
-        { Qt::Key_Z, 6 }, { Qt::Key_X, 7 }, { Qt::Key_C, 8 }, { Qt::Key_V, 9 }, { Qt::Key_B, 11 }, { Qt::Key_Q, 12 },
-        { Qt::Key_W, 13 }, { Qt::Key_E, 14 }, { Qt::Key_R, 15 }, { Qt::Key_Y, 16 }, { Qt::Key_T, 17 },
-        { Qt::Key_1, 18 }, { Qt::Key_2, 19 }, { Qt::Key_3, 20 }, { Qt::Key_4, 21 }, { Qt::Key_6, 22 },
-        { Qt::Key_5, 23 }, { Qt::Key_Equal, 24 }, { Qt::Key_9, 25 }, { Qt::Key_7, 26 }, { Qt::Key_Minus, 27 },
-        { Qt::Key_8, 28 }, { Qt::Key_0, 29 }, { Qt::Key_BracketRight, 30 }, { Qt::Key_O, 31 }, { Qt::Key_U, 32 },
-        { Qt::Key_BracketLeft, 33 }, { Qt::Key_I, 34 }, { Qt::Key_P, 35 }, { Qt::Key_Return, 36 },
-        { Qt::Key_L, 37 }, { Qt::Key_J, 38 }, { Qt::Key_Apostrophe, 39 }, { Qt::Key_K, 40 },
-        { Qt::Key_Semicolon, 41 }, { Qt::Key_Backslash, 42 }, { Qt::Key_Comma, 43 }, { Qt::Key_Slash, 44 },
-        { Qt::Key_N, 45 }, { Qt::Key_M, 46 }, { Qt::Key_Period, 47 }, { Qt::Key_Tab, 48 }, { Qt::Key_Space, 49 },
-        { Qt::Key_QuoteLeft, 50 }, { Qt::Key_Backspace, 51 }, { Qt::Key_Escape, 53 }, { Qt::Key_Control, 55 },
-        { Qt::Key_Shift, 56 }, { Qt::Key_CapsLock, 57 }, { Qt::Key_Alt, 58 }, { Qt::Key_Meta, 59 },
-        { Qt::Key_Enter, 76 }, { Qt::Key_F5, 96 }, { Qt::Key_F6, 97 }, { Qt::Key_F7, 98 }, { Qt::Key_F3, 99 },
-        { Qt::Key_F8, 100 }, { Qt::Key_F9, 101 }, { Qt::Key_F11, 103 }, { Qt::Key_F10, 109 },
-        { Qt::Key_F12, 111 }, { Qt::Key_Home, 115 }, { Qt::Key_PageUp, 116 }, { Qt::Key_Delete, 117 },
-        { Qt::Key_F4, 118 }, { Qt::Key_End, 119 }, { Qt::Key_F2, 120 }, { Qt::Key_PageDown, 121 },
-        { Qt::Key_F1, 122 }, { Qt::Key_Left, 123 }, { Qt::Key_Right, 124 }, { Qt::Key_Down, 125 },
-        { Qt::Key_Up, 126 }, { Qt::Key_F13, 105 }, { Qt::Key_F14, 107 }, { Qt::Key_F15, 113 },
-        { Qt::Key_F16, 106 }, { Qt::Key_F17, 64 }, { Qt::Key_F18, 79 }, { Qt::Key_F19, 80 }, { Qt::Key_F20, 90 },
-        { Qt::Key_Help, 114 }, { Qt::Key_Insert, 114 }, { Qt::Key_Clear, 71 },
+        { Qt::Key_A, 0 },
+        { Qt::Key_S, 1 },
+        { Qt::Key_D, 2 },
+        { Qt::Key_F, 3 },
+        { Qt::Key_H, 4 },
+        { Qt::Key_G, 5 },
+        { Qt::Key_Z, 6 },
+        { Qt::Key_X, 7 },
+        { Qt::Key_C, 8 },
+        { Qt::Key_V, 9 },
+        { Qt::Key_B, 11 },
+        { Qt::Key_Q, 12 },
+        { Qt::Key_W, 13 },
+        { Qt::Key_E, 14 },
+        { Qt::Key_R, 15 },
+        { Qt::Key_Y, 16 },
+        { Qt::Key_T, 17 },
+        { Qt::Key_1, 18 },
+        { Qt::Key_2, 19 },
+        { Qt::Key_3, 20 },
+        { Qt::Key_4, 21 },
+        { Qt::Key_6, 22 },
+        { Qt::Key_5, 23 },
+        { Qt::Key_Equal, 24 },
+        { Qt::Key_9, 25 },
+        { Qt::Key_7, 26 },
+        { Qt::Key_Minus, 27 },
+        { Qt::Key_8, 28 },
+        { Qt::Key_0, 29 },
+        { Qt::Key_BracketRight, 30 },
+        { Qt::Key_O, 31 },
+        { Qt::Key_U, 32 },
+        { Qt::Key_BracketLeft, 33 },
+        { Qt::Key_I, 34 },
+        { Qt::Key_P, 35 },
+        { Qt::Key_Return, 36 },
+        { Qt::Key_L, 37 },
+        { Qt::Key_J, 38 },
+        { Qt::Key_Apostrophe, 39 },
+        { Qt::Key_K, 40 },
+        { Qt::Key_Semicolon, 41 },
+        { Qt::Key_Backslash, 42 },
+        { Qt::Key_Comma, 43 },
+        { Qt::Key_Slash, 44 },
+        { Qt::Key_N, 45 },
+        { Qt::Key_M, 46 },
+        { Qt::Key_Period, 47 },
+        { Qt::Key_Tab, 48 },
+        { Qt::Key_Space, 49 },
+        { Qt::Key_QuoteLeft, 50 },
+        { Qt::Key_Backspace, 51 },
+        { Qt::Key_Escape, 53 },
+        { Qt::Key_Control, 55 },
+        { Qt::Key_Shift, 56 },
+        { Qt::Key_CapsLock, 57 },
+        { Qt::Key_Alt, 58 },
+        { Qt::Key_Meta, 59 },
+        { Qt::Key_Enter, 76 },
+        { Qt::Key_F5, 96 },
+        { Qt::Key_F6, 97 },
+        { Qt::Key_F7, 98 },
+        { Qt::Key_F3, 99 },
+        { Qt::Key_F8, 100 },
+        { Qt::Key_F9, 101 },
+        { Qt::Key_F11, 103 },
+        { Qt::Key_F10, 109 },
+        { Qt::Key_F12, 111 },
+        { Qt::Key_Home, 115 },
+        { Qt::Key_PageUp, 116 },
+        { Qt::Key_Delete, 117 },
+        { Qt::Key_F4, 118 },
+        { Qt::Key_End, 119 },
+        { Qt::Key_F2, 120 },
+        { Qt::Key_PageDown, 121 },
+        { Qt::Key_F1, 122 },
+        { Qt::Key_Left, 123 },
+        { Qt::Key_Right, 124 },
+        { Qt::Key_Down, 125 },
+        { Qt::Key_Up, 126 },
+        { Qt::Key_F13, 105 },
+        { Qt::Key_F14, 107 },
+        { Qt::Key_F15, 113 },
+        { Qt::Key_F16, 106 },
+        { Qt::Key_F17, 64 },
+        { Qt::Key_F18, 79 },
+        { Qt::Key_F19, 80 },
+        { Qt::Key_F20, 90 },
+        { Qt::Key_Help, 114 },
+        { Qt::Key_Insert, 114 },
+        { Qt::Key_Clear, 71 },
     };
     return codes.value(key, 0xFFFF);
 }
@@ -71,11 +146,26 @@ quint16 QtInputBridge::keyCode(int key, Qt::KeyboardModifiers modifiers)
 {
     if (modifiers & Qt::KeypadModifier) {
         static const QHash<int, quint16> keypad {
-            { Qt::Key_0, 82 }, { Qt::Key_1, 83 }, { Qt::Key_2, 84 }, { Qt::Key_3, 85 }, { Qt::Key_4, 86 },
-            { Qt::Key_5, 87 }, { Qt::Key_6, 88 }, { Qt::Key_7, 89 }, { Qt::Key_8, 91 }, { Qt::Key_9, 92 },
-            { Qt::Key_Period, 65 }, { Qt::Key_Comma, 65 }, { Qt::Key_Asterisk, 67 }, { Qt::Key_Plus, 69 },
-            { Qt::Key_Slash, 75 }, { Qt::Key_Minus, 78 }, { Qt::Key_Equal, 81 }, { Qt::Key_Enter, 76 },
-            { Qt::Key_Clear, 71 }, { Qt::Key_NumLock, 71 },
+            { Qt::Key_0, 82 },
+            { Qt::Key_1, 83 },
+            { Qt::Key_2, 84 },
+            { Qt::Key_3, 85 },
+            { Qt::Key_4, 86 },
+            { Qt::Key_5, 87 },
+            { Qt::Key_6, 88 },
+            { Qt::Key_7, 89 },
+            { Qt::Key_8, 91 },
+            { Qt::Key_9, 92 },
+            { Qt::Key_Period, 65 },
+            { Qt::Key_Comma, 65 },
+            { Qt::Key_Asterisk, 67 },
+            { Qt::Key_Plus, 69 },
+            { Qt::Key_Slash, 75 },
+            { Qt::Key_Minus, 78 },
+            { Qt::Key_Equal, 81 },
+            { Qt::Key_Enter, 76 },
+            { Qt::Key_Clear, 71 },
+            { Qt::Key_NumLock, 71 },
         };
         const auto found = keypad.constFind(key);
         if (found != keypad.constEnd())
@@ -148,22 +238,31 @@ Window* platformWindowOf(QObject* object)
     return widget ? qobject_cast<Window*>(widget->window()) : nullptr;
 }
 
-bool isPlatformWidget(QObject* object) { return qobject_cast<View*>(object) || qobject_cast<Window*>(object); }
+bool isPlatformWidget(QObject* object)
+{
+    return qobject_cast<View*>(object) || qobject_cast<Window*>(object);
+}
 
 EventType pressType(Qt::MouseButton button, bool down)
 {
     switch (button) {
-    case Qt::LeftButton: return down ? EventType::LeftMouseDown : EventType::LeftMouseUp;
-    case Qt::RightButton: return down ? EventType::RightMouseDown : EventType::RightMouseUp;
-    default: return down ? EventType::OtherMouseDown : EventType::OtherMouseUp;
+    case Qt::LeftButton:
+        return down ? EventType::LeftMouseDown : EventType::LeftMouseUp;
+    case Qt::RightButton:
+        return down ? EventType::RightMouseDown : EventType::RightMouseUp;
+    default:
+        return down ? EventType::OtherMouseDown : EventType::OtherMouseUp;
     }
 }
 
 EventType dragType(Qt::MouseButtons buttons)
 {
-    if (buttons & Qt::LeftButton) return EventType::LeftMouseDragged;
-    if (buttons & Qt::RightButton) return EventType::RightMouseDragged;
-    if (buttons) return EventType::OtherMouseDragged;
+    if (buttons & Qt::LeftButton)
+        return EventType::LeftMouseDragged;
+    if (buttons & Qt::RightButton)
+        return EventType::RightMouseDragged;
+    if (buttons)
+        return EventType::OtherMouseDragged;
     return EventType::MouseMoved;
 }
 } // namespace
@@ -234,8 +333,8 @@ bool QtInputBridge::eventFilter(QObject* watched, QEvent* qtEvent)
         event.window = window;
         const KeyInput input = keyInput(*key);
         event.keyCode = input.keyCode;
-        event.modifierFlags = modifierKey ? modifierFlags(key->modifiers())
-                                          : keyEventFlags(event.keyCode, key->modifiers());
+        event.modifierFlags
+            = modifierKey ? modifierFlags(key->modifiers()) : keyEventFlags(event.keyCode, key->modifiers());
         event.characters = input.characters;
         event.charactersIgnoringModifiers = input.charactersIgnoringModifiers;
         event.isARepeat = key->isAutoRepeat();
@@ -251,7 +350,8 @@ bool QtInputBridge::eventFilter(QObject* watched, QEvent* qtEvent)
             Application::shared().updateTrackingAreas(ScreenCoordinates::pointFromQt(QCursor::pos()));
         }
         return false;
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -42,7 +42,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit QtInputBridge(QObject* parent) : QObject(parent) { }
+    explicit QtInputBridge(QObject* parent)
+        : QObject(parent)
+    {
+    }
     QPointF lastPointer_; // screen coordinates of the last pointer event, for deltas
 };
 

@@ -6,15 +6,21 @@
 
 namespace platform {
 
-Responder* Responder::nextResponder() const { return next_; }
-void Responder::setNextResponder(Responder* responder) { next_ = responder; }
+Responder* Responder::nextResponder() const
+{
+    return next_;
+}
+void Responder::setNextResponder(Responder* responder)
+{
+    next_ = responder;
+}
 
-#define PLATFORM_FORWARD(name)                                                                                    \
-    void Responder::name(const Event& event)                                                                      \
-    {                                                                                                             \
-        if (auto* next = nextResponder()) {                                                                       \
-            next->name(event);                                                                                    \
-        }                                                                                                         \
+#define PLATFORM_FORWARD(name)                                                                                         \
+    void Responder::name(const Event& event)                                                                           \
+    {                                                                                                                  \
+        if (auto* next = nextResponder()) {                                                                            \
+            next->name(event);                                                                                         \
+        }                                                                                                              \
     }
 PLATFORM_FORWARD(mouseDown)
 PLATFORM_FORWARD(mouseUp)
@@ -37,26 +43,61 @@ PLATFORM_FORWARD(flagsChanged)
 void Responder::dispatchEvent(const Event& event)
 {
     switch (event.type) {
-    case EventType::LeftMouseDown: mouseDown(event); break;
-    case EventType::LeftMouseUp: mouseUp(event); break;
-    case EventType::LeftMouseDragged: mouseDragged(event); break;
-    case EventType::MouseMoved: mouseMoved(event); break;
-    case EventType::MouseEntered: mouseEntered(event); break;
-    case EventType::MouseExited: mouseExited(event); break;
-    case EventType::RightMouseDown: rightMouseDown(event); break;
-    case EventType::RightMouseUp: rightMouseUp(event); break;
-    case EventType::RightMouseDragged: rightMouseDragged(event); break;
-    case EventType::OtherMouseDown: otherMouseDown(event); break;
-    case EventType::OtherMouseUp: otherMouseUp(event); break;
-    case EventType::OtherMouseDragged: otherMouseDragged(event); break;
-    case EventType::ScrollWheel: scrollWheel(event); break;
-    case EventType::KeyDown: keyDown(event); break;
-    case EventType::KeyUp: keyUp(event); break;
-    case EventType::FlagsChanged: flagsChanged(event); break;
+    case EventType::LeftMouseDown:
+        mouseDown(event);
+        break;
+    case EventType::LeftMouseUp:
+        mouseUp(event);
+        break;
+    case EventType::LeftMouseDragged:
+        mouseDragged(event);
+        break;
+    case EventType::MouseMoved:
+        mouseMoved(event);
+        break;
+    case EventType::MouseEntered:
+        mouseEntered(event);
+        break;
+    case EventType::MouseExited:
+        mouseExited(event);
+        break;
+    case EventType::RightMouseDown:
+        rightMouseDown(event);
+        break;
+    case EventType::RightMouseUp:
+        rightMouseUp(event);
+        break;
+    case EventType::RightMouseDragged:
+        rightMouseDragged(event);
+        break;
+    case EventType::OtherMouseDown:
+        otherMouseDown(event);
+        break;
+    case EventType::OtherMouseUp:
+        otherMouseUp(event);
+        break;
+    case EventType::OtherMouseDragged:
+        otherMouseDragged(event);
+        break;
+    case EventType::ScrollWheel:
+        scrollWheel(event);
+        break;
+    case EventType::KeyDown:
+        keyDown(event);
+        break;
+    case EventType::KeyUp:
+        keyUp(event);
+        break;
+    case EventType::FlagsChanged:
+        flagsChanged(event);
+        break;
     }
 }
 
-bool Responder::respondsTo(const char* action) { return Selector::respondsTo(responderObject(), action); }
+bool Responder::respondsTo(const char* action)
+{
+    return Selector::respondsTo(responderObject(), action);
+}
 
 bool Responder::tryToPerform(const char* action, QObject* sender)
 {

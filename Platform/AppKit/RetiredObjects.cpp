@@ -14,7 +14,10 @@ RetiredObjects::RetiredObjects(OwnedTest isOwned)
     state_->isOwned = std::move(isOwned);
 }
 
-RetiredObjects::~RetiredObjects() { deleteNow(); }
+RetiredObjects::~RetiredObjects()
+{
+    deleteNow();
+}
 
 bool RetiredObjects::isViewOwned(const QObject& object)
 {
@@ -52,7 +55,10 @@ RetiredObjects& RetiredObjects::withApplication()
     return *objects;
 }
 
-void RetiredObjects::deleteNow() { sweep(*state_); }
+void RetiredObjects::deleteNow()
+{
+    sweep(*state_);
+}
 
 int RetiredObjects::count() const
 {

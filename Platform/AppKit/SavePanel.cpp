@@ -15,7 +15,10 @@ SavePanel::~SavePanel()
         handler();
 }
 
-bool SavePanel::isURLEnabled(const QUrl& url) { return delegate_ ? delegate_->shouldEnableURL(*this, url) : true; }
+bool SavePanel::isURLEnabled(const QUrl& url)
+{
+    return delegate_ ? delegate_->shouldEnableURL(*this, url) : true;
+}
 
 ModalResponse SavePanel::runModal()
 {
@@ -24,7 +27,10 @@ ModalResponse SavePanel::runModal()
     return ModalPresenter::shared().runPanel(*this);
 }
 
-void SavePanel::begin(Completion completion) { beginSheetModal(nullptr, std::move(completion)); }
+void SavePanel::begin(Completion completion)
+{
+    beginSheetModal(nullptr, std::move(completion));
+}
 
 void SavePanel::beginSheetModal(Window* window, Completion completion)
 {

@@ -16,7 +16,10 @@ namespace platform {
 class Screen {
 public:
     Screen() = default;
-    explicit Screen(const ScreenDescription& description) : description_(description) { }
+    explicit Screen(const ScreenDescription& description)
+        : description_(description)
+    {
+    }
 
     // All screens in the desktop's order; the first is the primary one.
     static QList<Screen> screens();

@@ -15,8 +15,8 @@ double ScreenCoordinates::primaryHeight()
 QRect ScreenCoordinates::toQt(const QRectF& r)
 {
     const double top = primaryHeight() - (r.y() + r.height());
-    return QRect(int(std::lround(r.x())), int(std::lround(top)), int(std::lround(r.width())),
-        int(std::lround(r.height())));
+    return QRect(
+        int(std::lround(r.x())), int(std::lround(top)), int(std::lround(r.width())), int(std::lround(r.height())));
 }
 
 QRectF ScreenCoordinates::fromQt(const QRect& r)
@@ -24,8 +24,14 @@ QRectF ScreenCoordinates::fromQt(const QRect& r)
     return QRectF(r.x(), primaryHeight() - (r.y() + r.height()), r.width(), r.height());
 }
 
-QPointF ScreenCoordinates::pointToQt(const QPointF& p) { return QPointF(p.x(), primaryHeight() - p.y()); }
+QPointF ScreenCoordinates::pointToQt(const QPointF& p)
+{
+    return QPointF(p.x(), primaryHeight() - p.y());
+}
 
-QPointF ScreenCoordinates::pointFromQt(const QPointF& p) { return QPointF(p.x(), primaryHeight() - p.y()); }
+QPointF ScreenCoordinates::pointFromQt(const QPointF& p)
+{
+    return QPointF(p.x(), primaryHeight() - p.y());
+}
 
 } // namespace platform

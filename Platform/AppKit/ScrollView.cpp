@@ -36,7 +36,10 @@ void ScrollView::setDocumentView(View* view)
         clip_->setDocumentView(view);
 }
 
-QSizeF ScrollView::contentSize() const { return clip_ ? clip_->frame().size() : QSizeF(); }
+QSizeF ScrollView::contentSize() const
+{
+    return clip_ ? clip_->frame().size() : QSizeF();
+}
 
 void ScrollView::setBorderType(BorderType type)
 {

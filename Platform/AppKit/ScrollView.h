@@ -9,9 +9,11 @@
 
 namespace platform {
 
-inline const QString scrollViewWillStartLiveScrollNotification = QStringLiteral("NSScrollViewWillStartLiveScrollNotification");
+inline const QString scrollViewWillStartLiveScrollNotification
+    = QStringLiteral("NSScrollViewWillStartLiveScrollNotification");
 inline const QString scrollViewDidLiveScrollNotification = QStringLiteral("NSScrollViewDidLiveScrollNotification");
-inline const QString scrollViewDidEndLiveScrollNotification = QStringLiteral("NSScrollViewDidEndLiveScrollNotification");
+inline const QString scrollViewDidEndLiveScrollNotification
+    = QStringLiteral("NSScrollViewDidEndLiveScrollNotification");
 
 enum class BorderType : int { NoBorder = 0, LineBorder = 1, BezelBorder = 2, GrooveBorder = 3 };
 enum class ScrollerStyle : int { Legacy = 0, Overlay = 1 };

@@ -35,7 +35,10 @@ int find(QObject* target, const char* name)
 }
 } // namespace
 
-bool Selector::respondsTo(QObject* target, const char* name) { return find(target, name) >= 0; }
+bool Selector::respondsTo(QObject* target, const char* name)
+{
+    return find(target, name) >= 0;
+}
 
 bool Selector::invoke(QObject* target, const char* name, QObject* sender)
 {

@@ -221,7 +221,10 @@ QLineEdit* TextField::fieldEditor()
     return editor_;
 }
 
-QLineEdit* TextField::currentEditor() const { return editing_ ? editor_ : nullptr; }
+QLineEdit* TextField::currentEditor() const
+{
+    return editing_ ? editor_ : nullptr;
+}
 
 bool TextField::selectText()
 {

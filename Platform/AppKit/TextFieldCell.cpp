@@ -17,8 +17,14 @@ void TextFieldCell::setWraps(bool wraps)
         scrollable_ = false;
 }
 
-double TextFieldCell::horizontalPadding() const { return 2 + ((bezeled_ || bordered_) ? 1 : 0); }
-double TextFieldCell::verticalPadding() const { return (bezeled_ || bordered_) ? 3 : 0; }
+double TextFieldCell::horizontalPadding() const
+{
+    return 2 + ((bezeled_ || bordered_) ? 1 : 0);
+}
+double TextFieldCell::verticalPadding() const
+{
+    return (bezeled_ || bordered_) ? 3 : 0;
+}
 
 PlainTextLayout::Options TextFieldCell::layoutOptions(double width) const
 {
@@ -50,14 +56,16 @@ QSizeF TextFieldCell::cellSizeForBounds(const QRectF& bounds) const
 
 QSizeF TextFieldCell::cellSize() const
 {
-    return cellSizeForBounds(QRectF(0, 0, std::numeric_limits<double>::max() / 4, std::numeric_limits<double>::max() / 4));
+    return cellSizeForBounds(
+        QRectF(0, 0, std::numeric_limits<double>::max() / 4, std::numeric_limits<double>::max() / 4));
 }
 
 void TextFieldCell::drawWithFrame(QPainter& painter, const QRectF& frame, View* controlView)
 {
     const Appearance appearance = controlView ? controlView->effectiveAppearance() : Appearance::aqua();
     if (drawsBackground_ || bezeled_) {
-        painter.fillRect(frame, (drawsBackground_ ? backgroundColor_ : Color::controlBackgroundColor()).resolved(appearance));
+        painter.fillRect(
+            frame, (drawsBackground_ ? backgroundColor_ : Color::controlBackgroundColor()).resolved(appearance));
     }
     if (bezeled_ || bordered_) {
         painter.save();
@@ -101,7 +109,8 @@ void TextFieldCell::placeEditor(const QRectF& frame, View* controlView, QLineEdi
     editor->setFocus(Qt::MouseFocusReason);
 }
 
-void TextFieldCell::selectWithFrame(const QRectF& frame, View* controlView, QLineEdit* editor, QObject*, int start, int length)
+void TextFieldCell::selectWithFrame(
+    const QRectF& frame, View* controlView, QLineEdit* editor, QObject*, int start, int length)
 {
     placeEditor(frame, controlView, editor);
     if (editor)
@@ -124,7 +133,8 @@ void TextFieldCell::endEditing(QLineEdit* editor)
 
 unsigned TextFieldCell::hitTestForEvent(const Event& event, const QRectF& frame, View* controlView)
 {
-    const QPointF point = controlView ? controlView->convertFrom(event.locationInWindow, nullptr) : event.locationInWindow;
+    const QPointF point
+        = controlView ? controlView->convertFrom(event.locationInWindow, nullptr) : event.locationInWindow;
     if (!frame.contains(point))
         return CellHit::none;
     unsigned result = CellHit::contentArea;

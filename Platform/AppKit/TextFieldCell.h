@@ -4,11 +4,11 @@
 // rectangle, the size the text needs and where the field editor opens. Text is always plain.
 
 #include "Platform/AppKit/Color.h"
-#include "Platform/Desktop/Event.h"
 #include "Platform/AppKit/Font.h"
 #include "Platform/AppKit/LineBreakMode.h"
 #include "Platform/AppKit/PlainTextLayout.h"
 #include "Platform/AppKit/TextAlignment.h"
+#include "Platform/Desktop/Event.h"
 
 #include <QRectF>
 #include <QString>
@@ -32,7 +32,10 @@ constexpr unsigned trackableArea = 4;
 class TextFieldCell {
 public:
     TextFieldCell() = default;
-    explicit TextFieldCell(const QString& text) : stringValue_(text) { }
+    explicit TextFieldCell(const QString& text)
+        : stringValue_(text)
+    {
+    }
     virtual ~TextFieldCell() = default;
 
     const QString& stringValue() const { return stringValue_; }
@@ -65,7 +68,8 @@ public:
     void setScrollable(bool scrollable) { scrollable_ = scrollable; }
     bool wraps() const
     {
-        return !scrollable_ && (lineBreakMode_ == LineBreakMode::ByWordWrapping || lineBreakMode_ == LineBreakMode::ByCharWrapping);
+        return !scrollable_
+            && (lineBreakMode_ == LineBreakMode::ByWordWrapping || lineBreakMode_ == LineBreakMode::ByCharWrapping);
     }
     // Word wrapping (and no scrolling), or clipping.
     void setWraps(bool wraps);
@@ -87,9 +91,11 @@ public:
     virtual void drawInteriorWithFrame(QPainter& painter, const QRectF& frame, View* controlView);
 
     // Opens the field editor over `frame` (the control's coordinates) and selects a range of the text.
-    virtual void selectWithFrame(const QRectF& frame, View* controlView, QLineEdit* editor, QObject* delegate, int start, int length);
+    virtual void selectWithFrame(
+        const QRectF& frame, View* controlView, QLineEdit* editor, QObject* delegate, int start, int length);
     // Opens the field editor over `frame` for an editing click.
-    virtual void editWithFrame(const QRectF& frame, View* controlView, QLineEdit* editor, QObject* delegate, const Event& event);
+    virtual void editWithFrame(
+        const QRectF& frame, View* controlView, QLineEdit* editor, QObject* delegate, const Event& event);
     virtual void endEditing(QLineEdit* editor);
 
     // What a click at the event's location lies on within the frame.

@@ -81,16 +81,24 @@ void TextLayer::drawContents(QPainter& painter) const
     painter.setPen(foregroundColor_);
     Qt::Alignment align = Qt::AlignTop;
     switch (alignment_) {
-    case Alignment::Right: align |= Qt::AlignRight; break;
-    case Alignment::Center: align |= Qt::AlignHCenter; break;
-    case Alignment::Justified: align |= Qt::AlignJustify; break;
-    default: align |= Qt::AlignLeft; break;
+    case Alignment::Right:
+        align |= Qt::AlignRight;
+        break;
+    case Alignment::Center:
+        align |= Qt::AlignHCenter;
+        break;
+    case Alignment::Justified:
+        align |= Qt::AlignJustify;
+        break;
+    default:
+        align |= Qt::AlignLeft;
+        break;
     }
     QString text = string_;
     if (!wrapped_ && truncation_ != Truncation::None) {
         const Qt::TextElideMode mode = truncation_ == Truncation::Start ? Qt::ElideLeft
-            : truncation_ == Truncation::Middle                       ? Qt::ElideMiddle
-                                                                      : Qt::ElideRight;
+            : truncation_ == Truncation::Middle                         ? Qt::ElideMiddle
+                                                                        : Qt::ElideRight;
         text = QFontMetricsF(painter.font()).elidedText(text, mode, box.width());
     }
     const int flags = int(align) | (wrapped_ ? Qt::TextWordWrap : Qt::TextSingleLine);

@@ -7,15 +7,15 @@
 namespace platform {
 
 namespace {
-    PlainTextLayout::Options wrapping(const Font& font, double width)
-    {
-        PlainTextLayout::Options options;
-        options.font = font.qFont();
-        options.wraps = true;
-        options.lineBreakMode = LineBreakMode::ByWordWrapping;
-        options.width = std::max(1.0, width);
-        return options;
-    }
+PlainTextLayout::Options wrapping(const Font& font, double width)
+{
+    PlainTextLayout::Options options;
+    options.font = font.qFont();
+    options.wraps = true;
+    options.lineBreakMode = LineBreakMode::ByWordWrapping;
+    options.width = std::max(1.0, width);
+    return options;
+}
 } // namespace
 
 TextView::TextView(const QRectF& frame)
@@ -105,7 +105,8 @@ void TextView::draw(const QRectF& dirtyRect)
     if (drawsBackground_)
         painter.fillRect(bounds(), backgroundColor_.resolved(appearance));
     const QRectF area = bounds().adjusted(inset_.width(), inset_.height(), -inset_.width(), -inset_.height());
-    PlainTextLayout::draw(painter, area, text_, wrapping(font_, area.width()), alignment_, textColor_.resolved(appearance));
+    PlainTextLayout::draw(
+        painter, area, text_, wrapping(font_, area.width()), alignment_, textColor_.resolved(appearance));
 }
 
 } // namespace platform

@@ -18,8 +18,14 @@ std::shared_ptr<TrackingArea> TrackingArea::make(
     return area;
 }
 
-View* TrackingArea::view() const { return view_.data(); }
+View* TrackingArea::view() const
+{
+    return view_.data();
+}
 
-Responder* TrackingArea::owner() const { return ownerObject_ ? owner_ : nullptr; }
+Responder* TrackingArea::owner() const
+{
+    return ownerObject_ ? owner_ : nullptr;
+}
 
 } // namespace platform

@@ -47,7 +47,10 @@ std::weak_ptr<int>& pendingLayoutPass()
     static std::weak_ptr<int> token;
     return token;
 }
-int rounded(double value) { return int(std::lround(value)); }
+int rounded(double value)
+{
+    return int(std::lround(value));
+}
 
 // How a view and its subviews come onto what lies behind: at the view's opacity, through its layer's curved
 // clip with soft edges (a widget mask would cut whole pixels).
@@ -117,7 +120,9 @@ void View::runHooks(Hook point)
     }
 }
 
-View::View(const QRectF& frame) : QWidget(nullptr), frame_(frame)
+View::View(const QRectF& frame)
+    : QWidget(nullptr)
+    , frame_(frame)
 {
     setAttribute(Qt::WA_NoSystemBackground, true);
     setAttribute(Qt::WA_TranslucentBackground, true);
@@ -152,7 +157,10 @@ Responder* View::nextResponder() const
 
 // Geometry ---------------------------------------------------------------------------------------------------
 
-View* View::superview() const { return qobject_cast<View*>(parentWidget()); }
+View* View::superview() const
+{
+    return qobject_cast<View*>(parentWidget());
+}
 
 double View::parentHeightForGeometry() const
 {
@@ -228,7 +236,10 @@ void View::setFrame(const QRectF& frame)
     }
 }
 
-void View::setFrameOrigin(const QPointF& origin) { setFrame(QRectF(origin, frame_.size())); }
+void View::setFrameOrigin(const QPointF& origin)
+{
+    setFrame(QRectF(origin, frame_.size()));
+}
 
 void View::setFrameSize(const QSizeF& size)
 {
@@ -294,8 +305,8 @@ void View::resizeSubviewsWithOldSize(const QSizeF& oldSize)
 namespace {
 // Shares a change of the superview's length among the flexible parts (margin, length, margin) in proportion
 // to their sizes, equally when they are all zero.
-void distribute(double delta, double& origin, double& length, double parentOld, bool flexLow, bool flexLength,
-    bool flexHigh)
+void distribute(
+    double delta, double& origin, double& length, double parentOld, bool flexLow, bool flexLength, bool flexHigh)
 {
     if (!flexLow && !flexLength && !flexHigh) {
         return;
@@ -305,7 +316,8 @@ void distribute(double delta, double& origin, double& length, double parentOld, 
     double total = (flexLow ? low : 0) + (flexLength ? length : 0) + (flexHigh ? high : 0);
     const int count = int(flexLow) + int(flexLength) + int(flexHigh);
     auto share = [&](bool flexible, double size) {
-        if (!flexible) return 0.0;
+        if (!flexible)
+            return 0.0;
         return total > 0 ? delta * size / total : delta / count;
     };
     const double lowShare = share(flexLow, low);
@@ -405,7 +417,10 @@ void View::attach(View* subview)
     subview->QWidget::setVisible(!subview->hidden_);
 }
 
-void View::addSubview(View* view) { addSubview(view, Ordering::Above, nullptr); }
+void View::addSubview(View* view)
+{
+    addSubview(view, Ordering::Above, nullptr);
+}
 
 void View::addSubview(View* view, Ordering place, View* relativeTo)
 {
@@ -1042,6 +1057,9 @@ void View::registerForDraggedTypes(const QStringList& types)
     }
 }
 
-ViewController* View::viewController() const { return controller_.data(); }
+ViewController* View::viewController() const
+{
+    return controller_.data();
+}
 
 } // namespace platform

@@ -5,7 +5,10 @@
 
 namespace platform {
 
-ViewController::ViewController(QObject* parent) : QObject(parent) { }
+ViewController::ViewController(QObject* parent)
+    : QObject(parent)
+{
+}
 
 ViewController::~ViewController()
 {
@@ -56,10 +59,19 @@ void ViewController::setView(View* view)
     }
 }
 
-bool ViewController::isViewLoaded() const { return !view_.isNull(); }
+bool ViewController::isViewLoaded() const
+{
+    return !view_.isNull();
+}
 
-void ViewController::loadView() { setView(new View()); }
+void ViewController::loadView()
+{
+    setView(new View());
+}
 
-Window* ViewController::window() const { return view_ ? view_->window() : nullptr; }
+Window* ViewController::window() const
+{
+    return view_ ? view_->window() : nullptr;
+}
 
 } // namespace platform

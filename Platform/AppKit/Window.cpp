@@ -14,8 +14,8 @@
 #include "Platform/AppKit/WindowDelegate.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
-#include <QGuiApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPainter>
 
 namespace platform {
@@ -54,12 +54,15 @@ protected:
 };
 } // namespace
 
-Window::Window() : Window(QRectF(), WindowStyle::titled | WindowStyle::closable | WindowStyle::miniaturizable
-                           | WindowStyle::resizable)
+Window::Window()
+    : Window(
+        QRectF(), WindowStyle::titled | WindowStyle::closable | WindowStyle::miniaturizable | WindowStyle::resizable)
 {
 }
 
-Window::Window(const QRectF& contentRect, StyleMask style, BackingStoreType, bool) : QWidget(nullptr), style_(style)
+Window::Window(const QRectF& contentRect, StyleMask style, BackingStoreType, bool)
+    : QWidget(nullptr)
+    , style_(style)
 {
     static int nextNumber = 0;
     number_ = ++nextNumber;
@@ -130,7 +133,10 @@ QRectF Window::frameRectForContentRect(const QRectF& content) const
     return content.adjusted(0, 0, 0, titlebarHeight());
 }
 
-void Window::updateQtGeometry() { setGeometry(ScreenCoordinates::toQt(frame_)); }
+void Window::updateQtGeometry()
+{
+    setGeometry(ScreenCoordinates::toQt(frame_));
+}
 
 void Window::layoutFrameViews()
 {
@@ -170,8 +176,8 @@ void Window::rebuildTitlebar()
         if (buttons_[i]) {
             continue;
         }
-        auto* button = new WindowButton(ButtonType(i),
-            QRectF(7 + i * 20, (kTitlebarHeight - kButtonSize) / 2, kButtonSize, kButtonSize));
+        auto* button = new WindowButton(
+            ButtonType(i), QRectF(7 + i * 20, (kTitlebarHeight - kButtonSize) / 2, kButtonSize, kButtonSize));
         titlebar_->addSubview(button);
         buttons_[i] = button;
     }
@@ -184,7 +190,10 @@ void Window::redrawTitlebar()
     }
 }
 
-void Window::setFrame(const QRectF& frame, bool display) { setFrame(frame, display, false); }
+void Window::setFrame(const QRectF& frame, bool display)
+{
+    setFrame(frame, display, false);
+}
 
 void Window::setFrame(const QRectF& frame, bool display, bool animate)
 {
@@ -223,7 +232,10 @@ void Window::moveChildren(const QPointF& delta)
     }
 }
 
-void Window::setFrameOrigin(const QPointF& origin) { setFrame(QRectF(origin, frame_.size()), false); }
+void Window::setFrameOrigin(const QPointF& origin)
+{
+    setFrame(QRectF(origin, frame_.size()), false);
+}
 
 void Window::setFrameTopLeftPoint(const QPointF& point)
 {
@@ -252,7 +264,10 @@ void Window::center()
     setFrameOrigin(QPointF(std::round(x), std::round(y)));
 }
 
-std::optional<Screen> Window::screen() const { return Screen::forRect(frame_); }
+std::optional<Screen> Window::screen() const
+{
+    return Screen::forRect(frame_);
+}
 
 double Window::backingScaleFactor() const
 {
@@ -348,11 +363,20 @@ bool Window::canBecomeKeyWindow() const
     return (style_ & (WindowStyle::titled | WindowStyle::resizable)) != 0;
 }
 
-bool Window::canBecomeMainWindow() const { return canBecomeKeyWindow(); }
+bool Window::canBecomeMainWindow() const
+{
+    return canBecomeKeyWindow();
+}
 
-bool Window::isKeyWindow() const { return Application::shared().keyWindow() == this; }
+bool Window::isKeyWindow() const
+{
+    return Application::shared().keyWindow() == this;
+}
 
-bool Window::isMainWindow() const { return Application::shared().mainWindow() == this; }
+bool Window::isMainWindow() const
+{
+    return Application::shared().mainWindow() == this;
+}
 
 void Window::makeKeyWindow()
 {
@@ -375,20 +399,31 @@ void Window::makeKeyAndOrderFront(QObject* sender)
     makeMainWindow();
 }
 
-void Window::becomeKeyWindow() { postNotification(WindowNotifications::didBecomeKey); }
+void Window::becomeKeyWindow()
+{
+    postNotification(WindowNotifications::didBecomeKey);
+}
 
-void Window::resignKeyWindow() { postNotification(WindowNotifications::didResignKey); }
+void Window::resignKeyWindow()
+{
+    postNotification(WindowNotifications::didResignKey);
+}
 
 void Window::postNotification(const QString& name)
 {
     Notification notification { name, this, {} };
     QPointer<Window> self(this);
     if (delegate_) {
-        if (name == WindowNotifications::willClose) delegate_->windowWillClose(notification);
-        else if (name == WindowNotifications::didBecomeKey) delegate_->windowDidBecomeKey(notification);
-        else if (name == WindowNotifications::didResignKey) delegate_->windowDidResignKey(notification);
-        else if (name == WindowNotifications::didResize) delegate_->windowDidResize(notification);
-        else if (name == WindowNotifications::didMove) delegate_->windowDidMove(notification);
+        if (name == WindowNotifications::willClose)
+            delegate_->windowWillClose(notification);
+        else if (name == WindowNotifications::didBecomeKey)
+            delegate_->windowDidBecomeKey(notification);
+        else if (name == WindowNotifications::didResignKey)
+            delegate_->windowDidResignKey(notification);
+        else if (name == WindowNotifications::didResize)
+            delegate_->windowDidResize(notification);
+        else if (name == WindowNotifications::didMove)
+            delegate_->windowDidMove(notification);
     }
     if (self) {
         NotificationCenter::defaultCenter().post(notification);
@@ -572,7 +607,10 @@ void Window::orderFront(QObject*)
     Application::shared().windowOrderDidChange();
 }
 
-void Window::orderFrontRegardless() { orderFront(); }
+void Window::orderFrontRegardless()
+{
+    orderFront();
+}
 
 void Window::orderBack(QObject*)
 {
@@ -605,9 +643,18 @@ void Window::orderOut(QObject*)
 
 // Content ----------------------------------------------------------------------------------------------------
 
-View* Window::contentView() const { return content_.data(); }
-ViewController* Window::contentViewController() const { return contentController_.data(); }
-WindowController* Window::windowController() const { return windowController_.data(); }
+View* Window::contentView() const
+{
+    return content_.data();
+}
+ViewController* Window::contentViewController() const
+{
+    return contentController_.data();
+}
+WindowController* Window::windowController() const
+{
+    return windowController_.data();
+}
 
 void Window::setContentView(View* view)
 {
@@ -678,10 +725,22 @@ void Window::effectiveAppearanceDidChange()
 
 // Conversions ------------------------------------------------------------------------------------------------
 
-QPointF Window::convertPointToScreen(const QPointF& point) const { return point + frame_.topLeft(); }
-QPointF Window::convertPointFromScreen(const QPointF& point) const { return point - frame_.topLeft(); }
-QRectF Window::convertRectToScreen(const QRectF& rect) const { return rect.translated(frame_.topLeft()); }
-QRectF Window::convertRectFromScreen(const QRectF& rect) const { return rect.translated(-frame_.topLeft()); }
+QPointF Window::convertPointToScreen(const QPointF& point) const
+{
+    return point + frame_.topLeft();
+}
+QPointF Window::convertPointFromScreen(const QPointF& point) const
+{
+    return point - frame_.topLeft();
+}
+QRectF Window::convertRectToScreen(const QRectF& rect) const
+{
+    return rect.translated(frame_.topLeft());
+}
+QRectF Window::convertRectFromScreen(const QRectF& rect) const
+{
+    return rect.translated(-frame_.topLeft());
+}
 
 QPointF Window::mouseLocationOutsideOfEventStream() const
 {
@@ -865,9 +924,9 @@ void Window::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect all = rect();
-    QColor fill = background_.isNull() ? (opaque_ ? Color::windowBackgroundColor().resolved(effectiveAppearance())
-                                                  : QColor(Qt::transparent))
-                                       : background_.resolved(effectiveAppearance());
+    QColor fill = background_.isNull()
+        ? (opaque_ ? Color::windowBackgroundColor().resolved(effectiveAppearance()) : QColor(Qt::transparent))
+        : background_.resolved(effectiveAppearance());
     // Only the default background of an opaque window is forced opaque; a colour set by the caller keeps its
     // own opacity, so a clear or nearly clear background shows what lies behind.
     if (opaque_ && background_.isNull()) {

@@ -27,7 +27,8 @@ void animate(Window* window, const void* key, std::function<void(double)> apply)
 {
     AnimationContext* context = AnimationContext::current();
     const double duration = context ? context->duration() : AnimationContext::kDefaultDuration;
-    const MediaTimingFunction timing = context ? context->timingFunction() : MediaTimingFunction(MediaTimingFunction::Name::Default);
+    const MediaTimingFunction timing
+        = context ? context->timingFunction() : MediaTimingFunction(MediaTimingFunction::Name::Default);
     std::shared_ptr<void> token = context ? context->completionToken() : nullptr;
     const int generation = nextGeneration(window, key);
     AnimationClock& clock = AnimationClock::shared();

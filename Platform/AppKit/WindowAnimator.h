@@ -13,7 +13,10 @@ class Window;
 
 class WindowAnimator {
 public:
-    explicit WindowAnimator(Window* window) : window_(window) { }
+    explicit WindowAnimator(Window* window)
+        : window_(window)
+    {
+    }
 
     void setAlphaValue(double alpha);
     void setFrame(const QRectF& frame, bool display);

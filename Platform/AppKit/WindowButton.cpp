@@ -4,7 +4,9 @@
 
 namespace platform {
 
-WindowButton::WindowButton(Window::ButtonType type, const QRectF& frame) : View(frame), type_(type)
+WindowButton::WindowButton(Window::ButtonType type, const QRectF& frame)
+    : View(frame)
+    , type_(type)
 {
     setTag(int(type));
 }
@@ -29,9 +31,15 @@ void WindowButton::mouseUp(const Event&)
         return;
     }
     switch (type_) {
-    case Window::ButtonType::Close: win->performClose(this); break;
-    case Window::ButtonType::Miniaturize: win->performMiniaturize(this); break;
-    case Window::ButtonType::Zoom: win->performZoom(this); break;
+    case Window::ButtonType::Close:
+        win->performClose(this);
+        break;
+    case Window::ButtonType::Miniaturize:
+        win->performMiniaturize(this);
+        break;
+    case Window::ButtonType::Zoom:
+        win->performZoom(this);
+        break;
     }
 }
 

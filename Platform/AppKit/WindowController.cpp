@@ -6,7 +6,8 @@
 
 namespace platform {
 
-WindowController::WindowController(Window* window, QObject* parent) : QObject(parent)
+WindowController::WindowController(Window* window, QObject* parent)
+    : QObject(parent)
 {
     if (window) {
         setWindow(window);

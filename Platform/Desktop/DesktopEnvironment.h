@@ -16,8 +16,8 @@
 namespace platform {
 
 struct ScreenDescription {
-    QRectF frame;         // screen coordinates: origin at the bottom left of the primary screen, y up
-    QRectF visibleFrame;  // the frame less the menu bar and the Dock
+    QRectF frame; // screen coordinates: origin at the bottom left of the primary screen, y up
+    QRectF visibleFrame; // the frame less the menu bar and the Dock
     double backingScaleFactor = 1.0;
     std::optional<quint32> displayID; // "NSScreenNumber"; may be missing
     bool builtIn = false;

@@ -57,7 +57,10 @@ constexpr EventMask otherMouseDragged = 1ull << 27;
 constexpr EventMask any = ~0ull;
 } // namespace EventMasks
 
-constexpr EventMask maskForType(EventType type) { return 1ull << int(type); }
+constexpr EventMask maskForType(EventType type)
+{
+    return 1ull << int(type);
+}
 
 // Modifier flags (NSEvent.ModifierFlags).
 using ModifierFlags = std::uint64_t;

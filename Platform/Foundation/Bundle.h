@@ -29,7 +29,7 @@ public:
 
     QString bundlePath() const;
     QUrl bundleURL() const;
-    QString resourcePath() const;           // Contents/Resources
+    QString resourcePath() const; // Contents/Resources
     QString executablePath() const;
     // Where the App Store puts the purchase receipt: Contents/_MASReceipt/receipt, whether or not it exists.
     QUrl appStoreReceiptURL() const;
@@ -41,10 +41,10 @@ public:
     std::optional<QString> bundleIdentifier() const;
 
     // A resource by name and extension (extension may be empty, or part of name), optionally in a subfolder.
-    std::optional<QString> pathForResource(const QString& name, const QString& extension,
-                                           const QString& subdirectory = {}) const;
-    std::optional<QUrl> URLForResource(const QString& name, const QString& extension,
-                                       const QString& subdirectory = {}) const;
+    std::optional<QString> pathForResource(
+        const QString& name, const QString& extension, const QString& subdirectory = {}) const;
+    std::optional<QUrl> URLForResource(
+        const QString& name, const QString& extension, const QString& subdirectory = {}) const;
     // Localisations present as <lang>.lproj folders, and those preferred for this user, best first:
     // "AppleLanguages" of the standard domain, then the global domain, then the system locale.
     QStringList localizations() const;

@@ -115,7 +115,8 @@ void RunLoop::schedule(double due, Entry entry)
     if (onMainThread()) {
         rearm();
     } else {
-        QMetaObject::invokeMethod(this, [this] { rearm(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { rearm(); }, Qt::QueuedConnection);
     }
 }
 
@@ -133,12 +134,13 @@ void RunLoop::scheduleTimer(const std::shared_ptr<Timer>& timer)
 {
     const quint64 generation = ++timer->generation_;
     std::weak_ptr<Timer> weak = timer;
-    schedule(timer->fireDate_, Entry { [weak, generation] {
-                                          if (auto t = weak.lock()) {
-                                              t->fireFromLoop(generation);
-                                          }
-                                      },
-                                   nullptr, weak });
+    schedule(timer->fireDate_,
+        Entry { [weak, generation] {
+                   if (auto t = weak.lock()) {
+                       t->fireFromLoop(generation);
+                   }
+               },
+            nullptr, weak });
 }
 
 bool RunLoop::runOne(double limit, bool advanceClock)
@@ -171,8 +173,7 @@ void RunLoop::advance(double seconds)
         return;
     }
     const double target = manualNow_ + (seconds > 0 ? seconds : 0.0);
-    while (runOne(target, true)) {
-    }
+    while (runOne(target, true)) { }
     std::lock_guard lock(mutex_);
     manualNow_ = target;
 }

@@ -44,7 +44,8 @@ void writeLine(const QString& line)
 
 QString linePrefix()
 {
-    const QString date = RunLoop::main().currentDate().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    const QString date
+        = RunLoop::main().currentDate().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     return date + u' ' + ProcessInfo::shared().processName() + u'['
         + QString::number(ProcessInfo::shared().processIdentifier()) + u':' + QString::number(qint64(gettid()))
         + QStringLiteral("] ");
@@ -81,9 +82,9 @@ void SystemLog::unifiedLog(const QString& subsystem, const QString& category, co
         const QByteArray cat = category.toUtf8();
         const QByteArray identifier = ProcessInfo::shared().processName().toUtf8();
         // Values go as arguments of fixed formats: a message cannot add fields of its own.
-        const int result = sd_journal_send("MESSAGE=%s", text.constData(), "PRIORITY=%d", LOG_NOTICE,
-                                           "SYSLOG_IDENTIFIER=%s", identifier.constData(), "SUBSYSTEM=%s",
-                                           sub.constData(), "CATEGORY=%s", cat.constData(), nullptr);
+        const int result
+            = sd_journal_send("MESSAGE=%s", text.constData(), "PRIORITY=%d", LOG_NOTICE, "SYSLOG_IDENTIFIER=%s",
+                identifier.constData(), "SUBSYSTEM=%s", sub.constData(), "CATEGORY=%s", cat.constData(), nullptr);
         if (result >= 0) {
             return;
         }

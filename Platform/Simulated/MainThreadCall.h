@@ -21,7 +21,6 @@
 
 namespace platform::sim {
 
-
 // How long a caller waits for the main thread: two seconds, unless a test shortens it.
 inline std::atomic<int> mainThreadWaitMs { 2000 };
 

@@ -220,8 +220,8 @@ void SceneRenderer::paintDock(QPainter& painter, const DockPicture& dock)
             painter.setBrush(dot);
             painter.setPen(Qt::NoPen);
             const QPointF at = !dock.vertical ? QPointF(frame.center().x(), frame.bottom() - 4)
-                : dock.onLeft                  ? QPointF(frame.left() + 4, frame.center().y())
-                                               : QPointF(frame.right() - 4, frame.center().y());
+                : dock.onLeft                 ? QPointF(frame.left() + 4, frame.center().y())
+                                              : QPointF(frame.right() - 4, frame.center().y());
             painter.drawEllipse(at, 2, 2);
         }
     }

@@ -320,7 +320,8 @@ std::optional<CaptureDescription> SimulatedWindowServer::plan(const State& state
     if (rect.width() <= 0 || rect.height() <= 0) {
         return std::nullopt;
     }
-    const double backing = (imageOptions & WindowImageOption::NominalResolution) ? 1.0 : state.backingScaleForRect(rect);
+    const double backing
+        = (imageOptions & WindowImageOption::NominalResolution) ? 1.0 : state.backingScaleForRect(rect);
     const double scale = backing * coveringFactor(rect.size() * backing, pixelSize);
     return describe(state, windows, rect, scale, (imageOptions & WindowImageOption::ShouldBeOpaque) != 0);
 }
@@ -344,8 +345,8 @@ WindowImage SimulatedWindowServer::capture(std::function<std::optional<CaptureDe
     // Drawn here: on a capture worker this costs the main thread nothing.
     const QImage drawnPicture = SceneRenderer::draw(*description);
     const qint64 pixels = qint64(drawnPicture.width()) * drawnPicture.height();
-    for (qint64 most = mostPixelsDrawn_.load(); pixels > most && !mostPixelsDrawn_.compare_exchange_weak(most, pixels);) {
-    }
+    for (qint64 most = mostPixelsDrawn_.load();
+         pixels > most && !mostPixelsDrawn_.compare_exchange_weak(most, pixels);) { }
     return WindowImage::fromImage(drawnPicture);
 }
 
@@ -386,9 +387,8 @@ WindowImage SimulatedWindowServer::createImageFromArray(
 WindowImage SimulatedWindowServer::createImageFromArray(
     const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions, const QSize& pixelSize)
 {
-    return capture([=, this](const State& state) {
-        return planOfArray(state, screenBounds, windowIDs, imageOptions, pixelSize);
-    });
+    return capture(
+        [=, this](const State& state) { return planOfArray(state, screenBounds, windowIDs, imageOptions, pixelSize); });
 }
 
 std::optional<CaptureDescription> SimulatedWindowServer::planOfArray(const State& state, const QRectF& screenBounds,

@@ -35,8 +35,8 @@ public:
     WindowImage createImageFromArray(
         const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions) override;
     // Drawn at the size asked: no picture at the backing scale is made on the way.
-    WindowImage createImageFromArray(const QRectF& screenBounds, const QList<quint32>& windowIDs,
-        quint32 imageOptions, const QSize& pixelSize) override;
+    WindowImage createImageFromArray(const QRectF& screenBounds, const QList<quint32>& windowIDs, quint32 imageOptions,
+        const QSize& pixelSize) override;
     bool preflightScreenCaptureAccess() override;
     bool requestScreenCaptureAccess() override;
 

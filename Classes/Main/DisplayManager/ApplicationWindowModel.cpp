@@ -270,8 +270,8 @@ QSize ApplicationWindowModel::captureSize(
             : QSizeF(windowSize.width(), windowSize.width() / ratio);
     }
     // Enough pixels on both axes of what is shown, never more than the screen has.
-    const double factor = std::min(scale,
-        std::max(targetSize.width() * scale / shown.width(), targetSize.height() * scale / shown.height()));
+    const double factor = std::min(
+        scale, std::max(targetSize.width() * scale / shown.width(), targetSize.height() * scale / shown.height()));
     return QSize(std::max(1, int(std::ceil(windowSize.width() * factor - 1e-6))),
         std::max(1, int(std::ceil(windowSize.height() * factor - 1e-6))));
 }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 using platform::AXUIElement;
@@ -42,9 +41,11 @@ protected:
         SceneMenuItem more = item("More", std::nullopt);
         more.submenu = { item("Deep", QStringLiteral("X")) };
         app.menuBar = {
-            menu("Editor", { item("Quit (disabled)", QStringLiteral("Q"), 0, false), item("Hide", QStringLiteral("H")) }),
-            menu("File", { item("Close", QStringLiteral("W")), item("Save As", QStringLiteral("S"), 1), more,
-                           item("Quit", QStringLiteral("Q")), item("Plain", std::nullopt) }),
+            menu("Editor",
+                { item("Quit (disabled)", QStringLiteral("Q"), 0, false), item("Hide", QStringLiteral("H")) }),
+            menu("File",
+                { item("Close", QStringLiteral("W")), item("Save As", QStringLiteral("S"), 1), more,
+                    item("Quit", QStringLiteral("Q")), item("Plain", std::nullopt) }),
             menu("View", { item("Full Screen", QStringLiteral("f"), 4), item("Other Quit", QStringLiteral("Q")) }),
         };
         SceneWindow window;
@@ -69,7 +70,10 @@ struct MenuCase {
     const char* expectedTitle; // null: nothing found
 };
 
-void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MenuCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AXElementWrapperMenuTest : public AXElementWrapperTest, public ::testing::WithParamInterface<MenuCase> { };
 
@@ -86,22 +90,18 @@ TEST_P(AXElementWrapperMenuTest, FindsTheFirstEnabledTopLevelItem)
     EXPECT_EQ(app.stringValue(QStringLiteral("AXTitle"), *found), QString::fromUtf8(c.expectedTitle));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shortcuts, AXElementWrapperMenuTest,
+INSTANTIATE_TEST_SUITE_P(Shortcuts, AXElementWrapperMenuTest,
     ::testing::Values(MenuCase { "DisabledSkippedSearchGoesOn", 0, "Q", "Quit" },
-                      MenuCase { "LowerCaseDoesNotMatch", 0, "q", nullptr },
-                      MenuCase { "ModifierMaskMustMatch", 1, "S", "Save As" },
-                      MenuCase { "CommandAloneIsNotShift", 0, "S", nullptr },
-                      MenuCase { "ControlCommand", 4, "f", "Full Screen" },
-                      MenuCase { "SubmenuNotSearched", 0, "X", nullptr },
-                      MenuCase { "Close", 0, "W", "Close" }),
+        MenuCase { "LowerCaseDoesNotMatch", 0, "q", nullptr }, MenuCase { "ModifierMaskMustMatch", 1, "S", "Save As" },
+        MenuCase { "CommandAloneIsNotShift", 0, "S", nullptr }, MenuCase { "ControlCommand", 4, "f", "Full Screen" },
+        MenuCase { "SubmenuNotSearched", 0, "X", nullptr }, MenuCase { "Close", 0, "W", "Close" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AXElementWrapperTest, MenuSearchNeedsAMenuBar)
 {
     EXPECT_FALSE(window().menuItem(0, QStringLiteral("W")));
-    desktop->injectError(desktop->applicationElement(pid), QStringLiteral("AXMenuBar"),
-                         platform::AXError::CannotComplete);
+    desktop->injectError(
+        desktop->applicationElement(pid), QStringLiteral("AXMenuBar"), platform::AXError::CannotComplete);
     EXPECT_FALSE(application().menuItem(0, QStringLiteral("Q")));
 }
 
@@ -146,10 +146,10 @@ TEST_F(AXElementWrapperTest, ReadsAreTyped)
 TEST_F(AXElementWrapperTest, DescribesTheElementOnOneLine)
 {
     EXPECT_EQ(window().description(),
-              QStringLiteral("AXElementWrapper: [pid %1] [windowID %2] [title Notes] [role AXWindow] "
-                             "[subrole AXStandardWindow] [size (400.0, 300.0)] [position (0.0, 900.0)] [url ]")
-                  .arg(pid)
-                  .arg(windowNumber));
+        QStringLiteral("AXElementWrapper: [pid %1] [windowID %2] [title Notes] [role AXWindow] "
+                       "[subrole AXStandardWindow] [size (400.0, 300.0)] [position (0.0, 900.0)] [url ]")
+            .arg(pid)
+            .arg(windowNumber));
 }
 
 } // namespace

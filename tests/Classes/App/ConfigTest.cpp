@@ -30,7 +30,7 @@ QVariantMap dict(std::initializer_list<std::pair<QString, QVariant>> entries)
     return map;
 }
 
-class ConfigConversion : public ::testing::TestWithParam<Case> {};
+class ConfigConversion : public ::testing::TestWithParam<Case> { };
 
 TEST_P(ConfigConversion, FillsFieldsByTheStoredRules)
 {
@@ -47,40 +47,37 @@ const double nan = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigConversion,
-    ::testing::Values(
-        Case { "missing", QVariant(), {} },
-        Case { "array", QVariantList { 1, 2 }, {} },
+    ::testing::Values(Case { "missing", QVariant(), {} }, Case { "array", QVariantList { 1, 2 }, {} },
         Case { "text", QString("windowSizeScale=2"), {} },
         Case { "scaleAsText", dict({ { "windowSizeScale", "1.5" } }), { .windowSizeScale = 1.5 } },
         Case { "modeFractionDropped", dict({ { "windowDisplayMode", 2.9 } }), { .windowDisplayMode = 2 } },
         Case { "statusItemNO", dict({ { "showStatusItem", "NO" } }), { .showStatusItem = false } },
         Case { "boolWordsAndNumbers", dict({ { "autoBoot", "Yes" }, { "showStatusItem", 0 } }),
-               { .autoBoot = true, .showStatusItem = false } },
+            { .autoBoot = true, .showStatusItem = false } },
         Case { "ownTypes",
-               dict({ { "autoBoot", true }, { "showStatusItem", false }, { "windowSizeScale", 0.75 },
-                      { "windowDisplayMode", qint64(4) }, { "languageType", qint64(7) } }),
-               { true, false, 0.75, 4, 7 } },
+            dict({ { "autoBoot", true }, { "showStatusItem", false }, { "windowSizeScale", 0.75 },
+                { "windowDisplayMode", qint64(4) }, { "languageType", qint64(7) } }),
+            { true, false, 0.75, 4, 7 } },
         Case { "boolIntoNumbers", dict({ { "windowDisplayMode", true }, { "languageType", true } }),
-               { .windowDisplayMode = 1, .languageType = 1 } },
+            { .windowDisplayMode = 1, .languageType = 1 } },
         Case { "unparsableKeepsDefaultOthersFilled",
-               dict({ { "windowDisplayMode", "fill" }, { "windowSizeScale", "2" } }), { .windowSizeScale = 2.0 } },
+            dict({ { "windowDisplayMode", "fill" }, { "windowSizeScale", "2" } }), { .windowSizeScale = 2.0 } },
         Case { "extraKeysIgnored", dict({ { "unknown", 5 }, { "languageType", "3" } }), { .languageType = 3 } },
         Case { "nullValueKeepsDefault", dict({ { "windowSizeScale", QVariant() } }), {} },
-        Case { "dateAsSeconds",
-               dict({ { "windowDisplayMode", QDateTime::fromSecsSinceEpoch(3, Qt::UTC) } }),
-               { .windowDisplayMode = 3 } },
+        Case { "dateAsSeconds", dict({ { "windowDisplayMode", QDateTime::fromSecsSinceEpoch(3, Qt::UTC) } }),
+            { .windowDisplayMode = 3 } },
         Case { "nestedValueKeepsDefault", dict({ { "windowDisplayMode", QVariantList { 1 } } }), {} },
         Case { "bytesKeepDefault", dict({ { "windowDisplayMode", QByteArray("3") }, { "autoBoot", QByteArray("1") } }),
-               {} },
+            {} },
         // Values outside a field's range keep its default instead of wrapping.
         Case { "languageBeyondByte", dict({ { "languageType", qint64(256) } }), {} },
         Case { "languageNegativeText", dict({ { "languageType", "-1" } }), {} },
         Case { "modeBeyondInt64", dict({ { "windowDisplayMode", 1e30 } }), {} },
         // Whole numbers in text stay exact beyond a double's precision.
         Case { "modeLargeText", dict({ { "windowDisplayMode", "9007199254740993" } }),
-               { .windowDisplayMode = 9007199254740993 } },
+            { .windowDisplayMode = 9007199254740993 } },
         Case { "modeMaxText", dict({ { "windowDisplayMode", " 9223372036854775807" } }),
-               { .windowDisplayMode = std::numeric_limits<qint64>::max() } },
+            { .windowDisplayMode = std::numeric_limits<qint64>::max() } },
         Case { "languageBeyondByteText", dict({ { "languageType", "300" } }), {} },
         Case { "modeUnsignedHuge", dict({ { "windowDisplayMode", QVariant::fromValue(quint64(1) << 63) } }), {} },
         Case { "scaleNaN", dict({ { "windowSizeScale", nan } }), {} },

@@ -54,7 +54,7 @@ protected:
         if (c.iosMetadata) {
             QDir().mkpath(bundle() + QStringLiteral("/Wrapper"));
             platform::PropertyList::write(bundle() + QStringLiteral("/Wrapper/iTunesMetadata.plist"),
-                                          QVariantMap { { "softwareVersionBundleId", "com.example.ios" } });
+                QVariantMap { { "softwareVersionBundleId", "com.example.ios" } });
         }
     }
 };
@@ -70,14 +70,14 @@ TEST_P(DockElementWrapperBundleTest, FindsTheIdentifierByTheBundleRule)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DockElementWrapperBundleTest,
-                         ::testing::Values(BundleCase { "InfoPlist", InfoFile::withKey, true, "com.example.mac" },
-                                           BundleCase { "InfoPlistWithoutKey", InfoFile::withoutKey, true, "" },
-                                           BundleCase { "InfoPlistNonText", InfoFile::nonTextKey, false, "" },
-                                           BundleCase { "IosWrapperOnly", InfoFile::none, true, "com.example.ios" },
-                                           BundleCase { "Neither", InfoFile::none, false, "" },
-                                           BundleCase { "InfoPlistIsFolder", InfoFile::folder, true, "" },
-                                           BundleCase { "InfoPlistIsFifo", InfoFile::fifo, true, "" }),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(BundleCase { "InfoPlist", InfoFile::withKey, true, "com.example.mac" },
+        BundleCase { "InfoPlistWithoutKey", InfoFile::withoutKey, true, "" },
+        BundleCase { "InfoPlistNonText", InfoFile::nonTextKey, false, "" },
+        BundleCase { "IosWrapperOnly", InfoFile::none, true, "com.example.ios" },
+        BundleCase { "Neither", InfoFile::none, false, "" },
+        BundleCase { "InfoPlistIsFolder", InfoFile::folder, true, "" },
+        BundleCase { "InfoPlistIsFifo", InfoFile::fifo, true, "" }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DockElementWrapperTest, StartsEmptyAtTheBottom)
 {
@@ -97,8 +97,8 @@ using DockElementWrapperSceneTest = testsupport::SceneFixture;
 // The Dock's own items: a Mac application and an iOS application whose bundle has only the wrapper.
 TEST_F(DockElementWrapperSceneTest, DockItemsLeadToTheirApplications)
 {
-    const std::pair<int, QString> cases[] = { { 0, QStringLiteral("com.example.alpha") },
-                                              { 1, QStringLiteral("com.example.tide") } };
+    const std::pair<int, QString> cases[]
+        = { { 0, QStringLiteral("com.example.alpha") }, { 1, QStringLiteral("com.example.tide") } };
     for (const auto& [index, identifier] : cases) {
         const AXElementWrapper element(desktop->dockItemElement(index));
         DockElementWrapper item;

@@ -285,8 +285,8 @@ protected:
     }
     bool writeSettings(const QString& language)
     {
-        const QString path = home_.path() + "/Library/Group Containers/" + suiteName + "/Library/Preferences/"
-            + suiteName + ".plist";
+        const QString path
+            = home_.path() + "/Library/Group Containers/" + suiteName + "/Library/Preferences/" + suiteName + ".plist";
         QDir().mkpath(QFileInfo(path).path());
         const QVariantMap config { { "windowSizeScale", 1.5 }, { "windowDisplayMode", 2 } };
         return platform::PropertyList::write(path,

@@ -52,7 +52,10 @@ struct ContentCase {
     QRectF expected;
 };
 
-void PrintTo(const ContentCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ContentCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PZToolContentRectTest : public ::testing::TestWithParam<ContentCase> { };
 
@@ -65,32 +68,31 @@ TEST_P(PZToolContentRectTest, BoxesTheNearlyOpaqueSamples)
 
 const QRectF zero;
 
-INSTANTIATE_TEST_SUITE_P(
-    DockImages, PZToolContentRectTest,
+INSTANTIATE_TEST_SUITE_P(DockImages, PZToolContentRectTest,
     ::testing::Values(
         // 400 px for 200 pt: s = 2, samples every 4 px; opaque samples in columns 0..160, rows 0..36.
-        ContentCase { "WorkedExample", [] { return band(400, 40, 164); }, QRectF(10, 800, 200, 20),
-                      QRectF(9, 799, 83, 21) },
+        ContentCase {
+            "WorkedExample", [] { return band(400, 40, 164); }, QRectF(10, 800, 200, 20), QRectF(9, 799, 83, 21) },
         ContentCase { "OpacityThresholdCounts", [] { return band(400, 40, 164, qRgba(9, 9, 9, 0xA9)); },
-                      QRectF(0, 0, 200, 20), QRectF(-1, -1, 83, 21) },
+            QRectF(0, 0, 200, 20), QRectF(-1, -1, 83, 21) },
         ContentCase { "BelowThresholdIsNoContent", [] { return band(400, 40, 164, qRgba(9, 9, 9, 0xA8)); },
-                      QRectF(0, 0, 200, 20), zero },
+            QRectF(0, 0, 200, 20), zero },
         ContentCase { "MoreThanNinetyNinePercentClear", [] { return sparse(9); }, QRectF(0, 0, 500, 8), zero },
         ContentCase { "NinetyNinePercentClearIsMeasured", [] { return sparse(10); }, QRectF(0, 0, 500, 8),
-                      QRectF(-1, -1, 21, 3) },
-        ContentCase { "UniformBelowFullOpacity", [] { return uniform(qRgba(20, 20, 20, 250)); },
-                      QRectF(0, 0, 200, 20), zero },
-        ContentCase { "UniformAtFullOpacity", [] { return uniform(qRgba(20, 20, 20, 255)); },
-                      QRectF(0, 0, 200, 20), QRectF(-1, -1, 201, 21) },
+            QRectF(-1, -1, 21, 3) },
+        ContentCase {
+            "UniformBelowFullOpacity", [] { return uniform(qRgba(20, 20, 20, 250)); }, QRectF(0, 0, 200, 20), zero },
+        ContentCase { "UniformAtFullOpacity", [] { return uniform(qRgba(20, 20, 20, 255)); }, QRectF(0, 0, 200, 20),
+            QRectF(-1, -1, 201, 21) },
         ContentCase { "BoundsUnderOnePoint", [] { return band(400, 40, 164); }, QRectF(0, 0, 0.5, 20), zero },
         ContentCase { "BoundsWithoutHeight", [] { return band(400, 40, 164); }, QRectF(0, 0, 200, 0), zero },
         ContentCase { "ImageNarrowerThanBounds", [] { return band(100, 40, 50); }, QRectF(0, 0, 200, 20), zero },
         // Widths that no integer holds never reach the conversion.
         ContentCase { "InfiniteBoundsWidth", [] { return band(400, 40, 164); },
-                      QRectF(0, 0, std::numeric_limits<double>::infinity(), 20), zero },
+            QRectF(0, 0, std::numeric_limits<double>::infinity(), 20), zero },
         ContentCase { "HugeBoundsWidth", [] { return band(400, 40, 164); }, QRectF(0, 0, 1e300, 20), zero },
         ContentCase { "NaNBoundsWidth", [] { return band(400, 40, 164); },
-                      QRectF(0, 0, std::numeric_limits<double>::quiet_NaN(), 20), zero },
+            QRectF(0, 0, std::numeric_limits<double>::quiet_NaN(), 20), zero },
         ContentCase { "NoImage", [] { return QImage(); }, QRectF(0, 0, 200, 20), zero }),
     [](const auto& info) { return std::string(info.param.name); });
 

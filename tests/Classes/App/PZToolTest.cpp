@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 platform::ScreenDescription screenAt(const QRectF& frame)
@@ -26,7 +25,10 @@ struct FlipCase {
     QPointF expected;
 };
 
-void PrintTo(const FlipCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FlipCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class PZToolFlipTest : public PZToolTest, public ::testing::WithParamInterface<FlipCase> { };
 
@@ -41,14 +43,12 @@ TEST_P(PZToolFlipTest, MirrorsYOnThePrimaryScreen)
     EXPECT_EQ(PZTool::flip(PZTool::flip(c.point)), c.point);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, PZToolFlipTest,
-    ::testing::Values(
-        FlipCase { "PrimaryTopEdge", { QRectF(0, 0, 1440, 900) }, QPointF(100, 0), QPointF(100, 900) },
+INSTANTIATE_TEST_SUITE_P(Screens, PZToolFlipTest,
+    ::testing::Values(FlipCase { "PrimaryTopEdge", { QRectF(0, 0, 1440, 900) }, QPointF(100, 0), QPointF(100, 900) },
         FlipCase { "PrimaryInside", { QRectF(0, 0, 1440, 900) }, QPointF(30, 250), QPointF(30, 650) },
         // The screen at the origin decides, wherever it is in the list.
         FlipCase { "SecondScreenFirst", { QRectF(-1920, 0, 1920, 1080), QRectF(0, 0, 1440, 900) }, QPointF(5, 100),
-                   QPointF(5, 800) },
+            QPointF(5, 800) },
         FlipCase { "NoScreenAtOrigin", { QRectF(10, 0, 1440, 900) }, QPointF(100, 40), QPointF(100, -40) },
         FlipCase { "NoScreens", {}, QPointF(7, 8), QPointF(7, -8) }),
     [](const auto& info) { return std::string(info.param.name); });
@@ -56,8 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PZToolTest, OrientationCodesGiveDockPositions)
 {
     const std::pair<int, DockPosition> cases[] = {
-        { 2, DockPosition::bottom }, { 3, DockPosition::left },     { 4, DockPosition::right },
-        { 1, DockPosition::unknown }, { 0, DockPosition::unknown }, { 9, DockPosition::unknown },
+        { 2, DockPosition::bottom },
+        { 3, DockPosition::left },
+        { 4, DockPosition::right },
+        { 1, DockPosition::unknown },
+        { 0, DockPosition::unknown },
+        { 9, DockPosition::unknown },
     };
     for (const auto& [orientation, position] : cases) {
         desktop->setDockOrientation(orientation);

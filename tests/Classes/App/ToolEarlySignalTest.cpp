@@ -26,7 +26,10 @@ struct EarlySignalCase {
     int signal;
 };
 
-void PrintTo(const EarlySignalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EarlySignalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ToolEarlySignalTest : public ::testing::TestWithParam<EarlySignalCase> { };
 

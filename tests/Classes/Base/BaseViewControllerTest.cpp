@@ -17,7 +17,10 @@ namespace {
 class NamedController : public BaseViewController {
     Q_OBJECT
 public:
-    NamedController() : BaseViewController(staticMetaObject, nullptr) { }
+    NamedController()
+        : BaseViewController(staticMetaObject, nullptr)
+    {
+    }
 };
 
 class UnnamedController : public BaseViewController {
@@ -31,7 +34,8 @@ protected:
     void SetUp() override
     {
         ManualClockTest::SetUp();
-        platform::SystemLog::setCapture([this](const platform::SystemLog::Entry& entry) { lines.push_back(entry.message); });
+        platform::SystemLog::setCapture(
+            [this](const platform::SystemLog::Entry& entry) { lines.push_back(entry.message); });
         pz::setLogEnabled(true);
     }
     void TearDown() override
@@ -52,7 +56,8 @@ TEST_F(BaseViewControllerTest, DestructionWritesTheClassAndAddress)
         bool turn; // the main loop turns between construction and destruction
         QString expected;
     } cases[] = {
-        { "named, gone before the first turn", [] { return new NamedController(); }, false, "VelmoDock.NamedController" },
+        { "named, gone before the first turn", [] { return new NamedController(); }, false,
+            "VelmoDock.NamedController" },
         { "named, after a turn", [] { return new NamedController(); }, true, "VelmoDock.NamedController" },
         { "unnamed, after a turn", [] { return new UnnamedController(); }, true, "VelmoDock.UnnamedController" },
     };

@@ -113,8 +113,8 @@ TEST_F(ApplicationModelTest, ADestroyedWindowLeavesWithWindowRemovedTwice)
     loop().runUntilIdle();
     EXPECT_THAT(ids(*app), ElementsAre(both[1]));
     // Then the window behind it becomes main and focused.
-    EXPECT_THAT(events, ElementsAre(Type::windowRemoved, Type::windowRemoved, Type::mainWindowChanged,
-                            Type::focusedWindowChanged));
+    EXPECT_THAT(events,
+        ElementsAre(Type::windowRemoved, Type::windowRemoved, Type::mainWindowChanged, Type::focusedWindowChanged));
 }
 
 TEST_F(ApplicationModelTest, AWindowModelHeldElsewhereDropsItsRegistrationsWhenItsWindowGoes)

@@ -1,8 +1,8 @@
 #include "DesktopModelTest.h"
 #include "WindowIdOverride.h"
 
-#include "Platform/Desktop/AXNames.h"
 #include "PZKit/Foundation/PZLog.h"
+#include "Platform/Desktop/AXNames.h"
 #include "Platform/Foundation/GlobalQueue.h"
 #include "Platform/Foundation/NotificationCenter.h"
 #include "Platform/Foundation/SystemLog.h"
@@ -320,7 +320,8 @@ TEST_F(ApplicationWindowModelTest, WindowEventsAreLoggedWithTitleAndBundleIdenti
     platform::SystemLog::setCapture({});
     using testing::HasSubstr;
     EXPECT_THAT(lines, testing::Contains(HasSubstr("window 收到通知：AXWindowResized - <ApplicationWindowModel: 0x")));
-    EXPECT_THAT(lines, testing::Contains(HasSubstr("window【Notes <- com.example.Editor】大小发生变化【(500.0, 400.5)】")));
+    EXPECT_THAT(
+        lines, testing::Contains(HasSubstr("window【Notes <- com.example.Editor】大小发生变化【(500.0, 400.5)】")));
     EXPECT_THAT(lines, testing::Contains(HasSubstr("window【Notes <- com.example.Editor】移动")));
 }
 
@@ -381,7 +382,8 @@ TEST(WindowScreenshotGeometry, PreviewPixelsAreAtMostThePointSizeTimesTheScale)
     EXPECT_EQ(ApplicationWindowModel::previewPixels(capture, M::stretch, { 1e10, 1e10 }, 2).size(), QSize(3200, 1800));
     EXPECT_EQ(ApplicationWindowModel::previewPixels(capture, M::fill, { 1e10, 1e10 }, 2).size(), QSize(1800, 1800));
     const double infinite = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(ApplicationWindowModel::previewPixels(capture, M::stretch, { infinite, 250 }, 2).size(), QSize(3200, 500));
+    EXPECT_EQ(
+        ApplicationWindowModel::previewPixels(capture, M::stretch, { infinite, 250 }, 2).size(), QSize(3200, 500));
 }
 
 TEST(WindowScreenshotGeometry, DisplayModeRawValues)
@@ -481,7 +483,8 @@ TEST_F(WindowScreenshotTest, PicturesHaveThePixelsOfTheScaleAskedAndNoMoreAreDra
         SCOPED_TRACE(scale);
         desktop->windowServerService().resetMostPixelsDrawn();
         std::optional<platform::Image> result;
-        window_->screenshot(QSizeF(250, 250), scale, [&](const std::optional<platform::Image>& image) { result = image; });
+        window_->screenshot(
+            QSizeF(250, 250), scale, [&](const std::optional<platform::Image>& image) { result = image; });
         finishWorkers();
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(result->size(), QSizeF(250, 140.625));
@@ -498,12 +501,14 @@ TEST_F(WindowScreenshotTest, APictureWhoseTurnWasDroppedDoesNotHoldBackTheNext)
 {
     int first = 0;
     int second = 0;
-    window_->screenshot(QSizeF(250, 250), [&](const std::optional<platform::Image>& image) { first += image.has_value(); });
+    window_->screenshot(
+        QSizeF(250, 250), [&](const std::optional<platform::Image>& image) { first += image.has_value(); });
     // The capture of an application's window needs nothing of the main thread: it lands while the loop stands.
     ASSERT_TRUE(platform::GlobalQueue::waitForIdle(5000));
     loop().reset();
     EXPECT_EQ(first, 0);
-    window_->screenshot(QSizeF(250, 250), [&](const std::optional<platform::Image>& image) { second += image.has_value(); });
+    window_->screenshot(
+        QSizeF(250, 250), [&](const std::optional<platform::Image>& image) { second += image.has_value(); });
     finishWorkers();
     EXPECT_EQ(second, 1);
     EXPECT_EQ(first, 1) << "the dropped turn's picture comes with the next one";

@@ -11,7 +11,6 @@
 #include "Platform/Desktop/Accessibility.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
-
 #include <memory>
 #include <vector>
 

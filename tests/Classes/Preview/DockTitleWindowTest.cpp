@@ -1,10 +1,10 @@
 #include "Main/Preview/DockTitleWindow.h"
 
 #include "ManualClock.h"
-#include "ScaledPicture.h"
 #include "PZKit/Foundation/StringFunctions.h"
 #include "Platform/AppKit/TextField.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
+#include "ScaledPicture.h"
 
 #include <gtest/gtest.h>
 

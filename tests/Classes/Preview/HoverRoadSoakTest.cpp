@@ -88,8 +88,8 @@ protected:
     {
         SceneWindow window;
         window.title = name + QStringLiteral(" ") + QString::number(++windowsMade);
-        window.frame = QRectF(40 + random.bounded(600), 60 + random.bounded(300), 300 + random.bounded(500),
-            200 + random.bounded(300));
+        window.frame = QRectF(
+            40 + random.bounded(600), 60 + random.bounded(300), 300 + random.bounded(500), 200 + random.bounded(300));
         // A colour of its own, so that a preview's picture tells whose it is.
         window.color = QColor::fromHsv(int((windowsMade * 47) % 360), 200, 60 + int((windowsMade * 13) % 180));
         return window;
@@ -224,8 +224,7 @@ protected:
         do {
             point = QPointF(random.bounded(1440.0), random.bounded(900.0));
         } while (band.contains(point));
-        const bool overPanel
-            = panelShown() && panelWindow()->frame().contains(QPointF(point.x(), 900 - point.y()));
+        const bool overPanel = panelShown() && panelWindow()->frame().contains(QPointF(point.x(), 900 - point.y()));
         moveTo(point);
         pointerOnIcon.reset();
         pointerInPanel = overPanel;
@@ -382,7 +381,8 @@ protected:
     // show has come half a second after the model heard.
     void checkDelayedShow()
     {
-        if (!pointerOnIcon || !arrivalSeen || !arrivedAt || !settled(*pointerOnIcon, 0.6) || trustChangedAt > *arrivedAt)
+        if (!pointerOnIcon || !arrivalSeen || !arrivedAt || !settled(*pointerOnIcon, 0.6)
+            || trustChangedAt > *arrivedAt)
             return;
         const auto event = windowEventAt.constFind(*pointerOnIcon);
         if (event == windowEventAt.cend() || *event < *arrivedAt || windowsToShow(*pointerOnIcon).isEmpty())
@@ -452,8 +452,7 @@ protected:
                 continue; // gone: its preview goes at the next refresh, or stays while the trust is away
             const auto* owner = desktop->application(desktop->windowOwner(number));
             ASSERT_TRUE(owner);
-            EXPECT_EQ(owner->name, *lookedAtIcon)
-                << "the panel shows window " << number << " of another application";
+            EXPECT_EQ(owner->name, *lookedAtIcon) << "the panel shows window " << number << " of another application";
         }
     }
     // Once the capture workers have ended, every preview of a window that still exists has its picture.

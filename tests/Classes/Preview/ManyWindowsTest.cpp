@@ -1,8 +1,8 @@
 #include "PanelTest.h"
 
-#include "Platform/Foundation/GlobalQueue.h"
 #include "Platform/AppKit/ClipView.h"
 #include "Platform/AppKit/ImageView.h"
+#include "Platform/Foundation/GlobalQueue.h"
 #include "Platform/Simulated/SimulatedWindowServer.h"
 
 #include <QElapsedTimer>
@@ -54,8 +54,8 @@ TEST_P(ManyWindowsTest, EveryPreviewGetsItsOwnWindowsPicture)
     const int count = platform::GlobalQueue::threadLimit() * c.windowsPerThread + 1;
     QList<platform::sim::SceneWindow> list;
     for (int i = 0; i < count; ++i) {
-        auto shown = window(QStringLiteral("W") + QString::number(i + 1),
-            QRectF(100 + 10 * (i % 30), 100 + 10 * (i % 30), 600, 400));
+        auto shown = window(
+            QStringLiteral("W") + QString::number(i + 1), QRectF(100 + 10 * (i % 30), 100 + 10 * (i % 30), 600, 400));
         shown.color = bodyColour(i, count);
         list.append(shown);
     }

@@ -21,8 +21,8 @@ protected:
     {
         QList<platform::sim::SceneWindow> list;
         for (int i = 0; i < count; ++i) {
-            auto shown = window(QStringLiteral("W") + QString::number(i + 1),
-                QRectF(40 + 3 * (i % 50), 40 + 2 * (i % 50), 900, 600));
+            auto shown = window(
+                QStringLiteral("W") + QString::number(i + 1), QRectF(40 + 3 * (i % 50), 40 + 2 * (i % 50), 900, 600));
             shown.color = QColor::fromHsv(i * 300 / count, 200, 230);
             list.append(shown);
         }

@@ -19,7 +19,6 @@
 #include "Platform/Simulated/InputRouter.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
-
 #include <algorithm>
 #include <memory>
 

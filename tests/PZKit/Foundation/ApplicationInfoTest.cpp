@@ -44,8 +44,8 @@ TEST(ApplicationInfoTest, LocalisedDisplayNameOfABundleOnDisk)
     const QString root = dir.path() + "/Thing.app";
     ASSERT_TRUE(QDir().mkpath(root + "/Contents/Resources/en.lproj"));
     ASSERT_TRUE(platform::PropertyList::write(root + "/Contents/Info.plist",
-                                              QVariantMap { { "CFBundleDisplayName", "Thing" }, { "CFBundleName", "T" } },
-                                              platform::PropertyList::Format::Xml));
+        QVariantMap { { "CFBundleDisplayName", "Thing" }, { "CFBundleName", "T" } },
+        platform::PropertyList::Format::Xml));
     QFile strings(root + "/Contents/Resources/en.lproj/InfoPlist.strings");
     ASSERT_TRUE(strings.open(QIODevice::WriteOnly));
     strings.write("\"CFBundleDisplayName\" = \"Das Ding\";\n");

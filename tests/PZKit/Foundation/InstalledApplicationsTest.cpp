@@ -32,7 +32,10 @@ public:
     QList<RunningApplicationRef> runningApplications() const override { return running; }
     RunningApplicationRef currentApplication() const override { return nullptr; }
     bool openURL(const QUrl&) override { return false; }
-    QList<QUrl> URLsForApplicationsWithBundleIdentifier(const QString& id) const override { return locations.value(id); }
+    QList<QUrl> URLsForApplicationsWithBundleIdentifier(const QString& id) const override
+    {
+        return locations.value(id);
+    }
     std::optional<QUrl> URLForApplicationWithBundleIdentifier(const QString& id) const override
     {
         return singleLocation.contains(id) ? std::optional<QUrl>(singleLocation.value(id)) : std::nullopt;
@@ -42,8 +45,8 @@ public:
         launched << name;
         return launchable.contains(name);
     }
-    void openApplicationAtURL(const QUrl&, const platform::OpenConfiguration& configuration,
-                              OpenCompletion completion) override
+    void openApplicationAtURL(
+        const QUrl&, const platform::OpenConfiguration& configuration, OpenCompletion completion) override
     {
         openings << configuration;
         const bool succeeds = openingSucceeds;

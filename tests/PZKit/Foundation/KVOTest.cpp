@@ -83,7 +83,7 @@ protected:
 TEST_F(KVOTest, PropertyNamesOwnClassFirst)
 {
     EXPECT_EQ(pz::KVO::propertyNames(&Employee::staticMetaObject),
-              QStringList({ "title", "grade", "name", "age", "nickname" }));
+        QStringList({ "title", "grade", "name", "age", "nickname" }));
     EXPECT_EQ(pz::KVO::propertyNames(&Person::staticMetaObject), QStringList({ "name", "age", "nickname" }));
     EXPECT_TRUE(pz::KVO::propertyNames(&pz::KVO::staticMetaObject).isEmpty());
     EXPECT_TRUE(pz::KVO::propertyNames(&QObject::staticMetaObject).isEmpty());

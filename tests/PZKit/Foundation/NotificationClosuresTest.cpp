@@ -29,10 +29,10 @@ void PrintTo(const Family& family, std::ostream* out)
 
 const Family families[] = {
     { "default", pz::postNotification, pz::observeNotification, pz::removeNotificationObserver,
-      pz::removeAllNotificationObservers, &pz::ObjectStores::notificationHandlers },
+        pz::removeAllNotificationObservers, &pz::ObjectStores::notificationHandlers },
     { "workspace", pz::postWorkspaceNotification, pz::observeWorkspaceNotification,
-      pz::removeWorkspaceNotificationObserver, pz::removeAllWorkspaceNotificationObservers,
-      &pz::ObjectStores::workspaceNotificationHandlers },
+        pz::removeWorkspaceNotificationObserver, pz::removeAllWorkspaceNotificationObservers,
+        &pz::ObjectStores::workspaceNotificationHandlers },
 };
 
 class NotificationClosuresTest : public testsupport::ManualClockTest, public ::testing::WithParamInterface<Family> {
@@ -143,13 +143,12 @@ TEST_P(NotificationClosuresTest, ADestroyedOwnerNoLongerReceives)
 }
 
 INSTANTIATE_TEST_SUITE_P(Centers, NotificationClosuresTest, ::testing::ValuesIn(families),
-                         [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& info) { return std::string(info.param.label); });
 
 class DistributedNotificationClosuresTest : public testsupport::ManualClockTest {
 protected:
     // Bus traffic arrives through Qt's event loop in real time: poll it, bounded, then run the main queue.
-    template <typename Done>
-    static bool pumpUntil(Done done)
+    template <typename Done> static bool pumpUntil(Done done)
     {
         QDeadlineTimer deadline(5000);
         while (!done() && !deadline.hasExpired()) {

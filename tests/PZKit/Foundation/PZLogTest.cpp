@@ -12,8 +12,8 @@
 
 #include <vector>
 
-using pz::__PZLogStyle;
 using platform::SystemLog;
+using pz::__PZLogStyle;
 
 namespace {
 
@@ -87,10 +87,9 @@ TEST_F(PZLogTest, ItemsAndTheirForms)
         { { 1, 2.5, 3.0 }, "1👈\n2.5👈\n3.0👈" },
         { { QVariantMap { { "k", "v" } } }, "{\n\t\"k\": \"v\"\n}" },
         { { QVariantMap {} }, "{\n}" },
-        { { nested },
-          "{\n\t: \"anon\",\n\t\"b\": true,\n\t\"l\": [\n\t\tx,\n\t\tfalse\n\t],\n\t\"n\": 3\n}" },
+        { { nested }, "{\n\t: \"anon\",\n\t\"b\": true,\n\t\"l\": [\n\t\tx,\n\t\tfalse\n\t],\n\t\"n\": 3\n}" },
         { { QVariantList { "x", true, QVariantMap { { "k", 1 } }, QVariantList {} } },
-          "[\n\tx,\n\ttrue,\n\t{\n\t\t\"k\": 1\n\t},\n\t[\n\t]\n]" },
+            "[\n\tx,\n\ttrue,\n\t{\n\t\t\"k\": 1\n\t},\n\t[\n\t]\n]" },
         { { QVariantMap { { "d", bytes("[1]") } } }, "{\n\t\"d\": DATA:【 [ 1 ] 】\n}" },
         { { bytes("[\"x\", \"y\"]") }, "DATA:【 [ x, y ] 】" },
         { { bytes("{\"a\": 1, \"b\": [true]}") }, "DATA:【 { \"a\": 1, \"b\": [ true ] } 】" },

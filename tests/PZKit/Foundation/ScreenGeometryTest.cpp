@@ -59,9 +59,8 @@ TEST_F(ScreenGeometryTest, MainScreenIsThePrimaryWithoutAKeyWindow)
 TEST_F(ScreenGeometryTest, DisplayNumberAndTheBuiltInDisplay)
 {
     // The first screen has no display number, so it cannot count as built in.
-    environment.list = { screen(QRectF(0, 0, 1440, 900), std::nullopt, true),
-                         screen(QRectF(1440, 0, 1920, 1080), 7),
-                         screen(QRectF(-1440, 0, 1440, 900), 9, true) };
+    environment.list = { screen(QRectF(0, 0, 1440, 900), std::nullopt, true), screen(QRectF(1440, 0, 1920, 1080), 7),
+        screen(QRectF(-1440, 0, 1440, 900), 9, true) };
     const auto screens = platform::Screen::screens();
     EXPECT_FALSE(pz::ScreenGeometry::displayID(screens[0]));
     EXPECT_FALSE(pz::ScreenGeometry::isBuiltin(screens[0]));

@@ -29,7 +29,10 @@ struct SheetCase {
     WindowEnd end;
 };
 
-void PrintTo(const SheetCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SheetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class QtSheetsTest : public testsupport::ManualClockTest {
 protected:

@@ -36,9 +36,15 @@ TEST(VersionOrderTest, PreferredLocation)
     const QString xcode = "/Users/me/Library/Developer/Xcode/DerivedData/X/Build/Products/Debug/X.app";
     // Versions by path; a path missing here has no version and counts as "0".
     const QMap<QString, QString> versions {
-        { "/Users/me/A2.app", "2.0" },     { "/Applications/A15.app", "1.5" }, { "/Users/me/A10.app", "10.0" },
-        { "/opt/A19.app", "1.9" },        { "/opt/A110.app", "1.10" },       { xcode, "99.0" },
-        { "/Applications/Old.app", "0.1" }, { "/opt/first.app", "3.0" },     { "/opt/second.app", "3.0" },
+        { "/Users/me/A2.app", "2.0" },
+        { "/Applications/A15.app", "1.5" },
+        { "/Users/me/A10.app", "10.0" },
+        { "/opt/A19.app", "1.9" },
+        { "/opt/A110.app", "1.10" },
+        { xcode, "99.0" },
+        { "/Applications/Old.app", "0.1" },
+        { "/opt/first.app", "3.0" },
+        { "/opt/second.app", "3.0" },
     };
     auto versionOf = [&](const QUrl& url) { return versions.value(url.path(), "0"); };
     auto url = [](const QString& path) { return QUrl::fromLocalFile(path); };

@@ -35,14 +35,20 @@ struct FrameCase {
     QRectF expected;
 };
 
-void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FrameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 struct Placement {
     bool flipped;
     FrameCase frame;
 };
 
-void PrintTo(const Placement& p, std::ostream* os) { *os << p.frame.name << (p.flipped ? " flipped" : ""); }
+void PrintTo(const Placement& p, std::ostream* os)
+{
+    *os << p.frame.name << (p.flipped ? " flipped" : "");
+}
 
 // The receiver starts at (10, 20, 80 x 30) beside another view at (50, 40, 100 x 60), in a 300 x 200 superview.
 class ViewFrameTest : public ::testing::TestWithParam<Placement> {
@@ -121,7 +127,11 @@ const FrameCase frameCases[] = {
     { "MaxYToSuperview", [](F& f, V) { f.maxYToSuperview(); }, QRectF(10, 170, 80, 30) },
     { "MaxXToSuperviewInset", [](F& f, V) { f.maxXToSuperview(10); }, QRectF(210, 20, 80, 30) },
     { "MaxYToSuperviewInset", [](F& f, V) { f.maxYToSuperview(10); }, QRectF(10, 160, 80, 30) },
-    { "FillSuperview", [](F& f, V) { f.fillSuperview({ 1, 2, 3, 4 }); }, QRectF(2, 1, 294, 196) },
+    { "FillSuperview",
+        [](F& f, V) {
+            f.fillSuperview({ 1, 2, 3, 4 });
+        },
+        QRectF(2, 1, 294, 196) },
 };
 
 std::vector<Placement> placements()
@@ -133,9 +143,8 @@ std::vector<Placement> placements()
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(Superviews, ViewFrameTest, ::testing::ValuesIn(placements()), [](const auto& info) {
-    return std::string(info.param.flipped ? "Flipped" : "Unflipped") + info.param.frame.name;
-});
+INSTANTIATE_TEST_SUITE_P(Superviews, ViewFrameTest, ::testing::ValuesIn(placements()),
+    [](const auto& info) { return std::string(info.param.flipped ? "Flipped" : "Unflipped") + info.param.frame.name; });
 
 TEST(ViewFrameReadTest, ReadsTheFrame)
 {
@@ -188,8 +197,8 @@ TEST(ViewFrameReadTest, CallsChain)
 TEST(ViewFrameReadTest, YAfterIsBelowInAFlippedSuperviewAndAboveOtherwise)
 {
     for (bool flipped : { false, true }) {
-        std::unique_ptr<platform::View> superview(flipped ? static_cast<platform::View*>(new FlippedView)
-                                                          : new platform::View);
+        std::unique_ptr<platform::View> superview(
+            flipped ? static_cast<platform::View*>(new FlippedView) : new platform::View);
         superview->setFrame(QRectF(0, 0, 300, 200));
         auto* other = new platform::View(QRectF(0, 40, 100, 60));
         auto* view = new platform::View(QRectF(0, 0, 100, 30));

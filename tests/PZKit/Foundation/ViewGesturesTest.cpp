@@ -21,8 +21,8 @@ TEST(ViewGesturesTest, ASecondClickGestureAddsARecogniserAndTakesOverTheHandler)
     Delegate delegate;
     int firstCalls = 0;
     QList<platform::GestureRecognizer*> senders;
-    pz::ViewGestures::addClickGesture(view, [&](platform::View&, platform::ClickGestureRecognizer&) { ++firstCalls; },
-                                      &delegate);
+    pz::ViewGestures::addClickGesture(
+        view, [&](platform::View&, platform::ClickGestureRecognizer&) { ++firstCalls; }, &delegate);
     pz::ViewGestures::addClickGesture(view, [&](platform::View& v, platform::ClickGestureRecognizer& r) {
         EXPECT_EQ(&v, &view);
         senders.append(&r);
@@ -42,8 +42,8 @@ TEST(ViewGesturesTest, EachKindKeepsItsOwnHandler)
     platform::View view;
     QStringList calls;
     pz::ViewGestures::addPanGesture(view, [&](platform::View&, platform::PanGestureRecognizer&) { calls << "pan"; });
-    pz::ViewGestures::addPressGesture(view,
-                                      [&](platform::View&, platform::PressGestureRecognizer&) { calls << "press"; });
+    pz::ViewGestures::addPressGesture(
+        view, [&](platform::View&, platform::PressGestureRecognizer&) { calls << "press"; });
     fire(view);
     EXPECT_EQ(calls, (QStringList { "pan", "press" }));
     EXPECT_EQ(view.gestureRecognizers()[0]->action(), QByteArray("panHandler:"));

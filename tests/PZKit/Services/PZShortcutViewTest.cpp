@@ -365,7 +365,8 @@ TEST_F(PZShortcutViewTest, TheSmallButtonsAnswerWhereTheyStandAndTheBezelFitsFro
         view->setShortcut(std::make_shared<PZShortcut>(40, command));
         view->layout();
         const QRectF area = onScreen(*window, *view);
-        const auto clickFromTheRight = [&](double points) { clickAt(QPointF(area.right() - points, area.center().y())); };
+        const auto clickFromTheRight
+            = [&](double points) { clickAt(QPointF(area.right() - points, area.center().y())); };
         const QRectF button = onScreen(*window, *view->shortcutBtn());
 
         // The end-editing button, 15 to 27 points from the right end: recording ends, the shortcut stays.

@@ -1,6 +1,6 @@
 #include "HudFixture.h"
-#include "ScaledPicture.h"
 #include "Platform/AppKit/ScreenPicture.h"
+#include "ScaledPicture.h"
 
 #include "PZKit/Views/PZHudContentView.h"
 #include "PZKit/Views/PZHudProgressView.h"

@@ -305,7 +305,8 @@ TEST_F(PZPermissionWindowTest, WhatLiesBehindTheWindowShowsSoftInItsMaterial)
     const QImage shown
         = desktop->windowServerService().screenPicture(desktop->primaryScreenFrameTopLeft(), 1.0, true, true);
     const auto contrast = [&](double y) {
-        return shown.pixelColor(int(edge + 3), int(y)).lightness() - shown.pixelColor(int(edge - 4), int(y)).lightness();
+        return shown.pixelColor(int(edge + 3), int(y)).lightness()
+            - shown.pixelColor(int(edge - 4), int(y)).lightness();
     };
     EXPECT_GT(contrast(top - 50), 200) << "above the window the edge is sharp";
     // The material is dense: unblurred, the edge still shows through it by about 30 levels.

@@ -1,7 +1,7 @@
 // The row's retired buttons, counted: deleted on a later turn, or with the row when that turn never comes.
 
-#include "PZKit/Views/PZWindowOperateView.h"
 #include "PZKit/Views/PZWindowButton.h"
+#include "PZKit/Views/PZWindowOperateView.h"
 
 #include "ManualClock.h"
 

@@ -27,7 +27,10 @@ struct StopLog : AnimationDelegate {
 
 class AnimationTest : public testsupport::ManualClockTest { };
 
-double shownX(const Layer& layer) { return layer.presentationValue("transform.translation.x").toDouble(); }
+double shownX(const Layer& layer)
+{
+    return layer.presentationValue("transform.translation.x").toDouble();
+}
 
 TEST_F(AnimationTest, TranslationKeptAtTheEndWithFillForwards)
 {

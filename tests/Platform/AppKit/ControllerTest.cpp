@@ -26,7 +26,10 @@ class ControllerTest : public testsupport::ManualClockTest { };
 
 struct Logged : ViewController {
     QStringList* log;
-    explicit Logged(QStringList* l) : log(l) { }
+    explicit Logged(QStringList* l)
+        : log(l)
+    {
+    }
     void loadView() override
     {
         *log << "loadView";

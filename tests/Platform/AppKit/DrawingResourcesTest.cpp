@@ -37,8 +37,10 @@ TEST_F(DrawingResourcesTest, BestMatchAmongNamedAppearances)
     const QList<Case> cases {
         { AppearanceNames::aqua, { AppearanceNames::aqua, AppearanceNames::darkAqua }, AppearanceNames::aqua },
         { AppearanceNames::darkAqua, { AppearanceNames::aqua, AppearanceNames::darkAqua }, AppearanceNames::darkAqua },
-        { AppearanceNames::vibrantDark, { AppearanceNames::aqua, AppearanceNames::darkAqua }, AppearanceNames::darkAqua },
-        { AppearanceNames::vibrantDark, { AppearanceNames::darkAqua, AppearanceNames::vibrantDark }, AppearanceNames::vibrantDark },
+        { AppearanceNames::vibrantDark, { AppearanceNames::aqua, AppearanceNames::darkAqua },
+            AppearanceNames::darkAqua },
+        { AppearanceNames::vibrantDark, { AppearanceNames::darkAqua, AppearanceNames::vibrantDark },
+            AppearanceNames::vibrantDark },
         { AppearanceNames::aqua, { AppearanceNames::darkAqua, AppearanceNames::vibrantDark }, QString() },
     };
     for (const Case& c : cases) {
@@ -60,7 +62,7 @@ TEST_F(DrawingResourcesTest, DesktopAppearanceReachesViewsAndDynamicColours)
     QObject::connect(&Application::shared(), &Application::effectiveAppearanceChanged, [&] { ++signals_; });
     const Color dynamic = Color::dynamic([](const Appearance& a) {
         return a.bestMatch({ AppearanceNames::darkAqua, AppearanceNames::vibrantDark }).isEmpty() ? Color(Qt::white)
-                                                                                                 : Color(Qt::black);
+                                                                                                  : Color(Qt::black);
     });
     EXPECT_EQ(dynamic.qColor(), QColor(Qt::white));
     desktop.setDark(true);

@@ -66,8 +66,8 @@ protected:
 TEST_F(EventRoutingTest, TrackingAreaReportsEnteredAndExitedToItsOwner)
 {
     View* view = controller.view();
-    view->addTrackingArea(TrackingArea::make(view->bounds(),
-        TrackingOptions::mouseEnteredAndExited | TrackingOptions::activeAlways, &controller));
+    view->addTrackingArea(TrackingArea::make(
+        view->bounds(), TrackingOptions::mouseEnteredAndExited | TrackingOptions::activeAlways, &controller));
     send(EventType::MouseMoved, QPointF(110, 110)); // in the window, outside the view
     send(EventType::MouseMoved, QPointF(130, 130)); // the view spans 120..170 on screen
     send(EventType::MouseMoved, QPointF(140, 140));

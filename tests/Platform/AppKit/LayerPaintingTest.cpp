@@ -20,7 +20,10 @@ namespace {
 
 class LayerPaintingTest : public testsupport::ManualClockTest { };
 
-QColor pixel(const QImage& image, int x, int y) { return image.pixelColor(x, y); }
+QColor pixel(const QImage& image, int x, int y)
+{
+    return image.pixelColor(x, y);
+}
 
 // The view with a layer of that colour whose rounded corners clip it and its subviews.
 View* rounded(View* view, const QColor& colour, double radius)
@@ -97,9 +100,9 @@ TEST_F(LayerPaintingTest, MaskedCornersRoundOnlyTheirCorners)
     view.layer()->setCornerRadius(20);
     view.layer()->setMasksToBounds(true);
     const QImage image = view.grabImage();
-    EXPECT_EQ(pixel(image, 1, 58).alpha(), 0);             // bottom left on screen
-    EXPECT_EQ(pixel(image, 1, 1), QColor(0, 255, 0));      // top left
-    EXPECT_EQ(pixel(image, 98, 58), QColor(0, 255, 0));    // bottom right
+    EXPECT_EQ(pixel(image, 1, 58).alpha(), 0); // bottom left on screen
+    EXPECT_EQ(pixel(image, 1, 1), QColor(0, 255, 0)); // top left
+    EXPECT_EQ(pixel(image, 98, 58), QColor(0, 255, 0)); // bottom right
 }
 
 TEST_F(LayerPaintingTest, MaskShapeClipsTheViewAndItsChildren)
@@ -124,9 +127,9 @@ TEST_F(LayerPaintingTest, MaskShapeClipsTheViewAndItsChildren)
     // Pixels are read top-down: view point (x, y) is pixel (x, 100 - y).
     const QImage image = view.grabImage();
     EXPECT_EQ(pixel(image, 10, 90), QColor(255, 255, 0)); // near the bottom-left corner on screen
-    EXPECT_EQ(pixel(image, 90, 10).alpha(), 0);           // top right is cut away
-    EXPECT_EQ(pixel(image, 70, 30).alpha(), 0);           // the child is cut as well
-    EXPECT_EQ(pixel(image, 35, 65), QColor(0, 0, 255));   // but shows inside the triangle
+    EXPECT_EQ(pixel(image, 90, 10).alpha(), 0); // top right is cut away
+    EXPECT_EQ(pixel(image, 70, 30).alpha(), 0); // the child is cut as well
+    EXPECT_EQ(pixel(image, 35, 65), QColor(0, 0, 255)); // but shows inside the triangle
 }
 
 TEST_F(LayerPaintingTest, ShapeSublayerAndBorderDrawOverTheBackground)

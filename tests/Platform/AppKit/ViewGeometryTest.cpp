@@ -26,7 +26,8 @@ TEST_F(ViewGeometryTest, FrameReadsBackAndMapsOntoQtGeometry)
     };
     // Child (10, 20, 30, 40) in a 200 x 100 superview.
     for (const Case& c : { Case { false, QRect(10, 40, 30, 40) }, Case { true, QRect(10, 20, 30, 40) } }) {
-        std::unique_ptr<View> parent(c.flipped ? new FlippedView(QRectF(0, 0, 200, 100)) : new View(QRectF(0, 0, 200, 100)));
+        std::unique_ptr<View> parent(
+            c.flipped ? new FlippedView(QRectF(0, 0, 200, 100)) : new View(QRectF(0, 0, 200, 100)));
         auto* child = new View(QRectF(10, 20, 30, 40));
         parent->addSubview(child);
         EXPECT_EQ(child->frame(), QRectF(10, 20, 30, 40));

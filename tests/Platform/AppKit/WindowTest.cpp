@@ -1,12 +1,12 @@
 // Windows in screen coordinates on a desktop with a second screen left of and above the primary one.
 
+#include "Platform/AppKit/Window.h"
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/Font.h"
 #include "Platform/AppKit/Panel.h"
 #include "Platform/AppKit/Screen.h"
 #include "Platform/AppKit/View.h"
 #include "Platform/AppKit/ViewController.h"
-#include "Platform/AppKit/Window.h"
 #include "Platform/Foundation/NotificationCenter.h"
 
 #include "ManualClock.h"
@@ -127,11 +127,11 @@ TEST_F(WindowTest, KeyStateFullScreenAndChildren)
     EXPECT_EQ(Application::shared().keyWindow(), nullptr);
     EXPECT_EQ(seen.join(' ').toStdString(),
         QStringList({ "NSWindowDidBecomeKeyNotification", "NSWindowDidMoveNotification",
-            "NSWindowWillEnterFullScreenNotification", "NSWindowDidMoveNotification",
-            "NSWindowDidResizeNotification", "NSWindowDidEnterFullScreenNotification",
-            "NSWindowWillExitFullScreenNotification", "NSWindowDidMoveNotification",
-            "NSWindowDidResizeNotification", "NSWindowDidExitFullScreenNotification",
-            "NSWindowWillCloseNotification", "NSWindowDidResignKeyNotification" })
+                        "NSWindowWillEnterFullScreenNotification", "NSWindowDidMoveNotification",
+                        "NSWindowDidResizeNotification", "NSWindowDidEnterFullScreenNotification",
+                        "NSWindowWillExitFullScreenNotification", "NSWindowDidMoveNotification",
+                        "NSWindowDidResizeNotification", "NSWindowDidExitFullScreenNotification",
+                        "NSWindowWillCloseNotification", "NSWindowDidResignKeyNotification" })
             .join(' ')
             .toStdString());
     NotificationCenter::defaultCenter().removeObserver(token);

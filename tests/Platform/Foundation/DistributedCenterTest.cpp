@@ -172,7 +172,8 @@ std::string text(const QVariant& value)
         }
         return "{" + out + "}";
     }
-    return std::string(value.metaType().name() ? value.metaType().name() : "none") + " " + value.toString().toStdString();
+    return std::string(value.metaType().name() ? value.metaType().name() : "none") + " "
+        + value.toString().toStdString();
 }
 
 QVariant wrapped(const QVariant& value)
@@ -187,7 +188,8 @@ TEST_F(DistributedCenterTest, ADeepPayloadArrivesCutToWhatTheCenterCanPostAgain)
 {
     auto& center = DistributedCenter::shared();
     std::vector<DistributedNotification> got;
-    const auto id = center.addObserver("test.deep.Payload", [&](const DistributedNotification& n) { got.push_back(n); });
+    const auto id
+        = center.addObserver("test.deep.Payload", [&](const DistributedNotification& n) { got.push_back(n); });
     const std::shared_ptr<void> removal(nullptr, [&](void*) { center.removeObserver(id); });
     QDBusConnection peer = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("deep-peer"));
     ASSERT_TRUE(peer.isConnected());
@@ -203,7 +205,8 @@ TEST_F(DistributedCenterTest, ADeepPayloadArrivesCutToWhatTheCenterCanPostAgain)
         { "texts at 63", nested(29, texts), nested(29, textList) },
         { "texts at 65", nested(30, texts), nested(30, {}) },
         { "variants are no level", nested(29, wrapped(texts)), nested(29, textList) },
-        { "a number at 64", QVariantMap { { "d", nested(29, qint64(7)) } }, QVariantMap { { "d", nested(29, qint64(7)) } } },
+        { "a number at 64", QVariantMap { { "d", nested(29, qint64(7)) } },
+            QVariantMap { { "d", nested(29, qint64(7)) } } },
         { "bytes at 65", QVariantMap { { "d", nested(29, bytes) } }, QVariantMap { { "d", nested(29, {}) } } },
         { "bytes at 63", nested(30, bytes), nested(30, bytes) },
         { "a dictionary at 60", dictionaries(20, true), dictionaries(20, true) },
@@ -211,8 +214,9 @@ TEST_F(DistributedCenterTest, ADeepPayloadArrivesCutToWhatTheCenterCanPostAgain)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         got.clear();
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/local/platform/DistributedNotificationCenter"),
-            QStringLiteral("local.platform.DistributedNotificationCenter"), QStringLiteral("Notification"));
+        QDBusMessage signal
+            = QDBusMessage::createSignal(QStringLiteral("/local/platform/DistributedNotificationCenter"),
+                QStringLiteral("local.platform.DistributedNotificationCenter"), QStringLiteral("Notification"));
         signal << QStringLiteral("test.deep.Payload") << QString() << true << QVariantMap { { "deep", c.sent } };
         ASSERT_TRUE(peer.send(signal));
         ASSERT_TRUE(pumpUntil([&] { return got.size() == 1; }));

@@ -91,8 +91,7 @@ TEST_F(GlobalQueueTest, BlockedWorkersDoNotStarveTheirQueue)
         GlobalQueue::async(QueueQuality::Default, [&] {
             const int now = ++running;
             int seen = most.load();
-            while (now > seen && !most.compare_exchange_weak(seen, now)) {
-            }
+            while (now > seen && !most.compare_exchange_weak(seen, now)) { }
             QThread::yieldCurrentThread();
             --running;
         });

@@ -1,5 +1,5 @@
-#include "HttpPieces.h"
 #include "Platform/Foundation/HttpResponseReader.h"
+#include "HttpPieces.h"
 
 #include <gtest/gtest.h>
 
@@ -78,9 +78,10 @@ TEST(HttpResponseReaderTest, ComesToTheSameEndHoweverTheBytesAreSplit)
 
 TEST(HttpResponseReaderTest, KeepsFieldsAsSentWithFoldsJoined)
 {
-    const testsupport::HttpRead read = readInPieces("HTTP/1.1 201 Created\r\ncontent-TYPE:text/plain \r\nX-A: one\r\n\t two \r\n  "
-                                   "three\r\nContent-Length: 0\r\n\r\n",
-        3);
+    const testsupport::HttpRead read
+        = readInPieces("HTTP/1.1 201 Created\r\ncontent-TYPE:text/plain \r\nX-A: one\r\n\t two \r\n  "
+                       "three\r\nContent-Length: 0\r\n\r\n",
+            3);
     EXPECT_EQ(read.end, Status::Ended);
     EXPECT_EQ(read.status, 201);
     const QList<std::pair<QByteArray, QByteArray>> expected {

@@ -167,7 +167,6 @@ TEST(PathUtilitiesTest, ResolvingSymlinksInPath)
     EXPECT_EQ(PathUtilities::stringByResolvingSymlinksInPath("~"), QDir(home).canonicalPath());
 }
 
-
 TEST(PathUtilitiesTest, AbsolutePaths)
 {
     EXPECT_TRUE(PathUtilities::isAbsolutePath("/a"));

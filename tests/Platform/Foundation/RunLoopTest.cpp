@@ -10,12 +10,13 @@ using testsupport::ManualClockTest;
 
 namespace {
 
-class RunLoopTest : public ManualClockTest {};
+class RunLoopTest : public ManualClockTest { };
 
 TEST_F(RunLoopTest, DueWorkRunsInTimeOrderWithItsOwnNow)
 {
     std::vector<std::pair<QString, double>> ran;
-    auto record = [&](QString name) { return [&ran, name] { ran.emplace_back(name, platform::RunLoop::main().now()); }; };
+    auto record
+        = [&](QString name) { return [&ran, name] { ran.emplace_back(name, platform::RunLoop::main().now()); }; };
     loop().after(0.3, record("c"));
     loop().after(0.1, record("a"));
     loop().after(0.1, record("b"));

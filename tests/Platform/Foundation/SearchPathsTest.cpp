@@ -18,10 +18,13 @@ TEST(SearchPathsTest, UserFoldersLieUnderTheHomeFolder)
         { SearchPaths::Directory::Caches, "/Library/Caches" },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(SearchPaths::directories(c.directory, SearchPaths::Domain::User, false), QStringList { "~" + c.relative });
-        EXPECT_EQ(SearchPaths::directories(c.directory, SearchPaths::Domain::User, true), QStringList { home + c.relative });
+        EXPECT_EQ(
+            SearchPaths::directories(c.directory, SearchPaths::Domain::User, false), QStringList { "~" + c.relative });
+        EXPECT_EQ(
+            SearchPaths::directories(c.directory, SearchPaths::Domain::User, true), QStringList { home + c.relative });
     }
-    EXPECT_TRUE(SearchPaths::directories(SearchPaths::Directory::Document, SearchPaths::Domain::System, true).isEmpty());
+    EXPECT_TRUE(
+        SearchPaths::directories(SearchPaths::Directory::Document, SearchPaths::Domain::System, true).isEmpty());
     EXPECT_EQ(SearchPaths::expandTilde("/a/~b"), "/a/~b");
 }
 

@@ -12,7 +12,8 @@ TEST(SystemLogTest, NSLogLineCarriesDateProcessAndIds)
 {
     const QString line = SystemLog::nsLogLine("hello\nworld");
     const QString pid = QString::number(platform::ProcessInfo::shared().processIdentifier());
-    const QRegularExpression layout(QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \S+\[%1:\d+\] hello\nworld$)").arg(pid));
+    const QRegularExpression layout(
+        QStringLiteral(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} \S+\[%1:\d+\] hello\nworld$)").arg(pid));
     EXPECT_TRUE(layout.match(line).hasMatch()) << line.toStdString();
 }
 

@@ -55,8 +55,8 @@ protected:
         view = new Logged(QRectF(0, 0, 100, 100));
         panel->contentView()->addSubview(view);
         panel->orderFront();
-        global = EventMonitor::addGlobalMonitorForEvents(platform::EventMasks::any,
-            [this](const Event& event) { globalLog << name(event.type); });
+        global = EventMonitor::addGlobalMonitorForEvents(
+            platform::EventMasks::any, [this](const Event& event) { globalLog << name(event.type); });
     }
     void TearDown() override
     {
@@ -76,7 +76,8 @@ TEST_F(InputRouterTest, PointerInsideTheToolGoesToItsWindowsAndOutsideToGlobalMo
 {
     QList<QPointF> local;
     auto monitor = EventMonitor::addLocalMonitorForEvents(platform::EventMasks::mouseMoved, [&](const Event& event) {
-        local.append(event.window ? event.window->convertPointToScreen(event.locationInWindow) : event.locationInWindow);
+        local.append(
+            event.window ? event.window->convertPointToScreen(event.locationInWindow) : event.locationInWindow);
         return std::optional<Event>(event);
     });
     input().movePointerTopLeft(QPointF(50, 50));
@@ -138,8 +139,8 @@ TEST_F(InputRouterTest, ReleaseOffThePressedDockItemPressesNothing)
 TEST_F(InputRouterTest, KeysGoToTheToolOnlyWhileItIsActive)
 {
     QStringList tool;
-    auto monitor = EventMonitor::addLocalMonitorForEvents(platform::EventMasks::keyDown | platform::EventMasks::flagsChanged,
-        [&](const Event& event) {
+    auto monitor = EventMonitor::addLocalMonitorForEvents(
+        platform::EventMasks::keyDown | platform::EventMasks::flagsChanged, [&](const Event& event) {
             tool.append(event.characters);
             return std::optional<Event>(event);
         });

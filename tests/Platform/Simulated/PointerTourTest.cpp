@@ -1,11 +1,11 @@
 #include "SceneFixture.h"
 
 #include "Platform/AppKit/EventMonitor.h"
+#include "Platform/AppKit/View.h"
+#include "Platform/AppKit/Window.h"
 #include "Platform/Desktop/Workspace.h"
 #include "Platform/Simulated/DesktopViewer.h"
 #include "Platform/Simulated/PointerTour.h"
-#include "Platform/AppKit/Window.h"
-#include "Platform/AppKit/View.h"
 
 #include <QFile>
 #include <QImage>

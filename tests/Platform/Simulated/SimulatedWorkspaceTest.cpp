@@ -145,7 +145,8 @@ TEST_F(SimulatedWorkspaceTest, AWorkersQuestionsAreAnsweredOnTheMainThread)
         for (const auto& application : Workspace::shared().runningApplications()) {
             names.append(application->localizedName());
         }
-        names.append(QString::number(Workspace::shared().URLsForApplicationsWithBundleIdentifier("com.example.alpha").size()));
+        names.append(
+            QString::number(Workspace::shared().URLsForApplicationsWithBundleIdentifier("com.example.alpha").size()));
         return names;
     });
     // A bounded real-time wait: the worker's questions need the main thread's event loop.

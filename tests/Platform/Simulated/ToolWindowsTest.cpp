@@ -212,8 +212,10 @@ TEST_F(ToolWindowsTest, ABehindWindowMaterialBlursWhatIsBehindIt)
     material->setBlendingMode(platform::VisualEffectBlendingMode::BehindWindow);
     window->contentView()->addSubview(material);
     window->orderFront();
-    const QImage shown = desktop->windowServerService().screenPicture(desktop->primaryScreenFrameTopLeft(), 1.0, true, true);
-    const auto contrast = [&](int y) { return shown.pixelColor(500 + 4, y).lightness() - shown.pixelColor(500 - 5, y).lightness(); };
+    const QImage shown
+        = desktop->windowServerService().screenPicture(desktop->primaryScreenFrameTopLeft(), 1.0, true, true);
+    const auto contrast
+        = [&](int y) { return shown.pixelColor(500 + 4, y).lightness() - shown.pixelColor(500 - 5, y).lightness(); };
     EXPECT_GT(contrast(680), 180) << "below the window the edge stays sharp";
     EXPECT_GT(contrast(360), 180) << "under the window's upper half, which has no material, too";
     EXPECT_LT(contrast(520), 30) << "under the material it is soft";

@@ -41,7 +41,10 @@ public:
         made << header << view.makeSupplementaryView(kind, QStringLiteral("Header"), path);
         return header;
     }
-    int alive() const { return int(std::count_if(made.begin(), made.end(), [](const auto& o) { return !o.isNull(); })); }
+    int alive() const
+    {
+        return int(std::count_if(made.begin(), made.end(), [](const auto& o) { return !o.isNull(); }));
+    }
 };
 
 class CollectionViewRetiredTest : public testsupport::ManualClockTest {

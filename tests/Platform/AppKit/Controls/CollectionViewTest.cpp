@@ -1,5 +1,5 @@
-#include "Platform/AppKit/ClipView.h"
 #include "Platform/AppKit/CollectionView.h"
+#include "Platform/AppKit/ClipView.h"
 #include "Platform/AppKit/CollectionViewDelegateFlowLayout.h"
 #include "Platform/AppKit/CollectionViewFlowLayout.h"
 #include "Platform/AppKit/ScrollView.h"
@@ -37,7 +37,10 @@ public:
     {
         return view.makeItem(QStringLiteral("Tagged"), path);
     }
-    std::optional<QSizeF> sizeForItem(CollectionView&, CollectionViewLayout&, const IndexPath&) override { return forcedSize; }
+    std::optional<QSizeF> sizeForItem(CollectionView&, CollectionViewLayout&, const IndexPath&) override
+    {
+        return forcedSize;
+    }
     IndexPathSet shouldSelectItems(CollectionView&, const IndexPathSet& proposed) override
     {
         IndexPathSet allowed;
@@ -165,10 +168,10 @@ TEST_F(CollectionViewTest, ClipViewWheelScrollsAndPostsNotifications)
     clip->setPostsBoundsChangedNotifications(true);
     int boundsChanges = 0;
     int liveScrolls = 0;
-    auto boundsToken = NotificationCenter::defaultCenter().addObserver(viewBoundsDidChangeNotification, clip,
-        [&](const Notification&) { ++boundsChanges; });
-    auto liveToken = NotificationCenter::defaultCenter().addObserver(scrollViewDidLiveScrollNotification, scroll.get(),
-        [&](const Notification&) { ++liveScrolls; });
+    auto boundsToken = NotificationCenter::defaultCenter().addObserver(
+        viewBoundsDidChangeNotification, clip, [&](const Notification&) { ++boundsChanges; });
+    auto liveToken = NotificationCenter::defaultCenter().addObserver(
+        scrollViewDidLiveScrollNotification, scroll.get(), [&](const Notification&) { ++liveScrolls; });
 
     Event wheel;
     wheel.type = EventType::ScrollWheel;
@@ -198,11 +201,13 @@ namespace {
 class DropSource : public Source {
 public:
     std::vector<std::pair<IndexPath, CollectionViewDropOperation>> accepted;
-    DragOperation validateDrop(CollectionView&, const DraggingInfo& info, IndexPath&, CollectionViewDropOperation&) override
+    DragOperation validateDrop(
+        CollectionView&, const DraggingInfo& info, IndexPath&, CollectionViewDropOperation&) override
     {
         return info.pasteboard && info.pasteboard->hasText() ? DragOperations::copy : DragOperations::none;
     }
-    bool acceptDrop(CollectionView&, const DraggingInfo&, const IndexPath& path, CollectionViewDropOperation operation) override
+    bool acceptDrop(
+        CollectionView&, const DraggingInfo&, const IndexPath& path, CollectionViewDropOperation operation) override
     {
         accepted.emplace_back(path, operation);
         return true;
@@ -311,7 +316,8 @@ TEST_F(CollectionViewTest, HeadersAreAskedForWhenSizedAndReused)
     HeaderSource headers;
     headers.sections = { 1, 1 };
     collection->setDataSource(&headers);
-    collection->registerSupplementaryClass<View>(CollectionViewFlowLayout::elementKindSectionHeader(), QStringLiteral("Header"));
+    collection->registerSupplementaryClass<View>(
+        CollectionViewFlowLayout::elementKindSectionHeader(), QStringLiteral("Header"));
     collection->reloadData();
     EXPECT_EQ(headers.made, 0);
     flow->setHeaderReferenceSize(QSizeF(0, 16));

@@ -137,7 +137,8 @@ TEST_F(ControlsTest, LabelShowsMarkupAsPlainCharacters)
 
 TEST_F(ControlsTest, WrappingLabelFitsTheGivenWidthAndLineLimit)
 {
-    std::unique_ptr<TextField> label(TextField::wrappingLabelWithString(QStringLiteral("one two three four five six seven")));
+    std::unique_ptr<TextField> label(
+        TextField::wrappingLabelWithString(QStringLiteral("one two three four five six seven")));
     const QSizeF single = label->cell()->cellSize();
     const QSizeF narrow = label->sizeThatFits(QSizeF(single.width() / 2, 0));
     EXPECT_LE(narrow.width(), single.width() / 2);
@@ -160,7 +161,8 @@ public:
             return base;
         return QRectF(base.x(), base.y() + (bounds.height() - needed) * 0.5, base.width(), needed);
     }
-    void editWithFrame(const QRectF& frame, View* view, QLineEdit* editor, QObject* delegate, const Event& event) override
+    void editWithFrame(
+        const QRectF& frame, View* view, QLineEdit* editor, QObject* delegate, const Event& event) override
     {
         TextFieldCell::editWithFrame(drawingRectForBounds(frame), view, editor, delegate, event);
     }
@@ -307,7 +309,6 @@ TEST_F(ControlsTest, VisualEffectMaterialFollowsTheAppearance)
 }
 
 } // namespace
-
 
 namespace {
 

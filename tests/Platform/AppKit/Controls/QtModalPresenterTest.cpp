@@ -1,7 +1,7 @@
+#include "Platform/AppKit/QtModalPresenter.h"
 #include "Platform/AppKit/Alert.h"
 #include "Platform/AppKit/OpenPanel.h"
 #include "Platform/AppKit/OpenSavePanelDelegate.h"
-#include "Platform/AppKit/QtModalPresenter.h"
 
 #include "ManualClock.h"
 
@@ -9,10 +9,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace platform;
 
@@ -67,7 +67,8 @@ TEST_F(QtModalPresenterTest, SheetAlertMapsTheClickedButtonAndShowsTextsPlainly)
     ASSERT_NE(cancel, nullptr);
     const QList<QAbstractButton*> buttons = box->buttons();
     EXPECT_EQ(buttons.size(), 2);
-    EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [](QAbstractButton* button) { return button->text() == "Save && Quit"; }));
+    EXPECT_TRUE(std::any_of(
+        buttons.begin(), buttons.end(), [](QAbstractButton* button) { return button->text() == "Save && Quit"; }));
     cancel->click();
     loop().runUntilIdle();
     EXPECT_EQ(answered, 1001);

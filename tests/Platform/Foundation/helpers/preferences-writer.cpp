@@ -27,7 +27,8 @@ int main(int argc, char** argv)
         return 3;
     }
     const auto peerWrites = [&](double scale) {
-        const QVariantMap peer { { QStringLiteral("scale"), scale }, { QStringLiteral("keep"), QStringLiteral("precious") } };
+        const QVariantMap peer { { QStringLiteral("scale"), scale },
+            { QStringLiteral("keep"), QStringLiteral("precious") } };
         return platform::PropertyList::write(suite->filePath(), peer, platform::PropertyList::Format::Xml);
     };
     if (leavePending && !peerWrites(1.5)) {

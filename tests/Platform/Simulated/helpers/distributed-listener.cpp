@@ -18,7 +18,8 @@ int main(int argc, char** argv)
     auto& center = platform::DistributedCenter::shared();
     for (const QString& name : app.arguments().mid(1)) {
         center.addObserver(name, [](const platform::DistributedNotification& n) {
-            std::printf("heard %s from %lld\n", n.name.toUtf8().constData(), static_cast<long long>(n.senderPid.value_or(-1)));
+            std::printf(
+                "heard %s from %lld\n", n.name.toUtf8().constData(), static_cast<long long>(n.senderPid.value_or(-1)));
             std::fflush(stdout);
         });
     }
