@@ -328,7 +328,15 @@ void PrintTo(const GivenUpCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class RecognizerGivenUpTest : public EventRoutingTest, public ::testing::WithParamInterface<GivenUpCase> { };
+class RecognizerGivenUpTest : public EventRoutingTest, public ::testing::WithParamInterface<GivenUpCase> {
+protected:
+    // A whole turn of the main loop, Qt's deferred deletions included.
+    static void turn()
+    {
+        loop().runUntilIdle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
 
 TEST_P(RecognizerGivenUpTest, ItGoesUnlessAViewTookItIn)
 {
@@ -349,7 +357,7 @@ TEST_P(RecognizerGivenUpTest, ItGoesUnlessAViewTookItIn)
         first->addGestureRecognizer(click);
         first->addGestureRecognizer(click); // once is enough
     }
-    loop().runUntilIdle();
+    turn();
     if (then == GivenUp::Nowhere) {
         EXPECT_FALSE(click) << "nothing took it in";
         EXPECT_TRUE(first->gestureRecognizers().isEmpty());
@@ -362,7 +370,7 @@ TEST_P(RecognizerGivenUpTest, ItGoesUnlessAViewTookItIn)
     EXPECT_TRUE(other->gestureRecognizers().isEmpty());
     EXPECT_EQ(click->view(), holder);
     other->removeGestureRecognizer(click); // not the other's to give up
-    loop().runUntilIdle();
+    turn();
     ASSERT_TRUE(click);
 
     const auto clickOn = [&](View* view) {
