@@ -1,5 +1,6 @@
 #include "PZKit/Foundation/ViewHierarchy.h"
 
+#include "Platform/AppKit/RetiredObjects.h"
 #include "Platform/AppKit/Window.h"
 
 namespace pz {
@@ -8,7 +9,7 @@ void ViewHierarchy::removeAllSubviews(platform::View& view)
 {
     const QList<platform::View*> subviews = view.subviews();
     for (platform::View* subview : subviews)
-        subview->removeFromSuperview();
+        platform::RetiredObjects::takenOutWithApplication().retireFromSuperview(subview);
 }
 
 void ViewHierarchy::removeSubviews(platform::View& view, const QMetaObject* type)
@@ -18,7 +19,7 @@ void ViewHierarchy::removeSubviews(platform::View& view, const QMetaObject* type
     const QList<platform::View*> subviews = view.subviews();
     for (platform::View* subview : subviews) {
         if (subview->metaObject()->inherits(type))
-            subview->removeFromSuperview();
+            platform::RetiredObjects::takenOutWithApplication().retireFromSuperview(subview);
     }
 }
 

@@ -150,7 +150,7 @@ PZHud::Ref PZHud::show(platform::View* view, const QString& text, platform::Wind
     if (!host) {
         // Nothing shows it: a view made or handed over for it, and in no other view, goes.
         if (view && !view->superview())
-            platform::RetiredObjects::withApplication().retire(view);
+            platform::RetiredObjects::takenOutWithApplication().retire(view);
         return make();
     }
 
@@ -264,12 +264,8 @@ void PZHud::updateText(const QString& text)
 
 void PZHud::replaceCustomView(platform::View* view)
 {
-    if (customView_) {
-        platform::View* old = customView_.data();
-        old->removeFromSuperview();
-        // Out of its superview, a view belongs to whoever holds it: here nobody.
-        retiredViews_.retire(old);
-    }
+    // Out of its superview, a view belongs to whoever holds it: here nobody.
+    retiredViews_.retireFromSuperview(customView_.data());
     customView_ = view;
     if (view)
         hudView_->addSubview(view);

@@ -55,10 +55,8 @@ void PZWindowOperateView::reloadButtons()
 {
     // The row may be rebuilt from a button's own click, which goes on in that button: the old ones go on a
     // later turn of the main loop, or with the row should that turn not come.
-    for (platform::View* view : subviews()) {
-        view->removeFromSuperview();
-        retired_.retire(view);
-    }
+    for (platform::View* view : subviews())
+        retired_.retireFromSuperview(view);
     if (!buttonTypes_)
         return;
     for (PZWindowButtonType type : *buttonTypes_) {

@@ -79,10 +79,7 @@ void Box::setContentView(View* view)
 {
     if (view == contentView_)
         return;
-    if (View* old = contentView_.data()) {
-        old->removeFromSuperview();
-        retired_.retire(old);
-    }
+    retired_.retireFromSuperview(contentView_.data());
     contentView_ = view;
     if (view) {
         addSubview(view);

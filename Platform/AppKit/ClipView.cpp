@@ -15,10 +15,7 @@ void ClipView::setDocumentView(View* view)
 {
     if (view == document_)
         return;
-    if (View* old = document_.data()) {
-        old->removeFromSuperview();
-        retired_.retire(old);
-    }
+    retired_.retireFromSuperview(document_.data());
     document_ = view;
     if (view) {
         addSubview(view);

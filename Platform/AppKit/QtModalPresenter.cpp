@@ -38,6 +38,7 @@ public:
         if (!view_)
             return;
         oldParent_ = view_->parentWidget();
+        hadParent_ = oldParent_ != nullptr;
         oldGeometry_ = view_->geometry();
         wasHidden_ = view_->isHidden();
         if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
@@ -48,17 +49,26 @@ public:
     }
     void giveBack()
     {
-        if (!view_)
+        QWidget* view = std::exchange(view_, nullptr);
+        if (!view)
             return;
-        view_->setParent(oldParent_);
-        view_->setGeometry(oldGeometry_);
-        view_->setHidden(wasHidden_);
-        view_ = nullptr;
+        if (hadParent_ && !oldParent_) {
+            // Its old parent went meanwhile, as a view of the sheet's own window does with that window: the view
+            // goes as it would have with it, never shown as a window of its own.
+            view->hide();
+            view->setParent(nullptr);
+            RetiredObjects::takenOutWithApplication().retire(view);
+            return;
+        }
+        view->setParent(oldParent_);
+        view->setGeometry(oldGeometry_);
+        view->setHidden(wasHidden_);
     }
 
 private:
     QPointer<QWidget> view_;
     QPointer<QWidget> oldParent_;
+    bool hadParent_ = false;
     QRect oldGeometry_;
     bool wasHidden_ = true;
 };

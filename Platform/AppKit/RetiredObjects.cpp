@@ -45,13 +45,35 @@ void RetiredObjects::retire(QObject* object)
     });
 }
 
+void RetiredObjects::retireFromSuperview(View* view)
+{
+    if (!view)
+        return;
+    view->removeFromSuperview();
+    retire(view);
+}
+
+namespace {
+
+// Made on first use, swept with the application object at the latest.
+template <RetiredObjects& (*Self)()> RetiredObjects* madeWithApplication(RetiredObjects::OwnedTest isOwned)
+{
+    auto* made = new RetiredObjects(std::move(isOwned));
+    qAddPostRoutine([] { Self().deleteNow(); });
+    return made;
+}
+
+} // namespace
+
 RetiredObjects& RetiredObjects::withApplication()
 {
-    static RetiredObjects* objects = [] {
-        auto* made = new RetiredObjects();
-        qAddPostRoutine([] { withApplication().deleteNow(); });
-        return made;
-    }();
+    static RetiredObjects* objects = madeWithApplication<&withApplication>({});
+    return *objects;
+}
+
+RetiredObjects& RetiredObjects::takenOutWithApplication()
+{
+    static RetiredObjects* objects = madeWithApplication<&takenOutWithApplication>(viewRule());
     return *objects;
 }
 

@@ -27,6 +27,8 @@ public:
     RetiredObjects& operator=(const RetiredObjects&) = delete;
 
     void retire(QObject* object);
+    // Takes the view out of its superview and retires it.
+    void retireFromSuperview(View* view);
     // Deletes now every retired object that nothing else took in.
     void deleteNow();
     // Retired objects not yet deleted.
@@ -40,6 +42,9 @@ public:
     // For what has no owner of its own to go with (a window released when closed, an ended dialog, a HUD): every
     // object retired here is deleted on a later turn, or with the application object at the latest.
     static RetiredObjects& withApplication();
+    // Likewise for what another may take in meanwhile (a view taken out, a recognizer given up): each is left to
+    // whatever took it in, as the view rule tells, and deleted otherwise.
+    static RetiredObjects& takenOutWithApplication();
 
 private:
     struct State {

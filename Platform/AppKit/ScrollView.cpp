@@ -18,8 +18,7 @@ void ScrollView::setContentView(ClipView* clipView)
     if (clip_) {
         if (document)
             clip_->setDocumentView(nullptr);
-        clip_->removeFromSuperview();
-        retired_.retire(clip_);
+        retired_.retireFromSuperview(clip_);
     }
     clip_ = clipView;
     if (clip_) {

@@ -5,6 +5,7 @@
 #include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/GestureRecognizer.h"
 #include "Platform/AppKit/GraphicsContext.h"
+#include "Platform/AppKit/RetiredObjects.h"
 #include "Platform/AppKit/SoftClip.h"
 #include "Platform/AppKit/ViewController.h"
 #include "Platform/AppKit/Window.h"
@@ -979,8 +980,12 @@ void View::removeTrackingArea(const std::shared_ptr<TrackingArea>& area)
 
 void View::addGestureRecognizer(GestureRecognizer* recognizer)
 {
-    if (!recognizer) {
+    if (!recognizer || recognizers_.contains(recognizer)) {
         return;
+    }
+    // A recognizer serves one view: taken from another, it leaves that one's list.
+    if (View* old = recognizer->view_.data()) {
+        old->recognizers_.removeAll(recognizer);
     }
     recognizer->setParent(this);
     recognizer->view_ = this;
@@ -991,7 +996,9 @@ void View::removeGestureRecognizer(GestureRecognizer* recognizer)
 {
     if (recognizers_.removeAll(recognizer) > 0) {
         recognizer->view_ = nullptr;
-        recognizer->deleteLater();
+        // Given up, it may be removed from its own action, or taken in by a view before the next turn.
+        recognizer->setParent(nullptr);
+        RetiredObjects::takenOutWithApplication().retire(recognizer);
     }
 }
 

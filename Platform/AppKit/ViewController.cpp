@@ -1,5 +1,6 @@
 #include "Platform/AppKit/ViewController.h"
 
+#include "Platform/AppKit/RetiredObjects.h"
 #include "Platform/AppKit/View.h"
 #include "Platform/AppKit/Window.h"
 
@@ -50,12 +51,17 @@ void ViewController::setView(View* view)
     if (view_ == view) {
         return;
     }
-    if (view_ && view_->controller_ == this) {
-        view_->controller_ = nullptr;
+    View* old = view_.data();
+    if (old && old->controller_ == this) {
+        old->controller_ = nullptr;
     }
     view_ = view;
     if (view_) {
         view_->controller_ = this;
+    }
+    // The view let go of goes, unless a superview, a window or another controller holds it.
+    if (old) {
+        RetiredObjects::takenOutWithApplication().retire(old);
     }
 }
 

@@ -7,10 +7,12 @@
 
 #include "Platform/AppKit/Alert.h"
 #include "Platform/AppKit/QtModalPresenter.h"
+#include "Platform/AppKit/View.h"
 #include "Platform/AppKit/Window.h"
 
 #include "ManualClock.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QPointer>
@@ -55,54 +57,70 @@ protected:
     }
 };
 
-class SheetWindowGoesTest : public QtSheetsTest, public ::testing::WithParamInterface<SheetCase> { };
-
-TEST_P(SheetWindowGoesTest, TheSheetEndsWithItsWindow)
-{
-    const SheetCase& c = GetParam();
-    QPointer<Window> window = new Window(QRectF(100, 100, 400, 300), WindowStyle::titled);
-    window->setReleasedWhenClosed(c.end == WindowEnd::ReleasedWhenClosed);
-    window->makeKeyAndOrderFront();
-    auto* accessory = new QWidget();
-    QPointer<QWidget> lent(accessory);
+class SheetWindowGoesTest : public QtSheetsTest, public ::testing::WithParamInterface<SheetCase> {
+protected:
+    // A titled window, key and in front, released when closed as the case says.
+    QPointer<Window> makeWindow()
+    {
+        QPointer<Window> window = new Window(QRectF(100, 100, 400, 300), WindowStyle::titled);
+        window->setReleasedWhenClosed(GetParam().end == WindowEnd::ReleasedWhenClosed);
+        window->makeKeyAndOrderFront();
+        return window;
+    }
+    // The case's sheet on the window, lending it the accessory view.
+    void begin(Window* window, QWidget* accessory)
+    {
+        switch (GetParam().kind) {
+        case Kind::Open: {
+            FilePanels::OpenSettings settings;
+            settings.accessoryView = accessory;
+            panel = FilePanels::showOpenPanel(settings, window,
+                [&](ModalResponse response, const std::optional<QList<QUrl>>&) { responses.push_back(response); });
+            break;
+        }
+        case Kind::Save: {
+            FilePanels::SaveSettings settings;
+            settings.nameFieldStringValue = QStringLiteral("notes.txt");
+            settings.accessoryView = accessory;
+            panel = FilePanels::showSavePanel(settings, window,
+                [&](ModalResponse response, const std::optional<QUrl>&) { responses.push_back(response); });
+            break;
+        }
+        case Kind::Alert:
+            alert = std::make_shared<Alert>();
+            alert->setMessageText(QStringLiteral("Replace it?"));
+            alert->addButton(QStringLiteral("Replace"));
+            alert->setAccessoryView(accessory);
+            alert->beginSheetModal(window, [&](ModalResponse response) { responses.push_back(response); });
+            break;
+        }
+    }
+    // Deleted or closed as the case says, and gone after the turn either way.
+    void end(QPointer<Window>& window)
+    {
+        if (GetParam().end == WindowEnd::Deleted)
+            delete window.data();
+        else
+            window->close();
+        // A window released when closed goes on a later turn.
+        loop().runUntilIdle();
+    }
 
     std::vector<ModalResponse> responses;
     std::shared_ptr<SavePanel> panel;
     std::shared_ptr<Alert> alert;
-    switch (c.kind) {
-    case Kind::Open: {
-        FilePanels::OpenSettings settings;
-        settings.accessoryView = accessory;
-        panel = FilePanels::showOpenPanel(settings, window,
-            [&](ModalResponse response, const std::optional<QList<QUrl>>&) { responses.push_back(response); });
-        break;
-    }
-    case Kind::Save: {
-        FilePanels::SaveSettings settings;
-        settings.nameFieldStringValue = QStringLiteral("notes.txt");
-        settings.accessoryView = accessory;
-        panel = FilePanels::showSavePanel(settings, window,
-            [&](ModalResponse response, const std::optional<QUrl>&) { responses.push_back(response); });
-        break;
-    }
-    case Kind::Alert:
-        alert = std::make_shared<Alert>();
-        alert->setMessageText(QStringLiteral("Replace it?"));
-        alert->addButton(QStringLiteral("Replace"));
-        alert->setAccessoryView(accessory);
-        alert->beginSheetModal(window, [&](ModalResponse response) { responses.push_back(response); });
-        break;
-    }
+};
+
+TEST_P(SheetWindowGoesTest, TheSheetEndsWithItsWindow)
+{
+    QPointer<Window> window = makeWindow();
+    auto* accessory = new QWidget();
+    QPointer<QWidget> lent(accessory);
+    begin(window, accessory);
     ASSERT_EQ(openDialogs(*window), 1);
     ASSERT_TRUE(accessory->parentWidget()) << "lent to the dialog";
 
-    if (c.end == WindowEnd::Deleted) {
-        delete window.data();
-    } else {
-        window->close();
-    }
-    // A window released when closed goes on a later turn.
-    loop().runUntilIdle();
+    end(window);
     ASSERT_FALSE(window);
 
     EXPECT_EQ(responses, std::vector<ModalResponse> { ModalResponses::cancel }) << "once, as cancelled";
@@ -123,6 +141,34 @@ TEST_P(SheetWindowGoesTest, TheSheetEndsWithItsWindow)
         EXPECT_EQ(alert.use_count(), 1) << "the dialog no longer holds the alert";
     }
     delete lent.data();
+}
+
+// An accessory lent from a view of the sheet's own window would have gone with that window: it goes after it,
+// never left showing as a window of its own.
+TEST_P(SheetWindowGoesTest, AnAccessoryFromTheWindowGoesWithIt)
+{
+    const auto widgets = [] { return int(QApplication::allWidgets().size()); };
+    const auto shownWindows = [] {
+        int shown = 0;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            shown += widget->isVisible() ? 1 : 0;
+        return shown;
+    };
+    const int before = widgets();
+    const int shownBefore = shownWindows();
+    QPointer<Window> window = makeWindow();
+    auto* accessory = new View(QRectF(0, 0, 120, 20));
+    window->contentView()->addSubview(accessory);
+    QPointer<View> lent(accessory);
+    begin(window, accessory);
+    ASSERT_NE(accessory->parentWidget(), window->contentView()) << "lent to the dialog";
+
+    end(window);
+    ASSERT_FALSE(window);
+    EXPECT_EQ(responses, std::vector<ModalResponse> { ModalResponses::cancel });
+    EXPECT_EQ(shownWindows(), shownBefore);
+    EXPECT_FALSE(lent);
+    EXPECT_EQ(widgets(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, SheetWindowGoesTest,

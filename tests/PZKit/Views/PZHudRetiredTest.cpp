@@ -6,6 +6,7 @@
 #include "HudFixture.h"
 
 #include "Platform/AppKit/RetiredObjects.h"
+#include "Platform/AppKit/ViewController.h"
 
 #include <QPointer>
 
@@ -47,6 +48,24 @@ TEST_F(PZHudRetiredTest, AHostThatGoesTakesItsOverlayOnTheNextTurn)
     ASSERT_TRUE(overlay);
     loop().runUntilIdle();
     EXPECT_FALSE(overlay);
+}
+
+TEST_F(PZHudRetiredTest, AViewWithNoWindowToShowItGoesUnlessSomethingTookItIn)
+{
+    ASSERT_EQ(platform::Application::shared().keyWindow(), nullptr);
+    platform::View other;
+    platform::ViewController controller;
+    controller.setView(new platform::View(QRectF(0, 0, 20, 20)));
+    QPointer<platform::View> controlled = controller.view();
+    QPointer<platform::View> moved = new platform::View(QRectF(0, 0, 20, 20));
+    QPointer<platform::View> plain = new platform::View(QRectF(0, 0, 20, 20));
+    for (platform::View* view : { controlled.data(), moved.data(), plain.data() })
+        pz::PZHud::showCustomView(view, QStringLiteral("Nowhere"));
+    other.addSubview(moved);
+    loop().runUntilIdle();
+    EXPECT_FALSE(plain);
+    EXPECT_TRUE(moved) << "another view took it in";
+    EXPECT_TRUE(controlled) << "its controller keeps it";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "ManualClock.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,30 @@ TEST_F(ControllerTest, AReleasedWindowDoesNotRestOnItsTurnComing)
     loop().runUntilIdle();
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(second.isNull());
+}
+
+// A view its controller replaces goes on the next turn, unless a superview or another controller holds it.
+TEST_F(ControllerTest, AReplacedViewGoesUnlessSomethingHoldsIt)
+{
+    View superview;
+    ViewController controller;
+    ViewController other;
+    QPointer<View> plain = new View;
+    QPointer<View> shown = new View;
+    QPointer<View> handedOn = new View;
+    QPointer<View> putBack = new View;
+    for (View* view : { plain.data(), shown.data(), handedOn.data(), putBack.data() })
+        controller.setView(view);
+    superview.addSubview(shown);
+    other.setView(handedOn);
+    controller.setView(nullptr);
+    controller.setView(putBack);
+    loop().runUntilIdle();
+    EXPECT_FALSE(plain);
+    EXPECT_TRUE(shown) << "its superview holds it";
+    EXPECT_TRUE(handedOn) << "another controller holds it";
+    ASSERT_TRUE(putBack);
+    EXPECT_EQ(controller.view(), putBack);
 }
 
 TEST_F(ControllerTest, ApplicationActivationAndTerminateHook)

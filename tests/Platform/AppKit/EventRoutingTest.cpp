@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -313,6 +314,86 @@ TEST_F(EventRoutingTest, ActionWithoutTargetGoesUpTheChainFromTheFirstResponder)
     EXPECT_FALSE(Application::shared().sendAction("pasteText:", nullptr, nullptr));
     key.orderOut();
 }
+
+// Where a recognizer goes once a view gives it up: nowhere, to another view, or back, before the next turn.
+enum class GivenUp { Nowhere, ToAnotherView, PutBack, TakenStraightByAnotherView };
+
+struct GivenUpCase {
+    const char* name;
+    GivenUp then;
+};
+
+void PrintTo(const GivenUpCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RecognizerGivenUpTest : public EventRoutingTest, public ::testing::WithParamInterface<GivenUpCase> {
+protected:
+    // A whole turn of the main loop, Qt's deferred deletions included.
+    static void turn()
+    {
+        loop().runUntilIdle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_P(RecognizerGivenUpTest, ItGoesUnlessAViewTookItIn)
+{
+    const GivenUp then = GetParam().then;
+    View* first = controller.view();
+    auto* second = new View(QRectF(100, 20, 50, 50));
+    window->contentView()->addSubview(second);
+    int clicks = 0;
+    QPointer<ClickGestureRecognizer> click = new ClickGestureRecognizer();
+    click->setHandler([&](GestureRecognizer&) { ++clicks; });
+    first->addGestureRecognizer(click);
+
+    if (then != GivenUp::TakenStraightByAnotherView)
+        first->removeGestureRecognizer(click);
+    if (then == GivenUp::ToAnotherView || then == GivenUp::TakenStraightByAnotherView)
+        second->addGestureRecognizer(click);
+    if (then == GivenUp::PutBack) {
+        first->addGestureRecognizer(click);
+        first->addGestureRecognizer(click); // once is enough
+    }
+    turn();
+    if (then == GivenUp::Nowhere) {
+        EXPECT_FALSE(click) << "nothing took it in";
+        EXPECT_TRUE(first->gestureRecognizers().isEmpty());
+        return;
+    }
+    ASSERT_TRUE(click) << "left to the view that took it in";
+    View* holder = then == GivenUp::PutBack ? first : second;
+    View* other = holder == first ? second : first;
+    EXPECT_EQ(holder->gestureRecognizers(), QList<GestureRecognizer*> { click });
+    EXPECT_TRUE(other->gestureRecognizers().isEmpty());
+    EXPECT_EQ(click->view(), holder);
+    other->removeGestureRecognizer(click); // not the other's to give up
+    turn();
+    ASSERT_TRUE(click);
+
+    const auto clickOn = [&](View* view) {
+        const QPointF at = window->convertPointToScreen(view->convertTo(QPointF(10, 10), nullptr));
+        send(EventType::LeftMouseDown, at);
+        send(EventType::LeftMouseUp, at);
+    };
+    clickOn(other);
+    EXPECT_EQ(clicks, 0);
+    clickOn(holder);
+    EXPECT_EQ(clicks, 1);
+
+    if (holder == second) {
+        delete second;
+        EXPECT_FALSE(click) << "it goes with the view that holds it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Recognizers, RecognizerGivenUpTest,
+    ::testing::Values(GivenUpCase { "nowhere", GivenUp::Nowhere },
+        GivenUpCase { "toAnotherView", GivenUp::ToAnotherView }, GivenUpCase { "putBack", GivenUp::PutBack },
+        GivenUpCase { "takenStraightByAnotherView", GivenUp::TakenStraightByAnotherView }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 
