@@ -1,10 +1,11 @@
 // What the readers of outside input spend on the shapes a hostile peer writes, against a plain input of the
 // same size (the baseline): binary property lists whose objects are shared, overlap or loop, XML with a
-// declared entity or 20,000 attributes, feeds with 100,000 attributes or 1 MiB of text pieces, HTTP responses
-// whose head never ends or whose body comes in one-byte chunks, and a deflate body that inflates 1000-fold
-// (decoded under a 1 MiB budget) against a plain body of the same size on the wire. Before the
-// benchmarks the process reads every hostile shape once and prints how far its peak memory grew, beside the
-// inputs' total size.
+// declared entity, 20,000 attributes, nested namespace declarations, declared encodings, great depth or long
+// runs of small elements, feeds and script output of the same shapes, HTTP responses whose head never ends or
+// whose body comes in one-byte chunks, and a deflate body that inflates 1000-fold (decoded under a 1 MiB budget)
+// against a plain body of the same size on the wire. Before the benchmarks the process prints a table: for each
+// shape its time per read and the peak memory the read adds, beside the plain input's, and the ratios; then how
+// far its peak memory grew while it read every hostile shape once, beside the inputs' total size.
 
 #include "PZKit/Services/PZUpdateXMLParserDelegate.h"
 #include "Platform/Foundation/ContentDecoder.h"
@@ -16,15 +17,29 @@
 
 #include "PeakMemory.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <vector>
 
 using platform::PropertyList;
 
 namespace {
 
-enum class Reader { PropertyList, Feed, Http, Deflate };
+enum class Reader { PropertyList, XmlList, Feed, Http, Deflate };
+
+constexpr qsizetype mib = 1 << 20;
+
+// Nests of 500 elements, each declaring 8 namespace prefixes, side by side in a feed of about `size` bytes.
+QByteArray namespacesFeed(qsizetype size)
+{
+    const QByteArray nest
+        = QByteArray("<a" + hostile::namespaceDeclarations(8) + ">").repeated(500) + QByteArray("</a>").repeated(500);
+    return "<Update>" + nest.repeated(std::max<qsizetype>(1, (size - 64) / nest.size()))
+        + "<BundleId>a.b</BundleId></Update>";
+}
 
 struct Shape {
     const char* name;
@@ -48,10 +63,39 @@ const std::vector<Shape>& shapes()
         { "plist/node-bomb-131k", [] { return hostile::nestedArrays(17, 2); } },
         { "plist/cycle-400", [] { return hostile::cycle(400); } },
         { "plist/deep-512", [] { return hostile::nestedArrays(513, 1); } },
-        { "plist/entity-1MiB", [] { return hostile::entityXml(4000, 1 << 20); } },
-        { "plist/attributes-20000", [] { return hostile::attributesXml(20000); } },
+        { "plist/entity-1MiB", [] { return hostile::entityXml(4000, 1 << 20); }, Reader::XmlList },
+        { "plist/attributes-20000", [] { return hostile::attributesXml(20000); }, Reader::XmlList },
+        { "plist/namespaces-16MiB", [] { return hostile::nestedNamespacesXml(500, 8, 16 * mib); }, Reader::XmlList },
+        { "plist/namespaces-in-utf7",
+            [] {
+                return hostile::utf7(
+                    "<plist version=\"1.0\">", "<array" + hostile::namespaceDeclarations(20000) + "></array></plist>");
+            },
+            Reader::XmlList },
+        { "plist/utf16-16MiB",
+            [] {
+                return hostile::utf16(
+                    "<plist version=\"1.0\"><string>" + QByteArray(8 * mib - 64, 'x') + "</string></plist>");
+            },
+            Reader::XmlList },
+        { "plist/latin1-16MiB",
+            [] {
+                return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist version=\"1.0\"><string>"
+                    + QByteArray(16 * mib - 128, '\xE9') + "</string></plist>";
+            },
+            Reader::XmlList },
+        { "plist/deep-200000", [] { return hostile::nestedArraysXml(200000); }, Reader::XmlList },
+        { "plist/true-elements-16MiB", [] { return hostile::smallElementsXml("<true/>", 16 * mib); }, Reader::XmlList },
+        { "plist/integers-16MiB", [] { return hostile::smallElementsXml("<integer>1</integer>", 16 * mib); },
+            Reader::XmlList },
+        { "plist/string-pieces-16MiB",
+            [] { return hostile::smallElementsXml("<string>a<!---->b&amp;c</string>", 16 * mib); }, Reader::XmlList },
+        { "script/namespaces-1MiB", [] { return hostile::nestedNamespacesXml(500, 8, mib); }, Reader::XmlList },
         { "feed/attributes-100000", [] { return hostile::attributesFeed(100000); }, Reader::Feed },
         { "feed/pieces-1MiB", [] { return hostile::piecesFeed((1 << 20) / 8 - 16); }, Reader::Feed },
+        { "feed/namespaces-1MiB", [] { return namespacesFeed(mib); }, Reader::Feed },
+        { "feed/empty-elements-1MiB", [] { return hostile::smallElementsFeed("<a/>", mib); }, Reader::Feed },
+        { "feed/attributes-in-utf7", [] { return hostile::utf7({}, hostile::attributesFeed(20000)); }, Reader::Feed },
         { "http/endless-header-8MiB", [] { return "HTTP/1.1 200 OK\r\nX-Endless: " + QByteArray(8 << 20, 'a'); },
             Reader::Http },
         { "http/one-byte-chunks-1MiB",
@@ -62,7 +106,7 @@ const std::vector<Shape>& shapes()
     return all;
 }
 
-// A list or a feed of the same size holding one plain text.
+// A list (binary or XML) or a feed of the same size holding one plain text.
 QByteArray baselineOf(const Shape& shape, qsizetype size)
 {
     if (shape.reader == Reader::Http) {
@@ -82,6 +126,11 @@ QByteArray baselineOf(const Shape& shape, qsizetype size)
         const QByteArray head = "<Update><BundleId>a.b</BundleId><Name>";
         const QByteArray tail = "</Name></Update>";
         return head + QByteArray(std::max<qsizetype>(0, size - head.size() - tail.size()), 'x') + tail;
+    }
+    if (shape.reader == Reader::XmlList) {
+        const QByteArray list = PropertyList::serialize(QString(), PropertyList::Format::Xml);
+        return PropertyList::serialize(
+            QString(std::max<qsizetype>(0, size - list.size()), u'x'), PropertyList::Format::Xml);
     }
     return PropertyList::serialize(QString(std::max<qsizetype>(0, size - 16), u'x'));
 }
@@ -131,6 +180,51 @@ void run(benchmark::State& state, const Shape& shape, bool baseline)
 
 } // namespace
 
+double secondsPerRead(const Shape& shape, const QByteArray& input, bool baseline)
+{
+    using clock = std::chrono::steady_clock;
+    double best = 1e9;
+    const auto start = clock::now();
+    for (int round = 0; round < 20 && (round < 3 || clock::now() - start < std::chrono::milliseconds(300)); ++round) {
+        const auto begun = clock::now();
+        benchmark::DoNotOptimize(readOnce(shape, input, baseline));
+        best = std::min(best, std::chrono::duration<double>(clock::now() - begun).count());
+    }
+    return best;
+}
+
+// The peak memory one read adds to what is resident before it, in KiB.
+long peakOfRead(const Shape& shape, const QByteArray& input, bool baseline)
+{
+    ::malloc_trim(0);
+    const long resident = bench::statusKiB("VmRSS");
+    bench::resetPeak();
+    benchmark::DoNotOptimize(readOnce(shape, input, baseline));
+    return std::max(0L, bench::statusKiB("VmHWM") - resident);
+}
+
+// Every shape beside its plain input of the same size: time per read, peak memory added, and the ratios.
+void printSideBySide()
+{
+    std::printf("%-32s %9s %5s %10s %10s %6s %10s %10s %6s\n", "shape", "KiB", "reads", "hostile_ms", "plain_ms",
+        "time", "hostile_KiB", "plain_KiB", "memory");
+    for (const Shape& shape : shapes()) {
+        const QByteArray hostileInput = shape.make();
+        const QByteArray plain = baselineOf(shape, hostileInput.size());
+        const bool reads = readOnce(shape, hostileInput);
+        const double hostileTime = secondsPerRead(shape, hostileInput, false);
+        const double plainTime = secondsPerRead(shape, plain, true);
+        const long hostilePeak = peakOfRead(shape, hostileInput, false);
+        const long plainPeak = peakOfRead(shape, plain, true);
+        // A peak below a page or two is noise; the ratio is taken over at least 64 KiB.
+        const double memoryRatio = double(std::max(hostilePeak, 64L)) / double(std::max(plainPeak, 64L));
+        std::printf("%-32s %9lld %5s %10.3f %10.3f %6.2f %10ld %10ld %6.2f\n", shape.name,
+            (long long)(hostileInput.size() / 1024), reads ? "yes" : "no", hostileTime * 1e3, plainTime * 1e3,
+            hostileTime / plainTime, hostilePeak, plainPeak, memoryRatio);
+    }
+    std::printf("\n");
+}
+
 int main(int argc, char** argv)
 {
     // Before anything else has grown the process: every hostile shape once.
@@ -146,6 +240,7 @@ int main(int argc, char** argv)
     }
     const long grown = bench::peakKiB() - before;
     inputs.clear();
+    printSideBySide();
 
     for (const Shape& shape : shapes()) {
         benchmark::RegisterBenchmark((std::string(shape.name) + "/hostile").c_str(), [&shape](benchmark::State& state) {
