@@ -135,6 +135,37 @@ QByteArray baselineOf(const Shape& shape, qsizetype size)
     return PropertyList::serialize(QString(std::max<qsizetype>(0, size - 16), u'x'));
 }
 
+// For XML, also an ordinary document of the same size, as such documents are written: a list of short keyed
+// texts and numbers (a preference file, an Info.plist), a feed of its six fields over and over. Every element is a
+// report of the parser, which one long text is not; both comparisons are printed.
+QByteArray ordinaryOf(const Shape& shape, qsizetype size)
+{
+    QByteArray body;
+    QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    QByteArray tail = "</dict>\n</plist>\n";
+    if (shape.reader == Reader::Feed) {
+        head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Update>\n";
+        tail = "</Update>\n";
+    }
+    // Entries while a whole one still fits, then the last short text made up to the size.
+    for (int i = 0; head.size() + body.size() + tail.size() + 256 < size; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (shape.reader == Reader::Feed) {
+            body += "\t<Name>Velmo Dock " + n + "</Name>\n\t<BundleId>a.b</BundleId>\n\t<MiniVersion>1.2." + n
+                + "</MiniVersion>\n\t<ExpiredOSVersion>99.0.0</ExpiredOSVersion>\n\t<ExpiredDate>2099-01-01</"
+                  "ExpiredDate>"
+                  "\n\t<ForceUpdateToTheLatest>false</ForceUpdateToTheLatest>\n";
+        } else {
+            body += "\t<key>NSWindowFrame Preview " + n + "</key>\n\t<string>{{120, 80}, {640, 480}} at " + n
+                + "</string>\n\t<key>count " + n + "</key>\n\t<integer>" + n + "</integer>\n";
+        }
+    }
+    const qsizetype rest = std::max<qsizetype>(0, size - head.size() - body.size() - tail.size() - 40);
+    body += shape.reader == Reader::Feed ? "<Name>" + QByteArray(rest, 'x') + "</Name>"
+                                         : "<key>last</key><string>" + QByteArray(rest, 'x') + "</string>";
+    return head + body + tail;
+}
+
 bool readOnce(const Shape& shape, const QByteArray& input, bool baseline = false)
 {
     if (shape.reader == Reader::Http) {
@@ -203,24 +234,39 @@ long peakOfRead(const Shape& shape, const QByteArray& input, bool baseline)
     return std::max(0L, bench::statusKiB("VmHWM") - resident);
 }
 
-// Every shape beside its plain input of the same size: time per read, peak memory added, and the ratios.
+// Every shape beside plain inputs of the same size (one long text; for XML also an ordinary document): time per
+// read, peak memory added, and the ratios.
 void printSideBySide()
 {
-    std::printf("%-32s %9s %5s %10s %10s %6s %10s %10s %6s\n", "shape", "KiB", "reads", "hostile_ms", "plain_ms",
-        "time", "hostile_KiB", "plain_KiB", "memory");
+    std::printf("%-30s %6s %5s | %9s %9s %6s %9s %6s | %8s %8s %6s %8s %6s\n", "shape", "KiB", "reads", "ms", "text_ms",
+        "ratio", "ord_ms", "ratio", "KiB", "text_KiB", "ratio", "ord_KiB", "ratio");
+    // A peak below a page or two is noise; memory ratios are taken over at least 64 KiB.
+    const auto memoryRatio = [](long a, long b) { return double(std::max(a, 64L)) / double(std::max(b, 64L)); };
     for (const Shape& shape : shapes()) {
         const QByteArray hostileInput = shape.make();
         const QByteArray plain = baselineOf(shape, hostileInput.size());
+        const bool xml = shape.reader == Reader::XmlList || shape.reader == Reader::Feed;
+        const QByteArray ordinary = xml ? ordinaryOf(shape, hostileInput.size()) : QByteArray();
         const bool reads = readOnce(shape, hostileInput);
         const double hostileTime = secondsPerRead(shape, hostileInput, false);
         const double plainTime = secondsPerRead(shape, plain, true);
         const long hostilePeak = peakOfRead(shape, hostileInput, false);
         const long plainPeak = peakOfRead(shape, plain, true);
-        // A peak below a page or two is noise; the ratio is taken over at least 64 KiB.
-        const double memoryRatio = double(std::max(hostilePeak, 64L)) / double(std::max(plainPeak, 64L));
-        std::printf("%-32s %9lld %5s %10.3f %10.3f %6.2f %10ld %10ld %6.2f\n", shape.name,
-            (long long)(hostileInput.size() / 1024), reads ? "yes" : "no", hostileTime * 1e3, plainTime * 1e3,
-            hostileTime / plainTime, hostilePeak, plainPeak, memoryRatio);
+        std::printf("%-30s %6lld %5s | %9.3f %9.3f %6.2f", shape.name, (long long)(hostileInput.size() / 1024),
+            reads ? "yes" : "no", hostileTime * 1e3, plainTime * 1e3, hostileTime / plainTime);
+        if (xml) {
+            const double ordinaryTime = secondsPerRead(shape, ordinary, true);
+            std::printf(" %9.3f %6.2f", ordinaryTime * 1e3, hostileTime / ordinaryTime);
+        } else {
+            std::printf(" %9s %6s", "-", "-");
+        }
+        std::printf(" | %8ld %8ld %6.2f", hostilePeak, plainPeak, memoryRatio(hostilePeak, plainPeak));
+        if (xml) {
+            const long ordinaryPeak = peakOfRead(shape, ordinary, true);
+            std::printf(" %8ld %6.2f\n", ordinaryPeak, memoryRatio(hostilePeak, ordinaryPeak));
+        } else {
+            std::printf(" %8s %6s\n", "-", "-");
+        }
     }
     std::printf("\n");
 }

@@ -23,12 +23,13 @@ void PZUpdateXMLParserDelegate::parserDidStartElement(
 
 void PZUpdateXMLParserDelegate::parserFoundCharacters(platform::XMLParser&, std::string_view text)
 {
-    parserFoundCharacters(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    foundText(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 
-void PZUpdateXMLParserDelegate::parserDidEndElement(platform::XMLParser&, std::string_view name)
+void PZUpdateXMLParserDelegate::parserDidEndElement(platform::XMLParser&, std::string_view)
 {
-    parserDidEndElement(QString::fromUtf8(name.data(), qsizetype(name.size())));
+    // The name plays no part: the end of any element ends the current one.
+    parserDidEndElement(QString());
 }
 
 void PZUpdateXMLParserDelegate::parserParseErrorOccurred(platform::XMLParser&, const QString& error)
@@ -44,12 +45,17 @@ void PZUpdateXMLParserDelegate::parserDidStartElement(const QString& elementName
 
 void PZUpdateXMLParserDelegate::parserFoundCharacters(const QString& text)
 {
+    foundText(text.toUtf8());
+}
+
+void PZUpdateXMLParserDelegate::foundText(QByteArrayView text)
+{
     if (!currentElement_ || !update_) {
         return;
     }
-    // The parser may cut one element's text at comments, references or line ends: the pieces are joined and
-    // the field takes them once, where the text ends.
-    text_ += text;
+    // The parser may cut one element's text at comments, references or line ends: the pieces are joined (as
+    // the UTF-8 the parser reports, decoded once) and the field takes them once, where the text ends.
+    text_.append(text);
     hasText_ = true;
 }
 
@@ -62,7 +68,7 @@ void PZUpdateXMLParserDelegate::parserDidEndElement(const QString&)
 void PZUpdateXMLParserDelegate::commitText()
 {
     const bool hasText = std::exchange(hasText_, false);
-    const QString text = std::exchange(text_, QString());
+    const QString text = QString::fromUtf8(std::exchange(text_, QByteArray()));
     if (!hasText || !currentElement_ || !update_) {
         return;
     }

@@ -47,7 +47,9 @@ private:
     void commitText();
 
     std::optional<QString> currentElement_ = QString();
-    QString text_;
+    void foundText(QByteArrayView text);
+
+    QByteArray text_;
     bool hasText_ = false;
 };
 
