@@ -15,9 +15,10 @@ namespace platform {
 
 namespace {
 
-// Nothing may be declared, so nothing can expand; the limits are set anyway, as low as expat takes them.
-constexpr float maximumAmplification = 1.0f;
-constexpr unsigned long long amplificationThreshold = 64 * 1024;
+// Nothing may be declared, so nothing can expand; expat's own limits hold all the same, at its defaults (lower
+// ones count predefined references as growth and refuse plain documents).
+constexpr float maximumAmplification = 100.0f;
+constexpr unsigned long long amplificationThreshold = 8 * 1024 * 1024;
 
 XML_Parser expat(void* handle)
 {
@@ -72,6 +73,15 @@ struct XMLParser::Callbacks {
         XMLParser& parser = of(data);
         if (XMLParserDelegate* to = delegate(parser)) {
             to->parserFoundCharacters(parser, std::string_view(text, size_t(length)));
+        }
+    }
+
+    // A CDATA section is text even when empty: the delegate hears an empty piece at its start.
+    static void startCdata(void* data)
+    {
+        XMLParser& parser = of(data);
+        if (XMLParserDelegate* to = delegate(parser)) {
+            to->parserFoundCharacters(parser, std::string_view());
         }
     }
 
@@ -184,6 +194,7 @@ bool XMLParser::run(const QByteArray& data, const char* encoding)
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, Callbacks::startElement, Callbacks::endElement);
     XML_SetCharacterDataHandler(parser, Callbacks::characters);
+    XML_SetStartCdataSectionHandler(parser, Callbacks::startCdata);
     XML_SetStartDoctypeDeclHandler(parser, Callbacks::startDocumentType);
     XML_SetEntityDeclHandler(parser, Callbacks::entity);
     XML_SetElementDeclHandler(parser, Callbacks::element);

@@ -174,6 +174,9 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PropertyListBudgetTest,
             false, 0 },
         // Long runs of the smallest elements: a node each, within the node budget.
         BudgetCase { "SmallElementsOneMiB", [] { return hostile::smallElementsXml("<true/>", 1 << 20); }, true, 8 },
+        // Predefined references are no expansion: a megabyte of them reads.
+        BudgetCase { "ReferencesOneMiB",
+            [] { return hostile::smallElementsXml("<string>a&amp;b&#65;</string>", 1 << 20); }, true, 8 },
         BudgetCase { "EmptyStringsOneMiB", [] { return hostile::smallElementsXml("<string/>", 1 << 20); }, true, 8 },
         // Declared encodings: those expat knows, those it is handed decoded, and those nobody knows.
         BudgetCase { "DeclaredLatin1",
