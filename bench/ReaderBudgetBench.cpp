@@ -1,10 +1,11 @@
 // What the readers of outside input spend on the shapes a hostile peer writes, against a plain input of the
 // same size (the baseline): binary property lists whose objects are shared, overlap or loop, XML with a
-// declared entity or 20,000 attributes, feeds with 100,000 attributes or 1 MiB of text pieces, HTTP responses
-// whose head never ends or whose body comes in one-byte chunks, and a deflate body that inflates 1000-fold
-// (decoded under a 1 MiB budget) against a plain body of the same size on the wire. Before the
-// benchmarks the process reads every hostile shape once and prints how far its peak memory grew, beside the
-// inputs' total size.
+// declared entity, 20,000 attributes, nested namespace declarations, declared encodings, great depth or long
+// runs of small elements, feeds and script output of the same shapes, HTTP responses whose head never ends or
+// whose body comes in one-byte chunks, and a deflate body that inflates 1000-fold (decoded under a 1 MiB budget)
+// against a plain body of the same size on the wire. Before the benchmarks the process prints a table: for each
+// shape its time per read and the peak memory the read adds, beside the plain input's, and the ratios; then how
+// far its peak memory grew while it read every hostile shape once, beside the inputs' total size.
 
 #include "PZKit/Services/PZUpdateXMLParserDelegate.h"
 #include "Platform/Foundation/ContentDecoder.h"
@@ -16,15 +17,29 @@
 
 #include "PeakMemory.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <vector>
 
 using platform::PropertyList;
 
 namespace {
 
-enum class Reader { PropertyList, Feed, Http, Deflate };
+enum class Reader { PropertyList, XmlList, Feed, Http, Deflate };
+
+constexpr qsizetype mib = 1 << 20;
+
+// Nests of 500 elements, each declaring 8 namespace prefixes, side by side in a feed of about `size` bytes.
+QByteArray namespacesFeed(qsizetype size)
+{
+    const QByteArray nest
+        = QByteArray("<a" + hostile::namespaceDeclarations(8) + ">").repeated(500) + QByteArray("</a>").repeated(500);
+    return "<Update>" + nest.repeated(std::max<qsizetype>(1, (size - 64) / nest.size()))
+        + "<BundleId>a.b</BundleId></Update>";
+}
 
 struct Shape {
     const char* name;
@@ -48,10 +63,39 @@ const std::vector<Shape>& shapes()
         { "plist/node-bomb-131k", [] { return hostile::nestedArrays(17, 2); } },
         { "plist/cycle-400", [] { return hostile::cycle(400); } },
         { "plist/deep-512", [] { return hostile::nestedArrays(513, 1); } },
-        { "plist/entity-1MiB", [] { return hostile::entityXml(4000, 1 << 20); } },
-        { "plist/attributes-20000", [] { return hostile::attributesXml(20000); } },
+        { "plist/entity-1MiB", [] { return hostile::entityXml(4000, 1 << 20); }, Reader::XmlList },
+        { "plist/attributes-20000", [] { return hostile::attributesXml(20000); }, Reader::XmlList },
+        { "plist/namespaces-16MiB", [] { return hostile::nestedNamespacesXml(500, 8, 16 * mib); }, Reader::XmlList },
+        { "plist/namespaces-in-utf7",
+            [] {
+                return hostile::utf7(
+                    "<plist version=\"1.0\">", "<array" + hostile::namespaceDeclarations(20000) + "></array></plist>");
+            },
+            Reader::XmlList },
+        { "plist/utf16-16MiB",
+            [] {
+                return hostile::utf16(
+                    "<plist version=\"1.0\"><string>" + QByteArray(8 * mib - 64, 'x') + "</string></plist>");
+            },
+            Reader::XmlList },
+        { "plist/latin1-16MiB",
+            [] {
+                return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist version=\"1.0\"><string>"
+                    + QByteArray(16 * mib - 128, '\xE9') + "</string></plist>";
+            },
+            Reader::XmlList },
+        { "plist/deep-200000", [] { return hostile::nestedArraysXml(200000); }, Reader::XmlList },
+        { "plist/true-elements-16MiB", [] { return hostile::smallElementsXml("<true/>", 16 * mib); }, Reader::XmlList },
+        { "plist/integers-16MiB", [] { return hostile::smallElementsXml("<integer>1</integer>", 16 * mib); },
+            Reader::XmlList },
+        { "plist/string-pieces-16MiB",
+            [] { return hostile::smallElementsXml("<string>a<!---->b&amp;c</string>", 16 * mib); }, Reader::XmlList },
+        { "script/namespaces-1MiB", [] { return hostile::nestedNamespacesXml(500, 8, mib); }, Reader::XmlList },
         { "feed/attributes-100000", [] { return hostile::attributesFeed(100000); }, Reader::Feed },
         { "feed/pieces-1MiB", [] { return hostile::piecesFeed((1 << 20) / 8 - 16); }, Reader::Feed },
+        { "feed/namespaces-1MiB", [] { return namespacesFeed(mib); }, Reader::Feed },
+        { "feed/empty-elements-1MiB", [] { return hostile::smallElementsFeed("<a/>", mib); }, Reader::Feed },
+        { "feed/attributes-in-utf7", [] { return hostile::utf7({}, hostile::attributesFeed(20000)); }, Reader::Feed },
         { "http/endless-header-8MiB", [] { return "HTTP/1.1 200 OK\r\nX-Endless: " + QByteArray(8 << 20, 'a'); },
             Reader::Http },
         { "http/one-byte-chunks-1MiB",
@@ -62,7 +106,7 @@ const std::vector<Shape>& shapes()
     return all;
 }
 
-// A list or a feed of the same size holding one plain text.
+// A list (binary or XML) or a feed of the same size holding one plain text.
 QByteArray baselineOf(const Shape& shape, qsizetype size)
 {
     if (shape.reader == Reader::Http) {
@@ -83,7 +127,43 @@ QByteArray baselineOf(const Shape& shape, qsizetype size)
         const QByteArray tail = "</Name></Update>";
         return head + QByteArray(std::max<qsizetype>(0, size - head.size() - tail.size()), 'x') + tail;
     }
+    if (shape.reader == Reader::XmlList) {
+        const QByteArray list = PropertyList::serialize(QString(), PropertyList::Format::Xml);
+        return PropertyList::serialize(
+            QString(std::max<qsizetype>(0, size - list.size()), u'x'), PropertyList::Format::Xml);
+    }
     return PropertyList::serialize(QString(std::max<qsizetype>(0, size - 16), u'x'));
+}
+
+// For XML, also an ordinary document of the same size, as such documents are written: a list of short keyed
+// texts and numbers (a preference file, an Info.plist), a feed of its six fields over and over. Every element is a
+// report of the parser, which one long text is not; both comparisons are printed.
+QByteArray ordinaryOf(const Shape& shape, qsizetype size)
+{
+    QByteArray body;
+    QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    QByteArray tail = "</dict>\n</plist>\n";
+    if (shape.reader == Reader::Feed) {
+        head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Update>\n";
+        tail = "</Update>\n";
+    }
+    // Entries while a whole one still fits, then the last short text made up to the size.
+    for (int i = 0; head.size() + body.size() + tail.size() + 256 < size; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        if (shape.reader == Reader::Feed) {
+            body += "\t<Name>Velmo Dock " + n + "</Name>\n\t<BundleId>a.b</BundleId>\n\t<MiniVersion>1.2." + n
+                + "</MiniVersion>\n\t<ExpiredOSVersion>99.0.0</ExpiredOSVersion>\n\t<ExpiredDate>2099-01-01</"
+                  "ExpiredDate>"
+                  "\n\t<ForceUpdateToTheLatest>false</ForceUpdateToTheLatest>\n";
+        } else {
+            body += "\t<key>NSWindowFrame Preview " + n + "</key>\n\t<string>{{120, 80}, {640, 480}} at " + n
+                + "</string>\n\t<key>count " + n + "</key>\n\t<integer>" + n + "</integer>\n";
+        }
+    }
+    const qsizetype rest = std::max<qsizetype>(0, size - head.size() - body.size() - tail.size() - 40);
+    body += shape.reader == Reader::Feed ? "<Name>" + QByteArray(rest, 'x') + "</Name>"
+                                         : "<key>last</key><string>" + QByteArray(rest, 'x') + "</string>";
+    return head + body + tail;
 }
 
 bool readOnce(const Shape& shape, const QByteArray& input, bool baseline = false)
@@ -131,6 +211,66 @@ void run(benchmark::State& state, const Shape& shape, bool baseline)
 
 } // namespace
 
+double secondsPerRead(const Shape& shape, const QByteArray& input, bool baseline)
+{
+    using clock = std::chrono::steady_clock;
+    double best = 1e9;
+    const auto start = clock::now();
+    for (int round = 0; round < 20 && (round < 3 || clock::now() - start < std::chrono::milliseconds(300)); ++round) {
+        const auto begun = clock::now();
+        benchmark::DoNotOptimize(readOnce(shape, input, baseline));
+        best = std::min(best, std::chrono::duration<double>(clock::now() - begun).count());
+    }
+    return best;
+}
+
+// The peak memory one read adds to what is resident before it, in KiB.
+long peakOfRead(const Shape& shape, const QByteArray& input, bool baseline)
+{
+    ::malloc_trim(0);
+    const long resident = bench::statusKiB("VmRSS");
+    bench::resetPeak();
+    benchmark::DoNotOptimize(readOnce(shape, input, baseline));
+    return std::max(0L, bench::statusKiB("VmHWM") - resident);
+}
+
+// Every shape beside plain inputs of the same size (one long text; for XML also an ordinary document): time per
+// read, peak memory added, and the ratios.
+void printSideBySide()
+{
+    std::printf("%-30s %6s %5s | %9s %9s %6s %9s %6s | %8s %8s %6s %8s %6s\n", "shape", "KiB", "reads", "ms", "text_ms",
+        "ratio", "ord_ms", "ratio", "KiB", "text_KiB", "ratio", "ord_KiB", "ratio");
+    // A peak below a page or two is noise; memory ratios are taken over at least 64 KiB.
+    const auto memoryRatio = [](long a, long b) { return double(std::max(a, 64L)) / double(std::max(b, 64L)); };
+    for (const Shape& shape : shapes()) {
+        const QByteArray hostileInput = shape.make();
+        const QByteArray plain = baselineOf(shape, hostileInput.size());
+        const bool xml = shape.reader == Reader::XmlList || shape.reader == Reader::Feed;
+        const QByteArray ordinary = xml ? ordinaryOf(shape, hostileInput.size()) : QByteArray();
+        const bool reads = readOnce(shape, hostileInput);
+        const double hostileTime = secondsPerRead(shape, hostileInput, false);
+        const double plainTime = secondsPerRead(shape, plain, true);
+        const long hostilePeak = peakOfRead(shape, hostileInput, false);
+        const long plainPeak = peakOfRead(shape, plain, true);
+        std::printf("%-30s %6lld %5s | %9.3f %9.3f %6.2f", shape.name, (long long)(hostileInput.size() / 1024),
+            reads ? "yes" : "no", hostileTime * 1e3, plainTime * 1e3, hostileTime / plainTime);
+        if (xml) {
+            const double ordinaryTime = secondsPerRead(shape, ordinary, true);
+            std::printf(" %9.3f %6.2f", ordinaryTime * 1e3, hostileTime / ordinaryTime);
+        } else {
+            std::printf(" %9s %6s", "-", "-");
+        }
+        std::printf(" | %8ld %8ld %6.2f", hostilePeak, plainPeak, memoryRatio(hostilePeak, plainPeak));
+        if (xml) {
+            const long ordinaryPeak = peakOfRead(shape, ordinary, true);
+            std::printf(" %8ld %6.2f\n", ordinaryPeak, memoryRatio(hostilePeak, ordinaryPeak));
+        } else {
+            std::printf(" %8s %6s\n", "-", "-");
+        }
+    }
+    std::printf("\n");
+}
+
 int main(int argc, char** argv)
 {
     // Before anything else has grown the process: every hostile shape once.
@@ -146,6 +286,7 @@ int main(int argc, char** argv)
     }
     const long grown = bench::peakKiB() - before;
     inputs.clear();
+    printSideBySide();
 
     for (const Shape& shape : shapes()) {
         benchmark::RegisterBenchmark((std::string(shape.name) + "/hostile").c_str(), [&shape](benchmark::State& state) {

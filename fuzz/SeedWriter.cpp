@@ -48,8 +48,24 @@ void writeHostileSeeds()
     write(lists, QStringLiteral("hostile-deep-512.plist"), hostile::nestedArrays(513, 1));
     write(lists, QStringLiteral("hostile-huge-count.plist"), hostile::hugeDeclaredCount());
     write(lists, QStringLiteral("hostile-offset-into-table.plist"), hostile::offsetIntoTable());
-    write(lists, QStringLiteral("hostile-entity-1MiB.xml.plist"), hostile::entityXml(4000, 1 << 20));
-    write(lists, QStringLiteral("hostile-attributes-20000.xml.plist"), hostile::attributesXml(20000));
+    // The XML shapes at a few KiB: the shape is what the fuzzer mutates, and a seed of a megabyte makes every
+    // mutant that large (libFuzzer takes its longest seed as the longest input).
+    write(lists, QStringLiteral("hostile-entity-64KiB.xml.plist"), hostile::entityXml(4000, 64 << 10));
+    write(lists, QStringLiteral("hostile-attributes-2000.xml.plist"), hostile::attributesXml(2000));
+    write(lists, QStringLiteral("hostile-namespaces.xml.plist"), hostile::nestedNamespacesXml(40, 8, 16 << 10));
+    write(lists, QStringLiteral("hostile-true-elements.xml.plist"), hostile::smallElementsXml("<true/>", 4 << 10));
+    write(lists, QStringLiteral("hostile-utf16be-no-mark.xml.plist"),
+        hostile::utf16As(
+            "<plist version=\"1.0\"><dict><key>CFBundleIdentifier</key><string>a.b</string></dict></plist>",
+            QStringEncoder::Utf16BE, false));
+    write(lists, QStringLiteral("hostile-utf7-attributes.xml.plist"),
+        hostile::utf7("<plist version=\"1.0\">", hostile::crowdedElement("array", 20, "</array></plist>")));
+    write(lists, QStringLiteral("hostile-latin1.xml.plist"),
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><string>\xE9</string></plist>");
+    write(lists, QStringLiteral("hostile-undeclared-entity.xml.plist"),
+        "<!DOCTYPE plist SYSTEM \"p.dtd\"><plist><string>&e;</string></plist>");
+    write(lists, QStringLiteral("hostile-undeclared-prefix.xml.plist"),
+        "<plist p:x=\"1\"><dict><key>k</key><p:string>x</p:string></dict></plist>");
     write(QStringLiteral("ConfigFuzzer"), QStringLiteral("hostile-shared-string.plist"),
         hostile::sharedString(16 << 10, 16384));
     write(
@@ -59,10 +75,19 @@ void writeHostileSeeds()
     // The shortcut target reads its first two bytes as the form and the layout.
     write(QStringLiteral("ShortcutFuzzer"), QStringLiteral("hostile-shared-string-70KB"),
         QByteArray("\x00\x00", 2) + hostile::sharedString(35 << 10, 35000));
-    write(QStringLiteral("UpdateFeedFuzzer"), QStringLiteral("hostile-attributes-100000.xml"),
-        hostile::attributesFeed(100000));
-    write(QStringLiteral("UpdateFeedFuzzer"), QStringLiteral("hostile-pieces-1MiB.xml"),
-        hostile::piecesFeed((1 << 20) / 8 - 16));
+    write(QStringLiteral("ScriptResultFuzzer"), QStringLiteral("hostile-namespaces.xml.plist"),
+        hostile::nestedNamespacesXml(40, 8, 16 << 10));
+    const QString feeds = QStringLiteral("UpdateFeedFuzzer");
+    write(feeds, QStringLiteral("hostile-attributes-2000.xml"), hostile::attributesFeed(2000));
+    write(feeds, QStringLiteral("hostile-pieces-16KiB.xml"), hostile::piecesFeed((16 << 10) / 8 - 16));
+    write(feeds, QStringLiteral("hostile-namespaces.xml"), hostile::nestedNamespacesFeed(40, 8));
+    write(feeds, QStringLiteral("hostile-empty-elements.xml"), hostile::smallElementsFeed("<a/>", 4 << 10));
+    write(feeds, QStringLiteral("hostile-utf16le-no-mark.xml"),
+        hostile::utf16As("<Update><BundleId>a.b</BundleId><Name>n</Name></Update>", QStringEncoder::Utf16LE, false));
+    write(feeds, QStringLiteral("hostile-utf7-attributes.xml"), hostile::utf7({}, hostile::attributesFeed(20)));
+    write(feeds, QStringLiteral("hostile-ebcdic.xml"), hostile::ebcdic(hostile::attributesFeed(2)));
+    write(feeds, QStringLiteral("hostile-undeclared-prefix.xml"),
+        "<Update p:x=\"1\"><p:BundleId>a.b</p:BundleId><BundleId>a.b</BundleId></Update>");
 }
 
 QVariantMap infoDictionary()

@@ -1,9 +1,6 @@
 #include "PZKit/Services/PZUpdateXMLParserDelegate.h"
 
-#include "Platform/Foundation/XmlInputRules.h"
-
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 
 #include <utility>
 
@@ -11,40 +8,33 @@ namespace pz {
 
 bool PZUpdateXMLParserDelegate::parse(const QByteArray& data)
 {
-    // Refused before the reader runs: a document type that declares anything (each reference to a declared
-    // entity would be expanded in full), or elements with more attributes than a feed has.
-    if (!platform::XmlInputRules::admits(data)) {
-        parserParseErrorOccurred(QStringLiteral("document not accepted"));
-        return false;
-    }
-    QXmlStreamReader reader(data);
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-            // A feed is a plain document: not even an external document type is taken.
-            reader.raiseError(QStringLiteral("document type declarations are not accepted"));
-            break;
-        case QXmlStreamReader::StartElement:
-            parserDidStartElement(reader.qualifiedName().toString());
-            break;
-        case QXmlStreamReader::Characters:
-            parserFoundCharacters(reader.text().toString());
-            break;
-        case QXmlStreamReader::EndElement:
-            parserDidEndElement(reader.qualifiedName().toString());
-            break;
-        case QXmlStreamReader::EndDocument:
-            parserDidEndDocument();
-            break;
-        default:
-            break;
-        }
-    }
-    if (reader.hasError()) {
-        parserParseErrorOccurred(reader.errorString());
-        return false;
-    }
-    return true;
+    platform::XMLParser parser(data);
+    parser.setDelegate(this);
+    // A feed is a plain document: not even an external document type is taken.
+    parser.setAcceptsDocumentType(false);
+    return parser.parse();
+}
+
+void PZUpdateXMLParserDelegate::parserDidStartElement(
+    platform::XMLParser&, std::string_view name, const platform::XMLAttributes&)
+{
+    parserDidStartElement(QString::fromUtf8(name.data(), qsizetype(name.size())));
+}
+
+void PZUpdateXMLParserDelegate::parserFoundCharacters(platform::XMLParser&, std::string_view text)
+{
+    foundText(QByteArrayView(text.data(), qsizetype(text.size())));
+}
+
+void PZUpdateXMLParserDelegate::parserDidEndElement(platform::XMLParser&, std::string_view)
+{
+    // The name plays no part: the end of any element ends the current one.
+    parserDidEndElement(QString());
+}
+
+void PZUpdateXMLParserDelegate::parserParseErrorOccurred(platform::XMLParser&, const QString& error)
+{
+    parserParseErrorOccurred(error);
 }
 
 void PZUpdateXMLParserDelegate::parserDidStartElement(const QString& elementName)
@@ -55,12 +45,17 @@ void PZUpdateXMLParserDelegate::parserDidStartElement(const QString& elementName
 
 void PZUpdateXMLParserDelegate::parserFoundCharacters(const QString& text)
 {
+    foundText(text.toUtf8());
+}
+
+void PZUpdateXMLParserDelegate::foundText(QByteArrayView text)
+{
     if (!currentElement_ || !update_) {
         return;
     }
-    // The reader may cut one element's text at comments, entities or buffer ends: the pieces are joined and
-    // the field takes them once, where the text ends.
-    text_ += text;
+    // The parser may cut one element's text at comments, references or line ends: the pieces are joined (as
+    // the UTF-8 the parser reports, decoded once) and the field takes them once, where the text ends.
+    text_.append(text);
     hasText_ = true;
 }
 
@@ -73,7 +68,7 @@ void PZUpdateXMLParserDelegate::parserDidEndElement(const QString&)
 void PZUpdateXMLParserDelegate::commitText()
 {
     const bool hasText = std::exchange(hasText_, false);
-    const QString text = std::exchange(text_, QString());
+    const QString text = QString::fromUtf8(std::exchange(text_, QByteArray()));
     if (!hasText || !currentElement_ || !update_) {
         return;
     }

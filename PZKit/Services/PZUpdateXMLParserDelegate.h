@@ -6,6 +6,7 @@
 // only what it supplies, and after a parse error the record is gone for good. Main thread.
 
 #include "PZKit/Services/PZUpdateXMLModel.h"
+#include "Platform/Foundation/XMLParser.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,17 +15,22 @@
 
 namespace pz {
 
-class PZUpdateXMLParserDelegate {
+class PZUpdateXMLParserDelegate : public platform::XMLParserDelegate {
 public:
     // The record being filled; absent after a parse error.
     const std::optional<PZUpdateXMLModel>& update() const { return update_; }
     // The element whose text is being read; absent after an element ends.
     const std::optional<QString>& currentElement() const { return currentElement_; }
 
-    // Parses the document (QXmlStreamReader), reporting to the handlers below; false when the document is not
-    // well-formed XML or declares anything in its document type
-    // or carries more attributes than a feed needs (a parse error like any other).
+    // Parses the document with the platform's XML parser, reporting to the handlers below; false when the
+    // document is not well-formed XML, has a document type, or passes the parser's limits (a parse error like
+    // any other).
     bool parse(const QByteArray& data);
+
+    void parserDidStartElement(platform::XMLParser&, std::string_view name, const platform::XMLAttributes&) override;
+    void parserFoundCharacters(platform::XMLParser&, std::string_view text) override;
+    void parserDidEndElement(platform::XMLParser&, std::string_view name) override;
+    void parserParseErrorOccurred(platform::XMLParser&, const QString& error) override;
 
     void parserDidStartElement(const QString& elementName);
     void parserFoundCharacters(const QString& text);
@@ -41,7 +47,9 @@ private:
     void commitText();
 
     std::optional<QString> currentElement_ = QString();
-    QString text_;
+    void foundText(QByteArrayView text);
+
+    QByteArray text_;
     bool hasText_ = false;
 };
 

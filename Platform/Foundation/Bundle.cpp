@@ -556,13 +556,15 @@ QString Bundle::localizedString(const QString& key, const QString& value, const 
 
 QMap<QString, QString> Bundle::parseStringsTable(const QByteArray& bytes)
 {
-    // Compiled tables are property lists: binary, or XML, whose first character "<" never opens a table of
-    // text. A table that merely mentions "<plist" (in its text, or by chance in its UTF-16 bytes) is text.
+    // Compiled tables are property lists: binary, or XML (in any encoding the XML reader takes), whose first
+    // character "<" never opens a table of text. A table that merely mentions "<plist" (in its text, or by
+    // chance in its UTF-16 bytes) is text.
     QByteArrayView start(bytes);
     if (start.startsWith("\xEF\xBB\xBF")) {
         start = start.sliced(3);
     }
-    if (bytes.startsWith("bplist") || start.trimmed().startsWith('<')) {
+    const auto text = bytes.startsWith("bplist") ? std::nullopt : decodeTable(bytes);
+    if (bytes.startsWith("bplist") || start.trimmed().startsWith('<') || (text && text->trimmed().startsWith(u'<'))) {
         QMap<QString, QString> table;
         const QVariantMap map = PropertyList::parse(bytes).toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -572,7 +574,6 @@ QMap<QString, QString> Bundle::parseStringsTable(const QByteArray& bytes)
         }
         return table;
     }
-    const auto text = decodeTable(bytes);
     if (!text) {
         return {};
     }

@@ -3,8 +3,6 @@
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/PropertyListUID.h"
 
-#include <plist/plist.h>
-
 #include <limits>
 #include <memory>
 
@@ -12,30 +10,30 @@ namespace platform {
 
 namespace {
 
-struct PlistDeleter {
-    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
-};
-using Plist = std::unique_ptr<void, PlistDeleter>;
-
-plist_t valueNode(const QVariant& value)
+// A value of the flat object in the types the property-list writer stores.
+QVariant valueObject(const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::Bool:
-        return plist_new_bool(value.toBool() ? 1 : 0);
+    case QMetaType::QString:
+        return value;
     case QMetaType::Double:
     case QMetaType::Float:
-        return plist_new_real(value.toDouble());
-    case QMetaType::QString:
-        return plist_new_string(value.toString().toUtf8().constData());
+        return QVariant(value.toDouble());
     case QMetaType::ULongLong:
     case QMetaType::ULong:
     case QMetaType::UInt:
     case QMetaType::UShort:
     case QMetaType::UChar:
-        return plist_new_uint(value.toULongLong());
+        return QVariant::fromValue(value.toULongLong());
     default:
-        return plist_new_uint(quint64(value.toLongLong()));
+        return QVariant::fromValue(qint64(value.toLongLong()));
     }
+}
+
+QVariant uid(qsizetype index)
+{
+    return QVariant::fromValue(PropertyListUID(quint64(index)));
 }
 
 // Stored archives come from outside, so they are read by the capped property-list reader; an archive of one flat
@@ -106,37 +104,28 @@ void KeyedArchiver::encodeObject(const QVariant& value, const QString& key)
 
 QByteArray KeyedArchiver::archivedData() const
 {
-    plist_t objects = plist_new_array();
-    plist_array_append_item(objects, plist_new_string("$null"));
-    plist_t root = plist_new_dict();
-    plist_array_append_item(objects, root);
+    QVariantList objects { QStringLiteral("$null") };
+    QVariantMap root;
+    objects.append(QVariant()); // the root, filled in below
     for (const auto& [key, value] : values_) {
-        plist_dict_set_item(root, key.toUtf8().constData(), plist_new_uid(plist_array_get_size(objects)));
-        plist_array_append_item(objects, valueNode(value));
+        root.insert(key, uid(objects.size()));
+        objects.append(valueObject(value));
     }
-    plist_t classes = plist_new_array();
+    QVariantList classes;
     for (const QString& name : classChain_)
-        plist_array_append_item(classes, plist_new_string(name.toUtf8().constData()));
-    plist_t classInfo = plist_new_dict();
-    plist_dict_set_item(classInfo, "$classname", plist_new_string(classChain_.value(0).toUtf8().constData()));
-    plist_dict_set_item(classInfo, "$classes", classes);
-    plist_dict_set_item(root, "$class", plist_new_uid(plist_array_get_size(objects)));
-    plist_array_append_item(objects, classInfo);
+        classes.append(name);
+    root.insert(QStringLiteral("$class"), uid(objects.size()));
+    objects.append(QVariantMap {
+        { QStringLiteral("$classname"), classChain_.value(0) }, { QStringLiteral("$classes"), classes } });
+    objects[1] = root;
 
-    Plist archive(plist_new_dict());
-    plist_dict_set_item(archive.get(), "$version", plist_new_uint(100000));
-    plist_dict_set_item(archive.get(), "$archiver", plist_new_string("NSKeyedArchiver"));
-    plist_t top = plist_new_dict();
-    plist_dict_set_item(top, "root", plist_new_uid(1));
-    plist_dict_set_item(archive.get(), "$top", top);
-    plist_dict_set_item(archive.get(), "$objects", objects);
-
-    char* bytes = nullptr;
-    uint32_t length = 0;
-    plist_to_bin(archive.get(), &bytes, &length);
-    QByteArray data(bytes, int(length));
-    plist_to_bin_free(bytes);
-    return data;
+    const QVariantMap archive {
+        { QStringLiteral("$version"), qint64(100000) },
+        { QStringLiteral("$archiver"), QStringLiteral("NSKeyedArchiver") },
+        { QStringLiteral("$top"), QVariantMap { { QStringLiteral("root"), uid(1) } } },
+        { QStringLiteral("$objects"), objects },
+    };
+    return PropertyList::serialize(archive, PropertyList::Format::Binary);
 }
 
 std::optional<KeyedUnarchiver> KeyedUnarchiver::forRootOfClass(

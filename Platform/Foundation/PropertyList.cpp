@@ -2,7 +2,7 @@
 
 #include "Platform/Foundation/PropertyListDate.h"
 #include "Platform/Foundation/PropertyListUID.h"
-#include "Platform/Foundation/XmlInputRules.h"
+#include "Platform/Foundation/XMLParser.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,7 +14,6 @@
 #include <QVariantHash>
 #include <QVariantList>
 #include <QVariantMap>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <bit>
@@ -28,6 +27,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Both formats are read and written here rather than through libplist: its 2.2 date calls carry seconds in
@@ -957,121 +957,162 @@ std::optional<QDateTime> dateFromText(const QString& raw)
     return PropertyListDate(*PropertyListDate::referenceSeconds(QDateTime(date, time, Qt::UTC))).dateTime();
 }
 
-class XmlReader {
+// Builds the tree from the parser's reports without recursion: a container is a frame on a stack, a key or a
+// scalar gathers its text until its element ends. Any element out of place aborts the parse.
+class XmlReader : public XMLParserDelegate {
 public:
-    XmlReader(const QByteArray& bytes, quint64 nodeLimit)
-        : xml_(bytes)
-        , nodesLeft_(nodeLimit)
+    explicit XmlReader(quint64 nodeLimit)
+        : nodesLeft_(nodeLimit)
     {
     }
 
-    QVariant read()
+    QVariant read(const QByteArray& bytes)
     {
-        // The standard document type names the external one and declares nothing; anything declared here
-        // is refused before the first reference to it could be expanded.
-        while (!xml_.atEnd() && xml_.readNext() != QXmlStreamReader::StartElement) {
-            if (xml_.tokenType() == QXmlStreamReader::DTD && !XmlInputRules::admitsDocumentType(xml_)) {
-                return {};
+        XMLParser parser(bytes);
+        parser.setDelegate(this);
+        return parser.parse() && finished_ ? root_ : QVariant();
+    }
+
+    void parserDidStartElement(XMLParser& parser, std::string_view name, const XMLAttributes&) override
+    {
+        if (!inPlist_) {
+            // The first element is the plist element; nothing is guessed at beyond it.
+            inPlist_ = name == "plist" && !finished_;
+            return inPlist_ ? void() : parser.abortParsing();
+        }
+        if (text_ || root_.isValid() || nodesLeft_ == 0) {
+            return parser.abortParsing(); // inside a key or a scalar, after the one value, or past the budget
+        }
+        --nodesLeft_;
+        if (!frames_.empty() && frames_.back().isDictionary && !frames_.back().key) {
+            // A key is a node, as in the binary form.
+            return name == "key" ? beginText(Text::Key) : parser.abortParsing();
+        }
+        if (frames_.size() > size_t(maximumDepth)) {
+            return parser.abortParsing();
+        }
+        if (name == "dict" || name == "array") {
+            frames_.push_back(Frame { name == "dict", {}, {}, {} });
+            return;
+        }
+        static constexpr std::pair<std::string_view, Text> scalars[] = {
+            { "string", Text::String },
+            { "integer", Text::Integer },
+            { "real", Text::Real },
+            { "date", Text::Date },
+            { "data", Text::Data },
+            { "true", Text::True },
+            { "false", Text::False },
+        };
+        for (const auto& [scalar, kind] : scalars) {
+            if (name == scalar) {
+                return beginText(kind);
             }
         }
-        if (xml_.tokenType() != QXmlStreamReader::StartElement || xml_.name() != QLatin1String("plist")) {
-            return {};
+        parser.abortParsing();
+    }
+
+    void parserFoundCharacters(XMLParser&, std::string_view text) override
+    {
+        // Text between elements is passed over.
+        if (text_) {
+            gathered_.append(text.data(), qsizetype(text.size()));
         }
-        if (!nextElement()) {
-            return {};
-        }
-        QVariant value = valueHere(0);
-        if (!value.isValid()) {
-            return {};
-        }
-        // Only the end of the plist element may follow.
-        while (!xml_.atEnd()) {
-            const auto token = xml_.readNext();
-            if (token == QXmlStreamReader::StartElement) {
-                return {};
+    }
+
+    void parserDidEndElement(XMLParser& parser, std::string_view) override
+    {
+        if (text_) {
+            const Text kind = *std::exchange(text_, std::nullopt);
+            const QString text = QString::fromUtf8(std::exchange(gathered_, QByteArray()));
+            if (kind == Text::Key) {
+                frames_.back().key = text;
+                return;
             }
+            QVariant value = scalar(kind, text);
+            return value.isValid() ? place(std::move(value)) : parser.abortParsing();
         }
-        return xml_.hasError() ? QVariant() : value;
+        if (!frames_.empty()) {
+            Frame frame = std::move(frames_.back());
+            frames_.pop_back();
+            if (frame.key) {
+                return parser.abortParsing(); // a key without its value
+            }
+            return frame.isDictionary ? place(QVariant(std::move(frame.map))) : place(QVariant(std::move(frame.list)));
+        }
+        // The end of the plist element: it must have held its one value.
+        inPlist_ = false;
+        finished_ = root_.isValid();
+        if (!finished_) {
+            parser.abortParsing();
+        }
     }
 
 private:
-    // Moves to the next start element inside the current one; false at its end or on an error.
-    bool nextElement() { return xml_.readNextStartElement(); }
+    enum class Text { Key, String, Integer, Real, Date, Data, True, False };
 
-    // Reads the value whose start element is current.
-    QVariant valueHere(int depth)
+    struct Frame {
+        bool isDictionary;
+        QVariantMap map;
+        QVariantList list;
+        std::optional<QString> key;
+    };
+
+    void beginText(Text kind)
     {
-        if (depth > maximumDepth || nodesLeft_ == 0) {
-            return {};
+        text_ = kind;
+        gathered_.clear();
+    }
+
+    void place(QVariant value)
+    {
+        if (frames_.empty()) {
+            root_ = std::move(value);
+        } else if (Frame& frame = frames_.back(); frame.isDictionary) {
+            frame.map.insert(*std::exchange(frame.key, std::nullopt), std::move(value));
+        } else {
+            frame.list.append(std::move(value));
         }
-        --nodesLeft_;
-        const QStringView name = xml_.name();
-        if (name == QLatin1String("dict")) {
-            QVariantMap map;
-            while (nextElement()) {
-                // A key is a node, as in the binary form.
-                if (xml_.name() != QLatin1String("key") || nodesLeft_ == 0) {
-                    return {};
-                }
-                --nodesLeft_;
-                const QString key = xml_.readElementText();
-                if (xml_.hasError() || !nextElement()) {
-                    return {};
-                }
-                QVariant item = valueHere(depth + 1);
-                if (!item.isValid()) {
-                    return {};
-                }
-                map.insert(key, item);
-            }
-            return xml_.hasError() ? QVariant() : QVariant(map);
-        }
-        if (name == QLatin1String("array")) {
-            QVariantList list;
-            while (nextElement()) {
-                QVariant item = valueHere(depth + 1);
-                if (!item.isValid()) {
-                    return {};
-                }
-                list.append(item);
-            }
-            return xml_.hasError() ? QVariant() : QVariant(list);
-        }
-        if (name == QLatin1String("true") || name == QLatin1String("false")) {
-            const bool value = name == QLatin1String("true");
-            xml_.readElementText();
-            return xml_.hasError() ? QVariant() : QVariant(value);
-        }
-        const QString kind = name.toString();
-        const QString text = xml_.readElementText();
-        if (xml_.hasError()) {
-            return {};
-        }
-        if (kind == QLatin1String("string")) {
+    }
+
+    static QVariant scalar(Text kind, const QString& text)
+    {
+        switch (kind) {
+        case Text::String:
             return QVariant(text);
-        }
-        if (kind == QLatin1String("integer")) {
+        case Text::Integer:
             return integerFromText(text).value_or(QVariant());
-        }
-        if (kind == QLatin1String("real")) {
+        case Text::Real: {
             const auto value = realFromText(text);
             return value ? QVariant(*value) : QVariant();
         }
-        if (kind == QLatin1String("date")) {
+        case Text::Date: {
             const auto value = dateFromText(text);
             return value ? QVariant(*value) : QVariant();
         }
-        if (kind == QLatin1String("data")) {
+        case Text::Data: {
             QByteArray compact = text.toLatin1();
             compact.removeIf([](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
             const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
             return decoded ? QVariant(*decoded) : QVariant();
         }
+        case Text::True:
+            return QVariant(true);
+        case Text::False:
+            return QVariant(false);
+        case Text::Key:
+            break;
+        }
         return {};
     }
 
-    QXmlStreamReader xml_;
     quint64 nodesLeft_;
+    std::vector<Frame> frames_;
+    std::optional<Text> text_;
+    QByteArray gathered_;
+    QVariant root_;
+    bool inPlist_ = false;
+    bool finished_ = false;
 };
 
 // Reads a regular file without ever blocking: FIFOs and devices are refused before and after opening.
@@ -1153,11 +1194,7 @@ QVariant PropertyList::parse(const QByteArray& bytes, quint64 nodeLimit)
     if (bytes.startsWith("bplist")) {
         return platform::parseBinary(bytes, nodeLimit);
     }
-    // The XML reader wants to see a plist element; anything else is not ours to guess at.
-    if (!bytes.contains("<plist") || !XmlInputRules::admits(bytes)) {
-        return {};
-    }
-    return XmlReader(bytes, nodeLimit).read();
+    return XmlReader(nodeLimit).read(bytes);
 }
 
 QVariant PropertyList::parseBinary(const QByteArray& bytes, quint64 nodeLimit)

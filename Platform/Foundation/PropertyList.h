@@ -27,8 +27,9 @@ public:
     // The value in the types that reading it back gives (integers as qint64, string lists as QVariantList,
     // hashes as QVariantMap); an invalid QVariant when it cannot be stored in a property list.
     static QVariant normalize(const QVariant& value);
-    // An XML list that declares anything in its document type, or whose elements carry more than a few
-    // attributes, is refused before it is parsed.
+    // XML lists are read by the platform's XML parser, in UTF-8, UTF-16 (with a byte-order mark or without)
+    // or the encoding they declare; one that declares anything in its document type, or whose elements carry
+    // more than a few attributes, is refused.
     static QVariant parse(const QByteArray& bytes);
     static QVariant parse(const QByteArray& bytes, quint64 nodeLimit);
     // A binary list only, refused when its tree holds more than nodeLimit nodes (a shared object counts each

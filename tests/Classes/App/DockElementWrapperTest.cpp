@@ -5,6 +5,8 @@
 #include "SceneFixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,7 +22,25 @@ struct BundleCase {
     InfoFile info;
     bool iosMetadata;
     const char* expected;
+    // Both files as XML in UTF-16: Info.plist big-endian without a byte-order mark, the metadata with one.
+    bool wide = false;
 };
+
+void writeList(const QString& path, const QVariantMap& list, bool wide)
+{
+    if (!wide) {
+        platform::PropertyList::write(path, list);
+        return;
+    }
+    const QString text = QString::fromUtf8(platform::PropertyList::serialize(list, platform::PropertyList::Format::Xml))
+                             .replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
+    const bool info = path.endsWith(QStringLiteral("Info.plist"));
+    QStringEncoder encoder(info ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+        info ? QStringConverter::Flag::Default : QStringConverter::Flag::WriteBom);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(encoder.encode(text));
+}
 
 class DockElementWrapperBundleTest : public ::testing::TestWithParam<BundleCase> {
 protected:
@@ -36,7 +56,7 @@ protected:
         case InfoFile::none:
             break;
         case InfoFile::withKey:
-            platform::PropertyList::write(info, QVariantMap { { "CFBundleIdentifier", "com.example.mac" } });
+            writeList(info, QVariantMap { { "CFBundleIdentifier", "com.example.mac" } }, c.wide);
             break;
         case InfoFile::withoutKey:
             platform::PropertyList::write(info, QVariantMap { { "CFBundleName", "Some App" } });
@@ -53,8 +73,8 @@ protected:
         }
         if (c.iosMetadata) {
             QDir().mkpath(bundle() + QStringLiteral("/Wrapper"));
-            platform::PropertyList::write(bundle() + QStringLiteral("/Wrapper/iTunesMetadata.plist"),
-                QVariantMap { { "softwareVersionBundleId", "com.example.ios" } });
+            writeList(bundle() + QStringLiteral("/Wrapper/iTunesMetadata.plist"),
+                QVariantMap { { "softwareVersionBundleId", "com.example.ios" } }, c.wide);
         }
     }
 };
@@ -74,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DockElementWrapperBundleTest,
         BundleCase { "InfoPlistWithoutKey", InfoFile::withoutKey, true, "" },
         BundleCase { "InfoPlistNonText", InfoFile::nonTextKey, false, "" },
         BundleCase { "IosWrapperOnly", InfoFile::none, true, "com.example.ios" },
+        BundleCase { "InfoPlistInUTF16", InfoFile::withKey, true, "com.example.mac", true },
+        BundleCase { "IosWrapperInUTF16", InfoFile::none, true, "com.example.ios", true },
         BundleCase { "Neither", InfoFile::none, false, "" },
         BundleCase { "InfoPlistIsFolder", InfoFile::folder, true, "" },
         BundleCase { "InfoPlistIsFifo", InfoFile::fifo, true, "" }),

@@ -121,9 +121,8 @@ TEST(PZUpdateXMLParserDelegateTest, AnyDocumentTypeDeclarationIsAParseError)
     EXPECT_EQ(plain.update()->BundleId, "a.b");
 }
 
-// Feeds a server could send, each within the 1 MiB the download takes: refused before the stream reader runs
-// where it would cost more than the feed's size (the stream reader compares every attribute of an element with
-// each earlier one: 100,000 took 83 s), read in one pass otherwise. Times are in bench/ReaderBudgetBench.
+// Feeds a server could send, each within the 1 MiB the download takes: refused where they pass the parser's
+// limits (attributes of one element, depth), read in one pass otherwise. Times are in bench/ReaderBudgetBench.
 TEST(PZUpdateXMLParserDelegateTest, FeedsCostInProportionToTheirSize)
 {
     const struct {
@@ -141,6 +140,12 @@ TEST(PZUpdateXMLParserDelegateTest, FeedsCostInProportionToTheirSize)
         { "an entity declared in 1 MiB", amplifyingFeed(1 << 20), false },
         { "8,000 elements deep, each declaring 8 namespaces", hostile::nestedNamespacesFeed(8000, 8), false },
         { "500 elements deep", hostile::nestedNamespacesFeed(500, 2), true },
+        { "500 elements deep, each declaring 8 namespaces", hostile::nestedNamespacesFeed(500, 8), true },
+        { "an undeclared prefix", "<Update p:x=\"1\"><BundleId>a.b</BundleId></Update>", true },
+        { "1 MiB of empty elements", hostile::smallElementsFeed("<a/>", 1 << 20), true },
+        { "UTF-16 without a byte-order mark",
+            hostile::utf16As("<Update><BundleId>a.b</BundleId></Update>", QStringEncoder::Utf16BE, false), true },
+        { "an entity nobody declared", "<Update><BundleId>&e;</BundleId></Update>", false },
         { "two attributes", hostile::attributesFeed(2), true },
         { "1 MiB of text pieces", hostile::piecesFeed((1 << 20) / 8 - 16), true },
     };

@@ -87,6 +87,32 @@ TEST_F(BundleTest, MainBundleIsFoundAroundTheExecutable)
     EXPECT_EQ(bundle->executablePath(), root + "/Contents/MacOS/Demo");
 }
 
+// An Info.plist in UTF-16, as editors and older tools write it: with a byte-order mark or without one.
+TEST(BundleInfoTest, UTF16InfoPlistsGiveTheirIdentifier)
+{
+    const QString list = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<plist version=\"1.0\"><dict>"
+                         "<key>CFBundleIdentifier</key><string>cn.example.Wideé</string></dict></plist>\n";
+    const struct {
+        const char* name;
+        QStringConverter::Encoding encoding;
+        bool bom;
+    } cases[] = {
+        { "little-endian with a mark", QStringConverter::Utf16LE, true },
+        { "big-endian with a mark", QStringConverter::Utf16BE, true },
+        { "big-endian without a mark", QStringConverter::Utf16BE, false },
+        { "little-endian without a mark", QStringConverter::Utf16LE, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QStringEncoder encoder(c.encoding, c.bom ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        writeFile(dir.filePath("Wide.app/Contents/Info.plist"), encoder.encode(list));
+        const auto wide = Bundle::atPath(dir.filePath("Wide.app"));
+        ASSERT_TRUE(wide);
+        EXPECT_EQ(wide->bundleIdentifier(), QString("cn.example.Wideé"));
+    }
+}
+
 TEST_F(BundleTest, TheToolBundleOfTheBuildNamesTheStandardDomain)
 {
     const auto saved = Bundle::main();
@@ -187,6 +213,12 @@ INSTANTIATE_TEST_SUITE_P(Tables, StringsTableTest,
             "CompiledPlist", PropertyList::serialize(QVariantMap { { "a", "b" }, { "n", 1 } }), { { "a", "b" } } },
         TableCase { "CompiledXmlPlist",
             PropertyList::serialize(QVariantMap { { "a", "b" } }, PropertyList::Format::Xml), { { "a", "b" } } },
+        // A compiled table in UTF-16: its first character is "<" only once decoded.
+        TableCase { "CompiledXmlPlistInUtf16",
+            utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist version=\"1.0\"><dict><key>a</key>"
+                  "<string>b</string></dict></plist>",
+                QStringConverter::Utf16LE),
+            { { "a", "b" } } },
         // Tables that mention a plist element are still tables, whether in the text or in its UTF-16 bytes
         // (U+703C U+696C U+7473 are the bytes "<plist" in little-endian order).
         TableCase { "MentionsPlist", "\"Hint\" = \"Edit <plist> files\";", { { "Hint", "Edit <plist> files" } } },

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <vector>
 
 namespace hostile {
@@ -215,13 +216,20 @@ inline QByteArray ebcdic(const QByteArray& latin)
     return "<?xml version=\"1.0\" encoding=\"IBM037\"?>" + QByteArray(encoder.encode(QString::fromLatin1(latin)));
 }
 
+// `count` declarations of namespace prefixes, as attributes of one element.
+inline QByteArray namespaceDeclarations(int count)
+{
+    QByteArray out;
+    for (int j = 0; j < count; ++j) {
+        out += " xmlns:p" + QByteArray::number(j) + "=\"u\"";
+    }
+    return out;
+}
+
 // Elements nested `depth` deep, each declaring `namespaces` prefixes, inside a feed.
 inline QByteArray nestedNamespacesFeed(int depth, int namespaces)
 {
-    QByteArray open;
-    for (int j = 0; j < namespaces; ++j) {
-        open += " xmlns:p" + QByteArray::number(j) + "=\"u\"";
-    }
+    const QByteArray open = namespaceDeclarations(namespaces);
     return "<Update>" + QByteArray("<a" + open + ">").repeated(depth) + QByteArray("</a>").repeated(depth)
         + "<BundleId>a.b</BundleId></Update>";
 }
@@ -231,6 +239,40 @@ inline QByteArray nestedArraysXml(int levels)
 {
     return "<plist version=\"1.0\">" + QByteArray("<array>").repeated(levels) + QByteArray("</array>").repeated(levels)
         + "</plist>";
+}
+
+// A list of about `size` bytes: nests of `depth` arrays, each declaring `namespaces` prefixes, side by side in
+// the root array (the shape that stalled a namespace-aware reader).
+inline QByteArray nestedNamespacesXml(int depth, int namespaces, qsizetype size)
+{
+    const QByteArray nest = QByteArray("<array" + namespaceDeclarations(namespaces) + ">").repeated(depth)
+        + QByteArray("</array>").repeated(depth);
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><array>";
+    const QByteArray tail = "</array></plist>";
+    const qsizetype copies = std::max<qsizetype>(1, (size - head.size() - tail.size()) / nest.size());
+    return head + nest.repeated(copies) + tail;
+}
+
+// A list of about `size` bytes: one array of `element` (a small one, such as "<true/>") over and over.
+inline QByteArray smallElementsXml(const QByteArray& element, qsizetype size)
+{
+    const QByteArray head = "<plist version=\"1.0\"><array>";
+    const QByteArray tail = "</array></plist>";
+    return head + element.repeated(std::max<qsizetype>(0, (size - head.size() - tail.size()) / element.size())) + tail;
+}
+
+// A feed of about `size` bytes: `element` over and over before its one field.
+inline QByteArray smallElementsFeed(const QByteArray& element, qsizetype size)
+{
+    const QByteArray head = "<Update>";
+    const QByteArray tail = "<BundleId>a.b</BundleId></Update>";
+    return head + element.repeated(std::max<qsizetype>(0, (size - head.size() - tail.size()) / element.size())) + tail;
+}
+
+inline QByteArray utf16As(const QByteArray& latin, QStringEncoder::Encoding encoding, bool bom)
+{
+    QStringEncoder encoder(encoding, bom ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+    return encoder.encode(QString::fromLatin1(latin));
 }
 
 inline QByteArray attributesFeed(int count)

@@ -70,6 +70,9 @@ Retained retained(const QVariant& value)
     return out;
 }
 
+const QByteArray plainList = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist version=\"1.0\"><dict>"
+                             "<key>CFBundleIdentifier</key><string>a.b</string></dict></plist>";
+
 struct BudgetCase {
     const char* label;
     std::function<QByteArray()> make;
@@ -153,6 +156,59 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PropertyListBudgetTest,
                     "<plist version=\"1.0\">", hostile::crowdedElement("array", 3, "</array></plist>"));
             },
             true, 1 },
+        // Namespace declarations are attributes like any: no scope is searched, each element costs its bytes.
+        BudgetCase { "NamespacesNestedDeep", [] { return hostile::nestedNamespacesXml(500, 8, 1 << 20); }, true, 1 },
+        BudgetCase { "NineNamespaceDeclarations",
+            [] { return "<plist" + hostile::namespaceDeclarations(9) + "><string>x</string></plist>"; }, false, 0 },
+        // Without namespace processing a prefix is part of a name, declared or not.
+        BudgetCase { "UndeclaredPrefixOnAnAttribute",
+            [] { return QByteArray("<plist version=\"1.0\" p:x=\"1\"><string>x</string></plist>"); }, true, 1 },
+        BudgetCase { "PrefixedElementName",
+            [] { return QByteArray("<plist xmlns:p=\"u\"><p:string>x</p:string></plist>"); }, false, 0 },
+        // An entity nobody declared, after a document type that names an external one it never loads.
+        BudgetCase { "UndeclaredEntityAfterAnExternalDocumentType",
+            [] {
+                return QByteArray(
+                    "<!DOCTYPE plist SYSTEM \"https://example.com/p.dtd\"><plist><string>&e;</string></plist>");
+            },
+            false, 0 },
+        // Long runs of the smallest elements: a node each, within the node budget.
+        BudgetCase { "SmallElementsOneMiB", [] { return hostile::smallElementsXml("<true/>", 1 << 20); }, true, 8 },
+        // Predefined references are no expansion: a megabyte of them reads.
+        BudgetCase { "ReferencesOneMiB",
+            [] { return hostile::smallElementsXml("<string>a&amp;b&#65;</string>", 1 << 20); }, true, 8 },
+        BudgetCase { "EmptyStringsOneMiB", [] { return hostile::smallElementsXml("<string/>", 1 << 20); }, true, 8 },
+        // Declared encodings: those expat knows, those it is handed decoded, and those nobody knows.
+        BudgetCase { "DeclaredLatin1",
+            [] {
+                return QByteArray(
+                    "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><string>\xE9</string></plist>");
+            },
+            true, 1 },
+        BudgetCase { "UnknownDeclaredEncoding",
+            [] {
+                return QByteArray(
+                    "<?xml version=\"1.0\" encoding=\"x-no-such-thing\"?><plist><string>x</string></plist>");
+            },
+            false, 0 },
+        BudgetCase { "DeclaredUTF16InUTF8Bytes",
+            [] { return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><string>x</string></plist>"); },
+            false, 0 },
+        BudgetCase { "NamespacesInUTF7",
+            [] {
+                return hostile::utf7(
+                    "<plist version=\"1.0\">", "<array" + hostile::namespaceDeclarations(20000) + "></array></plist>");
+            },
+            false, 0 },
+        // UTF-16 lists, with a byte-order mark or without one, are read as the platform reads them.
+        BudgetCase { "UTF16WithAByteOrderMark",
+            [] { return hostile::utf16As(plainList, QStringEncoder::Utf16LE, true); }, true, 1 },
+        BudgetCase { "UTF16BigEndianWithAByteOrderMark",
+            [] { return hostile::utf16As(plainList, QStringEncoder::Utf16BE, true); }, true, 1 },
+        BudgetCase { "UTF16BigEndianWithoutAByteOrderMark",
+            [] { return hostile::utf16As(plainList, QStringEncoder::Utf16BE, false); }, true, 1 },
+        BudgetCase { "UTF16LittleEndianWithoutAByteOrderMark",
+            [] { return hostile::utf16As(plainList, QStringEncoder::Utf16LE, false); }, true, 1 },
         BudgetCase { "EqualsSignsInsideAValue",
             [] { return "<plist version=\"" + QByteArray("=").repeated(1000) + "\"><string>x</string></plist>"; }, true,
             1 }),
