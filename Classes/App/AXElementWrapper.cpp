@@ -3,6 +3,7 @@
 #include "App/PZTool.h"
 #include "Platform/Desktop/AXNames.h"
 #include "Platform/Desktop/Accessibility.h"
+#include "Platform/Foundation/ExactNumber.h"
 
 #include <QLocale>
 
@@ -47,8 +48,7 @@ qint64 integerValue(const QVariant& value)
         return value.toLongLong();
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double number = value.toDouble();
-        return std::isfinite(number) ? qint64(number) : 0;
+        return platform::ExactNumber::truncated<qint64>(value.toDouble()).value_or(0);
     }
     default:
         return 0;

@@ -1,5 +1,6 @@
 #include "App/Config.h"
 
+#include "Platform/Foundation/ExactNumber.h"
 #include "Platform/Foundation/PropertyListDate.h"
 
 #include <QDateTime>
@@ -66,12 +67,7 @@ std::optional<double> numberFromText(const QVariant& value)
 // An integer field takes the whole part; a value beyond the field's range keeps the default.
 std::optional<qint64> wholePart(double number, qint64 minimum, qint64 maximum)
 {
-    const double whole = std::trunc(number);
-    // 2^63 is exactly representable; anything at or above it does not fit.
-    if (whole < double(minimum) || whole >= 9223372036854775808.0 || whole > double(maximum)) {
-        return std::nullopt;
-    }
-    return qint64(whole);
+    return platform::ExactNumber::truncated<qint64>(number, minimum, maximum);
 }
 
 // A text holding a whole number is read as one, so that integers beyond a double's precision stay exact.

@@ -36,6 +36,7 @@ public:
 
     // "CFBundleIdentifier" of the bundle's Contents/Info.plist; when that file does not exist, the
     // "softwareVersionBundleId" of an iOS wrapper's iTunesMetadata.plist; empty when neither gives a text.
+    // Kept per bundle path while those files keep their identity, size and modification time.
     QString bundleIdentifier() const;
 
 private:

@@ -1,6 +1,7 @@
 #include "PZKit/Services/DateFunctions.h"
 
 #include "Platform/Foundation/DateFormatter.h"
+#include "Platform/Foundation/ExactNumber.h"
 #include "Platform/Foundation/RunLoop.h"
 
 #include <cmath>
@@ -95,10 +96,11 @@ QString DateFunctions::string(const QDateTime& date, const QString& format)
 
 QString DateFunctions::string(double timeInterval, const QString& format)
 {
-    if (!std::isfinite(timeInterval)) {
+    const auto ms = platform::ExactNumber::truncated<qint64>(std::round(timeInterval * 1000.0));
+    if (!ms) {
         return {};
     }
-    return string(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(timeInterval * 1000.0)), Qt::UTC), format);
+    return string(QDateTime::fromMSecsSinceEpoch(*ms, Qt::UTC), format);
 }
 
 std::optional<QDateTime> DateFunctions::date(const QString& text, const QString& format, bool inShanghaiTime)

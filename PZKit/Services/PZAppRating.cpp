@@ -6,6 +6,7 @@
 #include "Platform/Desktop/StoreReview.h"
 #include "Platform/Desktop/Workspace.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/ExactNumber.h"
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/RunLoop.h"
 
@@ -54,10 +55,8 @@ std::optional<double> doubleEntry(const QVariantMap& d, const QString& key)
 std::optional<qint64> integerEntry(const QVariantMap& d, const QString& key)
 {
     const std::optional<double> number = doubleEntry(d, key);
-    if (!number || std::trunc(*number) != *number || std::fabs(*number) > 9.0e15) {
-        return std::nullopt;
-    }
-    return qint64(*number);
+    constexpr qint64 exactLimit = 9'000'000'000'000'000;
+    return number ? platform::ExactNumber::whole<qint64>(*number, -exactLimit, exactLimit) : std::nullopt;
 }
 
 double secondsSince1970()

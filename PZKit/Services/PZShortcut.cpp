@@ -3,6 +3,7 @@
 #include "Platform/AppKit/KeyEventFlags.h"
 #include "Platform/Desktop/KeyboardLayouts.h"
 #include "Platform/Foundation/CharacterSet.h"
+#include "Platform/Foundation/ExactNumber.h"
 #include "Platform/Foundation/KeyedArchiver.h"
 
 #include <QHash>
@@ -46,10 +47,7 @@ std::optional<quint64> unsignedValue(const QVariant& value, quint64 maximum)
     }
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double number = value.toDouble();
-        if (!std::isfinite(number) || number < 0 || number != std::floor(number) || number > double(maximum))
-            return std::nullopt;
-        return quint64(number);
+        return platform::ExactNumber::whole<quint64>(value.toDouble(), 0, maximum);
     }
     default:
         return std::nullopt;

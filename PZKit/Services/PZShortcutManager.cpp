@@ -13,6 +13,7 @@
 #include "Platform/Desktop/EventTap.h"
 #include "Platform/Desktop/Workspace.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/ExactNumber.h"
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/RunLoop.h"
 
@@ -300,6 +301,13 @@ bool PZShortcutManager::isSystemShortcut(const PZShortcut& shortcut) const
                 return false;
             }
         };
+        // A real number is rounded as the platform's number conversions round it; one beyond the type matches
+        // no shortcut.
+        auto integer = []<typename T>(const QVariant& value, T otherwise) -> T {
+            if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+                return platform::ExactNumber::truncated<T>(std::round(value.toDouble())).value_or(otherwise);
+            return std::is_signed_v<T> ? T(value.toLongLong()) : T(value.toULongLong());
+        };
         for (const QVariant& item : symbolic) {
             if (item.typeId() != QMetaType::QVariantMap)
                 continue;
@@ -307,8 +315,8 @@ bool PZShortcutManager::isSystemShortcut(const PZShortcut& shortcut) const
             const QVariant code = entry.value(QStringLiteral("kHISymbolicHotKeyCode"));
             const QVariant modifiers = entry.value(QStringLiteral("kHISymbolicHotKeyModifiers"));
             const QVariant enabled = entry.value(QStringLiteral("kHISymbolicHotKeyEnabled"));
-            const qint64 keyCode = isNumber(code) ? code.toLongLong() : -1;
-            const quint64 carbon = isNumber(modifiers) ? modifiers.toULongLong() : 0;
+            const qint64 keyCode = isNumber(code) ? integer(code, qint64(-1)) : -1;
+            const quint64 carbon = isNumber(modifiers) ? integer(modifiers, quint64(0)) : 0;
             const bool on = isNumber(enabled) && enabled.toBool();
             if (on && keyCode == shortcut.keyCode() && carbon == shortcut.carbonModifiers())
                 return true;

@@ -11,6 +11,7 @@
 #include "Platform/AppKit/Window.h"
 #include "Platform/Desktop/Workspace.h"
 #include "Platform/Foundation/Bundle.h"
+#include "Platform/Foundation/ExactNumber.h"
 #include "Platform/Foundation/Locale.h"
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -54,11 +55,9 @@ std::optional<qint64> integerValue(const QJsonValue& value)
     if (!value.isDouble()) {
         return std::nullopt;
     }
-    const double number = value.toDouble();
-    if (std::trunc(number) != number || std::fabs(number) > 9.0e15) {
-        return std::nullopt;
-    }
-    return qint64(number);
+    // Within the whole numbers a double holds exactly, so that the one written is the one read.
+    constexpr qint64 exactLimit = 9'000'000'000'000'000;
+    return platform::ExactNumber::whole<qint64>(value.toDouble(), -exactLimit, exactLimit);
 }
 
 std::optional<QString> runningVersion()

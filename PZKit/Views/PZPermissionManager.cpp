@@ -14,6 +14,7 @@
 #include "Platform/Desktop/EventTap.h"
 #include "Platform/Desktop/WindowServer.h"
 #include "Platform/Desktop/Workspace.h"
+#include "Platform/Foundation/ExactNumber.h"
 #include "Platform/Foundation/ProcessInfo.h"
 #include "Platform/Foundation/UserAccounts.h"
 
@@ -61,11 +62,10 @@ std::optional<qint64> int32Value(const QVariant& value)
     }
     case QMetaType::Double:
     case QMetaType::Float: {
-        const double real = value.toDouble();
-        if (!(real >= std::numeric_limits<qint32>::min() && real <= std::numeric_limits<qint32>::max())
-            || real != double(qint64(real)))
+        const auto whole = platform::ExactNumber::whole<qint32>(value.toDouble());
+        if (!whole)
             return std::nullopt;
-        number = qint64(real);
+        number = *whole;
         break;
     }
     default:

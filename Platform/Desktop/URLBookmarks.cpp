@@ -1,5 +1,6 @@
 #include "Platform/Desktop/URLBookmarks.h"
 
+#include "Platform/Foundation/BoundedFile.h"
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/FileURL.h"
 #include "Platform/Foundation/ProcessInfo.h"
@@ -119,21 +120,19 @@ QByteArray mac(const QByteArray& key, const QByteArray& payload)
 // Reads a key file that is a regular file of this user, private to the user, holding exactly one key.
 std::optional<QByteArray> readKey(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    struct stat info { };
-    QByteArray key(keyLength, '\0');
     // A key that others could read may have been copied: a new mode would not make it secret again.
-    const bool valid = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid()
-        && (info.st_mode & 077) == 0 && info.st_size == keyLength && ::read(fd, key.data(), keyLength) == keyLength;
-    ::close(fd);
-    if (!valid) {
-        OPENSSL_cleanse(key.data(), size_t(key.size()));
+    const auto admits = [](const struct stat& info) {
+        return info.st_uid == ::getuid() && (info.st_mode & 077) == 0 && info.st_size == keyLength;
+    };
+    auto contents = BoundedFile::read(
+        path, { .maximumSize = keyLength, .finalLink = BoundedFile::FinalLink::refuse, .admits = admits });
+    if (!contents || contents->bytes.size() != keyLength) {
+        if (contents) {
+            OPENSSL_cleanse(contents->bytes.data(), size_t(contents->bytes.size()));
+        }
         return std::nullopt;
     }
-    return key;
+    return std::move(contents->bytes);
 }
 
 // Writes a fresh key beside the target and links it into place, so that two processes making the key at once

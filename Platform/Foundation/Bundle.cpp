@@ -1,5 +1,6 @@
 #include "Platform/Foundation/Bundle.h"
 
+#include "Platform/Foundation/BoundedFile.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/UserDefaults.h"
 
@@ -531,10 +532,8 @@ QMap<QString, QString> Bundle::stringsTable(const QString& table, const QString&
         return *it;
     }
     QMap<QString, QString> parsed;
-    QFile file(path);
-    const QFileInfo info(path);
-    if (info.isFile() && info.size() <= maximumTableSize && file.open(QIODevice::ReadOnly)) {
-        parsed = parseStringsTable(file.read(maximumTableSize));
+    if (const auto contents = BoundedFile::read(path, { .maximumSize = maximumTableSize })) {
+        parsed = parseStringsTable(contents->bytes);
     }
     tables_.insert(path, parsed);
     return parsed;

@@ -1,4 +1,5 @@
 #include "Platform/Foundation/KeyedArchiver.h"
+#include "Platform/Foundation/ExactNumber.h"
 
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/PropertyListUID.h"
@@ -178,10 +179,8 @@ qint64 KeyedUnarchiver::decodeInt64ForKey(const QString& key) const
         return value.toLongLong();
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
-    case QMetaType::Double: {
-        const double real = value.toDouble();
-        return real > -9.2e18 && real < 9.2e18 ? qint64(real) : 0;
-    }
+    case QMetaType::Double:
+        return ExactNumber::truncated<qint64>(value.toDouble()).value_or(0);
     default:
         return 0;
     }

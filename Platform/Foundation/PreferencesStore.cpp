@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <utility>
 
 namespace platform {
@@ -90,17 +89,7 @@ PreferencesStore::PreferencesStore(const QString& domainName, const QString& pat
 
 PreferencesStore::Stamp PreferencesStore::currentStamp() const
 {
-    struct stat info { };
-    Stamp stamp;
-    if (::stat(QFile::encodeName(path_).constData(), &info) == 0) {
-        stamp.exists = true;
-        stamp.regular = S_ISREG(info.st_mode);
-        stamp.device = quint64(info.st_dev);
-        stamp.inode = quint64(info.st_ino);
-        stamp.size = qint64(info.st_size);
-        stamp.modifiedNanoseconds = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-    }
-    return stamp;
+    return FileStamp::of(path_);
 }
 
 void PreferencesStore::refreshLocked()
@@ -158,18 +147,30 @@ QVariantMap PreferencesStore::mergedLocked() const
     return merged;
 }
 
-bool PreferencesStore::writeLocked()
+bool PreferencesStore::writeFileLocked(const QVariantMap& values)
 {
     if (!mayWriteLocked()) {
         return false;
     }
-    const QVariantMap merged = mergedLocked();
-    if (!PropertyList::write(path_, merged)) {
+    // Written only as what the reload above will take back: past its limits the domain would read as unreadable.
+    if (!PropertyList::write(path_, values, PropertyList::Format::Binary, true, maximumNodes)) {
+        SystemLog::nsLog(QStringLiteral("Could not write preferences for %1 to %2: the domain is too large or the "
+                                        "file cannot be written")
+                             .arg(domain_, path_));
+        return false;
+    }
+    disk_ = values;
+    stamp_ = currentStamp();
+    loaded_ = true;
+    return true;
+}
+
+bool PreferencesStore::writeLocked()
+{
+    if (!writeFileLocked(mergedLocked())) {
         return false;
     }
     pending_.clear();
-    disk_ = merged;
-    stamp_ = currentStamp();
     return true;
 }
 
@@ -201,11 +202,7 @@ void PreferencesStore::replaceAll(const QVariantMap& values)
     std::lock_guard lock(mutex_);
     pending_.clear();
     reloadLocked(currentStamp());
-    if (mayWriteLocked() && PropertyList::write(path_, values)) {
-        disk_ = values;
-        stamp_ = currentStamp();
-        loaded_ = true;
-    }
+    writeFileLocked(values);
 }
 
 void PreferencesStore::removeAll()

@@ -4,7 +4,11 @@
 // size, modification time) and reloads it when it changed; local changes wait until synchronize(), which
 // merges them over the file's current contents and writes it atomically. One store per domain per process.
 // A file that exists but cannot be read (refused by the reader, not a dictionary, not readable) gives an
-// empty domain and is never written over: the write fails, logged once.
+// empty domain and is never written over: the write fails, logged once. Nor is a domain written that its
+// reader would refuse (too many nodes, too large): that write fails, logged, the changes stay pending and
+// the file keeps what it held.
+
+#include "Platform/Foundation/FileStamp.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -41,20 +45,15 @@ public:
     PreferencesStore(const QString& domainName, const QString& path);
 
 private:
-    struct Stamp {
-        bool exists = false;
-        bool regular = false;
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modifiedNanoseconds = 0;
-        bool operator==(const Stamp&) const = default;
-    };
+    using Stamp = FileStamp;
     Stamp currentStamp() const;
     void refreshLocked();
     void reloadLocked(const Stamp& stamp);
     QVariantMap mergedLocked() const;
     bool writeLocked();
+    // Writes values as the whole domain, unless the file is one we could not read or the reader would refuse
+    // what it got.
+    bool writeFileLocked(const QVariantMap& values);
     // False, logged once, while the file is one we could not read.
     bool mayWriteLocked();
 

@@ -1,5 +1,6 @@
 #include "Platform/Foundation/PropertyList.h"
 
+#include "Platform/Foundation/BoundedFile.h"
 #include "Platform/Foundation/PropertyListDate.h"
 #include "Platform/Foundation/PropertyListUID.h"
 #include "Platform/Foundation/XMLParser.h"
@@ -1115,51 +1116,42 @@ private:
     bool finished_ = false;
 };
 
-// Reads a regular file without ever blocking: FIFOs and devices are refused before and after opening.
-std::optional<QByteArray> readRegularFile(const QString& path)
+// What a read counts: every value once, and every key of a dictionary.
+quint64 treeNodes(const QVariant& value)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat before { };
-    if (native.isEmpty() || ::stat(native.constData(), &before) != 0 || !S_ISREG(before.st_mode)
-        || before.st_size > PropertyList::maximumFileSize) {
-        return std::nullopt;
-    }
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        return std::nullopt;
-    }
-    struct stat opened { };
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_size > PropertyList::maximumFileSize) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray bytes;
-    bytes.resize(qsizetype(opened.st_size) + 1);
-    qsizetype total = 0;
-    for (;;) {
-        if (total == bytes.size()) {
-            if (total > PropertyList::maximumFileSize) {
-                ::close(fd);
-                return std::nullopt; // grew past the limit while we read
-            }
-            bytes.resize(std::min<qsizetype>(bytes.size() * 2, PropertyList::maximumFileSize + 1));
+    switch (value.metaType().id()) {
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        quint64 nodes = 1;
+        for (auto it = map.cbegin(); it != map.cend(); ++it) {
+            nodes = saturatingAdd(nodes, saturatingAdd(1, treeNodes(it.value())));
         }
-        const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) {
-            break;
-        }
-        total += n;
+        return nodes;
     }
-    ::close(fd);
-    bytes.truncate(total);
-    return bytes;
+    case QMetaType::QVariantList: {
+        quint64 nodes = 1;
+        for (const QVariant& item : value.toList()) {
+            nodes = saturatingAdd(nodes, treeNodes(item));
+        }
+        return nodes;
+    }
+    default:
+        return 1;
+    }
+}
+
+// Whether the reader takes back what the writer made of root: within its size, its nodes and, for the binary
+// form, the decoded-size budget, measured by the reader's own walk of the bytes.
+bool readsBack(const QByteArray& bytes, const QVariant& root, PropertyList::Format format, quint64 nodeLimit)
+{
+    if (bytes.isEmpty() || bytes.size() > PropertyList::maximumFileSize) {
+        return false;
+    }
+    if (format == PropertyList::Format::Xml) {
+        return treeNodes(root) <= nodeLimit;
+    }
+    const auto layout = binaryLayout(bytes);
+    return layout && binaryShapeIsSafe(BinaryObjects(*layout), nodeLimit, decodedByteBudget(layout->size));
 }
 
 bool writeAll(int fd, const char* data, size_t size)
@@ -1207,11 +1199,20 @@ QVariant PropertyList::parseBinary(const QByteArray& bytes, quint64 nodeLimit)
 
 QByteArray PropertyList::serialize(const QVariant& value, Format format)
 {
+    return serialize(value, format, maximumNodes);
+}
+
+QByteArray PropertyList::serialize(const QVariant& value, Format format, quint64 nodeLimit)
+{
     const auto root = canonical(value, 0);
     if (!root) {
         return {};
     }
-    return format == Format::Xml ? serializeXml(*root) : BinaryWriter().write(*root);
+    QByteArray bytes = format == Format::Xml ? serializeXml(*root) : BinaryWriter().write(*root);
+    if (!readsBack(bytes, *root, format, std::min(nodeLimit, maximumNodes))) {
+        return {};
+    }
+    return bytes;
 }
 
 QVariant PropertyList::normalize(const QVariant& value)
@@ -1226,13 +1227,26 @@ QVariant PropertyList::read(const QString& path)
 
 QVariant PropertyList::read(const QString& path, quint64 nodeLimit)
 {
-    const auto bytes = readRegularFile(path);
-    return bytes ? parse(*bytes, nodeLimit) : QVariant();
+    FileStamp stamp;
+    return read(path, nodeLimit, stamp);
+}
+
+QVariant PropertyList::read(const QString& path, quint64 nodeLimit, FileStamp& stamp)
+{
+    const auto contents = BoundedFile::read(path, { .maximumSize = maximumFileSize });
+    stamp = contents ? FileStamp::of(contents->info) : FileStamp::of(path);
+    return contents ? parse(contents->bytes, nodeLimit) : QVariant();
 }
 
 bool PropertyList::write(const QString& path, const QVariant& value, Format format, bool privateToUser)
 {
-    const QByteArray bytes = serialize(value, format);
+    return write(path, value, format, privateToUser, maximumNodes);
+}
+
+bool PropertyList::write(
+    const QString& path, const QVariant& value, Format format, bool privateToUser, quint64 nodeLimit)
+{
+    const QByteArray bytes = serialize(value, format, nodeLimit);
     if (bytes.isEmpty()) {
         return false;
     }

@@ -6,6 +6,8 @@
 // A file that is missing, not a regular file, larger than 16 MiB, unreadable or not a
 // property list gives an invalid QVariant: never a crash and never a blocked thread (no FIFO is opened).
 
+#include "Platform/Foundation/FileStamp.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -24,6 +26,9 @@ public:
     static QVariant read(const QString& path);
     // Refused when the tree holds more than nodeLimit nodes (at most maximumNodes).
     static QVariant read(const QString& path, quint64 nodeLimit);
+    // Also gives the stamp of the very file read, or of what is at the path when nothing could be read, so that
+    // a caller can keep what it made of the file until the stamp changes.
+    static QVariant read(const QString& path, quint64 nodeLimit, FileStamp& stamp);
     // The value in the types that reading it back gives (integers as qint64, string lists as QVariantList,
     // hashes as QVariantMap); an invalid QVariant when it cannot be stored in a property list.
     static QVariant normalize(const QVariant& value);
@@ -37,10 +42,15 @@ public:
     static QVariant parseBinary(const QByteArray& bytes, quint64 nodeLimit);
     // Empty when the value cannot be stored; in XML also when a text holds a character XML 1.0 cannot carry
     // (a control character other than tab, line feed and carriage return, U+FFFE, U+FFFF, a lone surrogate).
+    // Empty as well when a read with nodeLimit would refuse the result (its size, its nodes counted as the
+    // reader counts them, its decoded bytes): nothing is written that will not read back.
     static QByteArray serialize(const QVariant& value, Format format = Format::Binary);
-    // Atomic write: a temporary file beside the target, then a rename. Mode 0600 when privateToUser.
+    static QByteArray serialize(const QVariant& value, Format format, quint64 nodeLimit);
+    // Atomic write: a temporary file beside the target, then a rename. Mode 0600 when privateToUser. Fails,
+    // leaving the file as it was, when serialize() with nodeLimit gives nothing.
     static bool write(
         const QString& path, const QVariant& value, Format format = Format::Binary, bool privateToUser = true);
+    static bool write(const QString& path, const QVariant& value, Format format, bool privateToUser, quint64 nodeLimit);
 };
 
 } // namespace platform

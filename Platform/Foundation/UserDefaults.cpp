@@ -1,4 +1,5 @@
 #include "Platform/Foundation/UserDefaults.h"
+#include "Platform/Foundation/ExactNumber.h"
 
 #include "Platform/Foundation/Bundle.h"
 #include "Platform/Foundation/PreferencesStore.h"
@@ -493,17 +494,7 @@ qint64 UserDefaults::integerValue(const QVariant& value)
         return value.toLongLong();
     }
     if (isRealType(type)) {
-        const double d = value.toDouble();
-        if (std::isnan(d)) {
-            return 0;
-        }
-        if (d >= 9.2233720368547758e18) {
-            return std::numeric_limits<qint64>::max();
-        }
-        if (d <= -9.2233720368547758e18) {
-            return std::numeric_limits<qint64>::min();
-        }
-        return qint64(d);
+        return ExactNumber::saturated<qint64>(value.toDouble());
     }
     if (type == QMetaType::QString) {
         return leadingInteger(value.toString());

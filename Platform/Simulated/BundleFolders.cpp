@@ -26,6 +26,10 @@ QUrl BundleFolders::folderURL(const QString& path)
 
 void BundleFolders::writeApplication(SceneApplication& application)
 {
+    // A scene may name a bundle folder of its own, which stays as it is.
+    if (!application.bundlePath.isEmpty()) {
+        return;
+    }
     const QString bundle = root_.filePath(QStringLiteral("Applications/%1.app").arg(folderName(application.name)));
     application.bundlePath = bundle;
     QVariantMap info { { "CFBundleIdentifier", application.bundleIdentifier }, { "CFBundleName", application.name },

@@ -22,9 +22,25 @@ void FaultInjector::injectDelay(const AXUIElement& element, const QString& attri
     injections_.append({ element, attribute, AXError::Success, seconds, -1 });
 }
 
+void FaultInjector::injectValue(const AXUIElement& element, const QString& attribute, const QVariant& value)
+{
+    values_.append({ { element, attribute }, value });
+}
+
+std::optional<QVariant> FaultInjector::valueFor(const AXUIElement& element, const QString& attribute) const
+{
+    for (const auto& [key, value] : values_) {
+        if (key.first == element && key.second == attribute) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
 void FaultInjector::clearInjections()
 {
     injections_.clear();
+    values_.clear();
     hitTestError_.reset();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Fault injection and call counters of the simulated desktop: Accessibility errors and delays per element and
-// attribute, hit-test errors, and how many times each platform function was called. Main thread only,
+// Fault injection and call counters of the simulated desktop: Accessibility errors, delays and odd values per
+// element and attribute, hit-test errors, and how many times each platform function was called. Main thread only,
 // but for the counters, which the window server bumps on the thread of each capture.
 
 #include "Platform/Desktop/AXError.h"
@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -26,11 +27,16 @@ public:
     // The call takes `seconds`: beyond the messaging timeout it fails with CannotComplete; otherwise the time is
     // added to blockedSeconds() (manual clock) or really waited (system clock).
     void injectDelay(const AXUIElement& element, const QString& attribute, double seconds);
+    // A read of an attribute the element has answers `value` instead, as another application may (a number far
+    // out of range, a value of another type).
+    void injectValue(const AXUIElement& element, const QString& attribute, const QVariant& value);
     void clearInjections();
     double blockedSeconds() const { return blockedSeconds_; }
 
     // The fault for this call, if any; Success otherwise.
     AXError faultFor(const AXUIElement& element, const QString& attribute, float timeout);
+    // The injected value of that element's attribute, if any.
+    std::optional<QVariant> valueFor(const AXUIElement& element, const QString& attribute) const;
     // The hit test's injected error, if one is due (it is used up).
     std::optional<AXError> hitTestFault();
 
@@ -62,6 +68,7 @@ private:
         int times = -1;
     };
     QList<Injection> injections_;
+    QList<std::pair<std::pair<AXUIElement, QString>, QVariant>> values_;
     std::optional<AXError> hitTestError_;
     int hitTestErrorTimes_ = 0;
     double blockedSeconds_ = 0;

@@ -68,7 +68,7 @@ struct SceneApplication {
     // Opened when the application finishes launching (pressing the Dock item of one that is not running
     // launches it).
     QList<SceneWindow> windowsOnLaunch;
-    QString bundlePath; // written by the desktop
+    QString bundlePath; // written by the desktop unless the scene names one
     QImage icon; // drawn by the desktop
 };
 

@@ -1,5 +1,6 @@
 #include "Platform/Simulated/SceneFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -141,6 +142,11 @@ std::optional<Scene> SceneFile::fromJson(const QJsonObject& root, QString* error
         application.running = object.value(QLatin1String("running")).toBool(true);
         application.hidden = object.value(QLatin1String("hidden")).toBool(false);
         application.active = object.value(QLatin1String("active")).toBool(false);
+        application.bundlePath = object.value(QLatin1String("bundlePath")).toString();
+        if (!application.bundlePath.isEmpty() && !QDir::isAbsolutePath(application.bundlePath)) {
+            reason = QStringLiteral("an application's bundlePath must be absolute");
+            return std::nullopt;
+        }
         if (!windowsFrom(object.value(QLatin1String("windows")).toArray(), &application.windows, &reason)
             || !windowsFrom(
                 object.value(QLatin1String("windowsOnLaunch")).toArray(), &application.windowsOnLaunch, &reason)) {

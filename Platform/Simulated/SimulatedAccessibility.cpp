@@ -378,11 +378,12 @@ AXError SimulatedAccessibility::readAttribute(const AXUIElement& subject, const 
     if (found == values.cend()) {
         return AXError::AttributeUnsupported;
     }
-    if (!found->isValid()) {
+    const QVariant answer = faults_.valueFor(subject, attribute).value_or(*found);
+    if (!answer.isValid()) {
         return AXError::NoValue;
     }
     if (value) {
-        *value = *found;
+        *value = answer;
     }
     return AXError::Success;
 }

@@ -1,5 +1,6 @@
 #include "BundleSignature.h"
 
+#include "Platform/Foundation/BoundedFile.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "Platform/Foundation/SHA256.h"
 
@@ -95,15 +96,13 @@ std::optional<QString> linkTarget(const QByteArray& path)
 std::optional<QByteArray> fileDigest(const QByteArray& path)
 {
     // Not following a link swapped in since it was listed, nor waiting on a pipe.
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = platform::BoundedFile::openRegular(path, platform::BoundedFile::FinalLink::refuse, nullptr);
     if (fd < 0) {
         return std::nullopt;
     }
-    struct stat info { };
     QFile file;
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    const bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
-        && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) && hash.addData(&file);
+    const bool read = file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) && hash.addData(&file);
     if (!file.isOpen()) {
         ::close(fd);
     }
@@ -119,46 +118,15 @@ constexpr qint64 maximumSignatureBytes = 1024 * 1024;
 
 enum class Stored { Read, Absent, Refused };
 
-// A file of the signature folder, looked at before it is opened: a regular file within the cap, opened without
-// following a link or waiting on a pipe, and read to no more than the cap even when it grows meanwhile.
+// A file of the signature folder: a regular file within the cap, opened without following a link or waiting on
+// a pipe, and read to no more than the cap even when it grows meanwhile.
 Stored readStoredFile(const QString& path, qint64 cap, QByteArray& bytes)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat before { };
-    if (::lstat(native.constData(), &before) != 0) {
-        return errno == ENOENT ? Stored::Absent : Stored::Refused;
-    }
-    if (!S_ISREG(before.st_mode) || before.st_size > cap) {
-        return Stored::Refused;
-    }
-    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        return Stored::Refused;
-    }
-    struct stat opened { };
-    bool ok = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == before.st_dev
-        && opened.st_ino == before.st_ino && opened.st_size <= cap;
-    bytes.clear();
-    if (ok) {
-        bytes.resize(qsizetype(opened.st_size) + 1);
-        qsizetype total = 0;
-        while (ok && total < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            ok = n >= 0;
-            if (n <= 0) {
-                break;
-            }
-            total += n;
-        }
-        // Grown past what fstat said: not the file that was checked.
-        ok = ok && total <= opened.st_size;
-        bytes.truncate(total);
-    }
-    ::close(fd);
-    return ok ? Stored::Read : Stored::Refused;
+    int failure = 0;
+    auto contents = platform::BoundedFile::read(
+        path, { .maximumSize = cap, .finalLink = platform::BoundedFile::FinalLink::refuse }, &failure);
+    bytes = contents ? std::move(contents->bytes) : QByteArray();
+    return contents ? Stored::Read : failure == ENOENT ? Stored::Absent : Stored::Refused;
 }
 
 std::optional<QStringList> folderEntries(const QByteArray& path)

@@ -1,8 +1,11 @@
 #include "App/AXElementWrapper.h"
 
+#include "Platform/Desktop/Accessibility.h"
 #include "SceneFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -96,6 +99,48 @@ INSTANTIATE_TEST_SUITE_P(Shortcuts, AXElementWrapperMenuTest,
         MenuCase { "CommandAloneIsNotShift", 0, "S", nullptr }, MenuCase { "ControlCommand", 4, "f", "Full Screen" },
         MenuCase { "SubmenuNotSearched", 0, "X", nullptr }, MenuCase { "Close", 0, "W", "Close" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Another application's "AXMenuItemCmdModifiers" may be any number: one that is no qint64 counts as 0, as a
+// value that is no number does, and never reaches an unchecked conversion.
+TEST_F(AXElementWrapperTest, ModifiersOutsideTheIntegersCountAsZero)
+{
+    const AXElementWrapper app = application();
+    std::optional<AXUIElement> close;
+    QVariant bar;
+    ASSERT_EQ(platform::Accessibility::shared().copyAttributeValue(app.element(), "AXMenuBar", &bar),
+        platform::AXError::Success);
+    for (const AXUIElement& barItem :
+        app.elements("AXChildren", bar.value<AXUIElement>()).value_or(QList<AXUIElement>()))
+        for (const AXUIElement& menu : app.elements("AXChildren", barItem).value_or(QList<AXUIElement>()))
+            for (const AXUIElement& entry : app.elements("AXChildren", menu).value_or(QList<AXUIElement>()))
+                if (app.stringValue("AXTitle", entry) == "Close")
+                    close = entry;
+    ASSERT_TRUE(close);
+    constexpr qint64 int64Min = std::numeric_limits<qint64>::min();
+    const struct {
+        const char* label;
+        double value;
+        qint64 reads;
+    } cases[] = {
+        { "Huge", 1e300, 0 },
+        { "NegativeHuge", -1e300, 0 },
+        { "Infinity", std::numeric_limits<double>::infinity(), 0 },
+        { "NaN", std::numeric_limits<double>::quiet_NaN(), 0 },
+        { "TwoToThe63", 9223372036854775807.0, 0 },
+        { "MinusTwoToThe63", -9223372036854775808.0, int64Min },
+        { "Fraction", 4.75, 4 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        desktop->faults().clearInjections();
+        desktop->faults().injectValue(*close, "AXMenuItemCmdModifiers", c.value);
+        const auto found = app.menuItem(c.reads, "W");
+        ASSERT_TRUE(found);
+        EXPECT_EQ(*found, *close);
+        if (c.reads != int64Min)
+            EXPECT_FALSE(app.menuItem(int64Min, "W"));
+    }
+}
 
 TEST_F(AXElementWrapperTest, MenuSearchNeedsAMenuBar)
 {

@@ -1,6 +1,7 @@
 #include "App/DockElementWrapper.h"
 
 #include "App/AXElementWrapper.h"
+#include "Platform/Foundation/BoundedFile.h"
 #include "Platform/Foundation/PropertyList.h"
 #include "SceneFixture.h"
 
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -100,6 +103,96 @@ INSTANTIATE_TEST_SUITE_P(Cases, DockElementWrapperBundleTest,
         BundleCase { "InfoPlistIsFolder", InfoFile::folder, true, "" },
         BundleCase { "InfoPlistIsFifo", InfoFile::fifo, true, "" }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The files of a bundle as the Dock item's rule reads them, with modification times set by hand so that a change
+// never hides inside one tick of the file system's clock.
+class BundleFiles {
+public:
+    explicit BundleFiles(bool ios)
+        : ios_(ios)
+    {
+        QDir().mkpath(dir_.path() + (ios ? "/App.app/Wrapper" : "/App.app/Contents"));
+        write(file(), "com.example.one", base);
+    }
+    QString bundle() const { return dir_.path() + "/App.app"; }
+    QString file() const { return bundle() + (ios_ ? "/Wrapper/iTunesMetadata.plist" : "/Contents/Info.plist"); }
+    QByteArray bytesFor(const char* identifier) const
+    {
+        return platform::PropertyList::serialize(
+            QVariantMap { { ios_ ? "softwareVersionBundleId" : "CFBundleIdentifier", identifier } });
+    }
+    // Into the file that is there: same inode.
+    void write(const QString& path, const char* identifier, time_t seconds) const
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(bytesFor(identifier)), bytesFor(identifier).size());
+        out.close();
+        setTime(path, seconds);
+    }
+    static void setTime(const QString& path, time_t seconds)
+    {
+        const struct timespec times[2] = { { seconds, 0 }, { seconds, 0 } };
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    }
+    static constexpr time_t base = 1'700'000'000;
+
+private:
+    QTemporaryDir dir_;
+    bool ios_;
+};
+
+// An arrival on an icon reads its bundle at most once until one of its files changes: counted reads.
+TEST(DockElementWrapperReadTest, ABundleIsReadOnceUntilItsFilesChange)
+{
+    const struct {
+        const char* label;
+        bool ios;
+        std::function<void(const BundleFiles&)> change;
+        const char* after;
+        // Files opened by the next arrivals: the missing Info.plist of an iOS bundle is tried too.
+        quint64 openings;
+    } cases[] = {
+        { "Unchanged", false, [](const BundleFiles&) {}, "com.example.one", 0 },
+        { "WrittenInPlace", false,
+            [](const BundleFiles& b) { b.write(b.file(), "com.example.two", BundleFiles::base + 10); },
+            "com.example.two", 1 },
+        { "OnlyTheTimeChanged", false,
+            [](const BundleFiles& b) { BundleFiles::setTime(b.file(), BundleFiles::base + 10); }, "com.example.one",
+            1 },
+        // Same size, same time, another inode.
+        { "ReplacedByARename", false,
+            [](const BundleFiles& b) {
+                b.write(b.file() + ".new", "com.example.two", BundleFiles::base);
+                ASSERT_EQ(
+                    ::rename(QFile::encodeName(b.file() + ".new").constData(), QFile::encodeName(b.file()).constData()),
+                    0);
+            },
+            "com.example.two", 1 },
+        { "Removed", false, [](const BundleFiles& b) { QFile::remove(b.file()); }, "", 2 },
+        { "IosUnchanged", true, [](const BundleFiles&) {}, "com.example.one", 0 },
+        { "IosWrittenInPlace", true,
+            [](const BundleFiles& b) { b.write(b.file(), "com.example.two", BundleFiles::base + 10); },
+            "com.example.two", 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const BundleFiles files(c.ios);
+        DockElementWrapper item;
+        item.setUrl(QUrl::fromLocalFile(files.bundle() + QStringLiteral("/")));
+        EXPECT_EQ(item.bundleIdentifier(), "com.example.one");
+        const quint64 afterFirst = platform::BoundedFile::openings();
+        for (int arrival = 0; arrival < 3; ++arrival) {
+            EXPECT_EQ(item.bundleIdentifier(), "com.example.one");
+        }
+        EXPECT_EQ(platform::BoundedFile::openings(), afterFirst);
+        c.change(files);
+        for (int arrival = 0; arrival < 3; ++arrival) {
+            EXPECT_EQ(item.bundleIdentifier(), QString::fromLatin1(c.after));
+        }
+        EXPECT_EQ(platform::BoundedFile::openings() - afterFirst, c.openings);
+    }
+}
 
 TEST(DockElementWrapperTest, StartsEmptyAtTheBottom)
 {

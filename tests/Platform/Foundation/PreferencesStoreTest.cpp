@@ -146,6 +146,62 @@ INSTANTIATE_TEST_SUITE_P(Files, PreferencesStoreFileTest,
             [] { return xmlDictionary({}) + QByteArray(PropertyList::maximumFileSize, ' '); }, false }),
     [](const ::testing::TestParamInfo<SettingsCase>& info) { return std::string(info.param.label); });
 
+struct TooLargeCase {
+    const char* label;
+    std::function<QVariant()> value;
+};
+
+class PreferencesStoreTooLargeTest : public PreferencesStoreFileTest { };
+
+// A domain the store's own reader would refuse is never written: the file keeps what it held, the change waits.
+TEST_F(PreferencesStoreTooLargeTest, ADomainPastTheReadersLimitsIsNotWritten)
+{
+    const TooLargeCase cases[] = {
+        { "ListPastTheNodeLimit",
+            [] {
+                QVariantList list;
+                for (qint64 i = 0; i < 100'001; ++i) {
+                    list.append(i);
+                }
+                return QVariant(list);
+            } },
+        { "DataPastTheSizeCap", [] { return QVariant(QByteArray(17 << 20, 'x')); } },
+    };
+    for (const TooLargeCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        logs.clear();
+        UserDefaults::resetAll();
+        const QString suiteName = QStringLiteral("test.suite.tooLarge.") + QString::fromLatin1(c.label);
+        auto suite = UserDefaults::suite(suiteName);
+        ASSERT_TRUE(suite);
+        path = suite->filePath();
+        suite->setObject(QStringLiteral("precious"), QStringLiteral("keep"));
+        ASSERT_TRUE(suite->synchronize());
+        const QByteArray before = readBytes(path);
+
+        const QVariant large = c.value();
+        suite->setObject(large, QStringLiteral("large"));
+        EXPECT_FALSE(suite->synchronize());
+        EXPECT_EQ(suite->objectForKey("large"), large);
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_TRUE(logs.front().contains(path));
+        EXPECT_EQ(readBytes(path), before);
+
+        // A fresh store reads the domain from disk, whole, and writes to it again.
+        UserDefaults::resetAll();
+        auto fresh = UserDefaults::suite(suiteName);
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(fresh->stringForKey("keep"), "precious");
+        EXPECT_FALSE(fresh->objectForKey("large").isValid());
+        fresh->setInteger(1, "after");
+        EXPECT_TRUE(fresh->synchronize());
+        EXPECT_EQ(PropertyList::read(path, platform::PreferencesStore::maximumNodes).toMap().value("after"), 1);
+        UserDefaults::setPersistentDomain({ { "whole", large } }, suiteName);
+        EXPECT_EQ(PropertyList::read(path, platform::PreferencesStore::maximumNodes).toMap().value("keep"), "precious");
+        QFile::remove(path);
+    }
+}
+
 TEST(PreferencesStoreTest, TheSettingsLimitIsFarBelowTheReadersOwn)
 {
     static_assert(platform::PreferencesStore::maximumNodes * 20 <= PropertyList::maximumNodes);
