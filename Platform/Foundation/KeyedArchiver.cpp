@@ -126,7 +126,8 @@ QByteArray KeyedArchiver::archivedData() const
         { QStringLiteral("$top"), QVariantMap { { QStringLiteral("root"), uid(1) } } },
         { QStringLiteral("$objects"), objects },
     };
-    return PropertyList::serialize(archive, PropertyList::Format::Binary);
+    // Written within the unarchiver's own node budget: an archive it would refuse is not made at all.
+    return PropertyList::serialize(archive, PropertyList::Format::Binary, maximumArchiveNodes);
 }
 
 std::optional<KeyedUnarchiver> KeyedUnarchiver::forRootOfClass(

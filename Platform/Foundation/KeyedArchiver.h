@@ -22,7 +22,8 @@ public:
     // encodeObject:forKey: with an NSNumber (bool, integer or real) or NSString.
     void encodeObject(const QVariant& value, const QString& key);
 
-    // archivedDataWithRootObject:requiringSecureCoding: of what was encoded.
+    // archivedDataWithRootObject:requiringSecureCoding: of what was encoded; empty when the unarchiver would
+    // refuse it.
     QByteArray archivedData() const;
 
 private:
