@@ -264,9 +264,10 @@ DockPicture SimulatedWindowServer::dockPicture() const
     for (const SceneDockItem& item : d.scene().dock.items) {
         DockPicture::Item drawn { item.frame, item.kind, item.title, {}, false, {} };
         if (item.kind == DockItemKind::MinimizedWindow) {
-            const qint64 owner = d.windowOwner(item.windowNumber);
-            drawn.window = *d.window(item.windowNumber);
-            if (const SceneApplication* application = d.application(owner)) {
+            if (const SceneWindow* window = d.window(item.windowNumber)) {
+                drawn.window = *window;
+            }
+            if (const SceneApplication* application = d.application(d.windowOwner(item.windowNumber))) {
                 drawn.icon = application->icon;
             }
         }
