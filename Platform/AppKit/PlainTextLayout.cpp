@@ -36,6 +36,18 @@ void wrapParagraph(const QString& paragraph, const PlainTextLayout::Options& opt
     layout.endLayout();
 }
 
+// A wrapped line's trailing white space hangs past its end, as on the platform: it takes no part in the
+// line's width, so that centred and right-aligned lines line up by their visible characters.
+QString shownPart(const QString& line, const PlainTextLayout::Options& options)
+{
+    if (!options.wraps)
+        return line;
+    qsizetype end = line.size();
+    while (end > 0 && line.at(end - 1).isSpace())
+        --end;
+    return line.left(end);
+}
+
 Qt::TextElideMode elideMode(LineBreakMode mode)
 {
     switch (mode) {
@@ -86,7 +98,7 @@ QSizeF PlainTextLayout::size(const QString& text, const Options& options)
     const auto shown = lines(text, options);
     double width = 0;
     for (const QString& line : shown)
-        width = std::max(width, metrics.horizontalAdvance(line));
+        width = std::max(width, metrics.horizontalAdvance(shownPart(line, options)));
     if (options.wraps)
         width = std::min(width, options.width);
     const double height = metrics.height() * double(shown.size()) + metrics.leading() * double(shown.size() - 1);
@@ -107,7 +119,7 @@ void PlainTextLayout::draw(QPainter& painter, const QRectF& rect, const QString&
     painter.setClipRect(rect, Qt::IntersectClip);
     double y = rect.top();
     for (size_t i = 0; i < shown.size(); ++i) {
-        QString line = shown[i];
+        QString line = shownPart(shown[i], options);
         const bool last = i + 1 == shown.size();
         if (metrics.horizontalAdvance(line) > rect.width() || (last && cut)) {
             Qt::TextElideMode mode = elideMode(options.lineBreakMode);

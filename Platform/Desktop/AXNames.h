@@ -54,6 +54,7 @@ inline constexpr const char* ApplicationDockItemSubrole = "AXApplicationDockItem
 inline constexpr const char* FolderDockItemSubrole = "AXFolderDockItem";
 inline constexpr const char* TrashDockItemSubrole = "AXTrashDockItem";
 inline constexpr const char* SeparatorDockItemSubrole = "AXSeparatorDockItem";
+inline constexpr const char* MinimizedWindowDockItemSubrole = "AXMinimizedWindowDockItem";
 
 // Actions
 inline constexpr const char* Press = "AXPress";

@@ -20,8 +20,9 @@ struct DockPicture {
         QRectF frame; // top-left-origin points
         DockItemKind kind = DockItemKind::Application;
         QString title;
-        QImage icon; // null: drawn from the title
+        QImage icon; // null: drawn from the title; a minimised window's tile: its application's icon
         bool running = false;
+        SceneWindow window {}; // a minimised window's tile: the window, drawn small
     };
     QRectF band; // top-left-origin points
     double iconSize = 56;
@@ -38,7 +39,8 @@ struct CaptureLayer {
     double alpha = 1.0; // applied when drawn; a picture carries its own
     SceneWindow window; // ApplicationWindow
     DockPicture dock; // Dock
-    bool dark = false; // Wallpaper
+    bool dark = false; // Wallpaper, ApplicationWindow: the dark appearance
+    bool menuBar = true; // Wallpaper: the menu bar's strip shows
     QImage picture; // Picture, at the capture's scale
     bool shadow = false; // Picture: the window has a shadow (drawn where the description shows shadows)
     QList<QRectF> behindWindowBlur; // Picture: areas within `bounds` (points from its top left) where what

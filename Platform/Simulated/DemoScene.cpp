@@ -39,8 +39,8 @@ Scene DemoScene::make()
         = application(QStringLiteral("com.example.atlas"), QStringLiteral("Atlas"), QColor(52, 120, 246));
     atlas.windows = { window(QStringLiteral("Atlas — Start Page"), QRectF(120, 80, 900, 600), QColor(96, 150, 250)),
         window(QStringLiteral("Atlas — Maps of the Coast"), QRectF(220, 130, 820, 560), QColor(70, 170, 150)),
-        window(QStringLiteral("Atlas — Weather"), QRectF(320, 180, 760, 520), QColor(240, 170, 60)),
-        window(QStringLiteral("Atlas — Reading List"), QRectF(420, 230, 700, 480), QColor(190, 90, 200)) };
+        window(QStringLiteral("Atlas — 天气预报"), QRectF(320, 180, 760, 520), QColor(240, 170, 60)),
+        window(QStringLiteral("Atlas — Reading List 📚"), QRectF(420, 230, 700, 480), QColor(190, 90, 200)) };
     atlas.active = true;
 
     SceneApplication quill

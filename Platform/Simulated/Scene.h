@@ -72,7 +72,8 @@ struct SceneApplication {
     QImage icon; // drawn by the desktop
 };
 
-enum class DockItemKind { Application, Folder, Trash, Separator };
+// A minimised window's tile is placed by the Dock itself, never listed by a scene.
+enum class DockItemKind { Application, Folder, Trash, Separator, MinimizedWindow };
 
 struct SceneDockItem {
     quint64 id = 0;
@@ -81,6 +82,8 @@ struct SceneDockItem {
     QString bundleIdentifier; // applications
     QString path; // folders; the bundle folder for applications (filled in)
     QRectF frame; // laid out by the desktop
+    quint32 windowNumber = 0; // a minimised window's tile: the window
+    bool placedByDock = false; // a minimised window's tile, or the separator the Dock put before them
 };
 
 struct SceneDock {
@@ -90,6 +93,9 @@ struct SceneDock {
     double itemLength = 64; // along the Dock
     double thickness = 70; // of the visible band
     double windowThickness = 80;
+    // The Dock's "minimize-to-application": a minimised window goes into its application's icon instead of a
+    // tile at the Dock's end.
+    bool minimizeToApplication = false;
     QList<SceneDockItem> items;
 };
 

@@ -163,6 +163,7 @@ std::optional<Scene> SceneFile::fromJson(const QJsonObject& root, QString* error
     const QJsonObject dock = root.value(QLatin1String("dock")).toObject();
     scene.dock.orientation = orientationFrom(dock.value(QLatin1String("orientation")));
     scene.dock.iconSize = dock.value(QLatin1String("iconSize")).toDouble(scene.dock.iconSize);
+    scene.dock.minimizeToApplication = dock.value(QLatin1String("minimizeToApplication")).toBool(false);
     for (const QJsonValue& value : dock.value(QLatin1String("items")).toArray()) {
         const QJsonObject object = value.toObject();
         SceneDockItem item;

@@ -242,6 +242,13 @@ void SceneModel::setDockOrientation(int orientation)
     report(SceneChange::Kind::DockChanged);
 }
 
+void SceneModel::setDockMinimizesToApplication(bool into)
+{
+    scene_.dock.minimizeToApplication = into;
+    layoutDock();
+    report(SceneChange::Kind::DockChanged);
+}
+
 void SceneModel::setScreens(const QList<ScreenDescription>& screens)
 {
     scene_.screens = screens;
@@ -278,8 +285,66 @@ double SceneModel::backingScaleForRect(
     return best > 0 ? best : (screens.isEmpty() ? 1.0 : screens.first().backingScaleFactor);
 }
 
+void SceneModel::placeMinimizedWindowTiles()
+{
+    QList<SceneDockItem>& items = scene_.dock.items;
+    QList<SceneDockItem> tiles; // the tiles there were, in the order their windows were minimised
+    for (qsizetype i = items.size() - 1; i >= 0; --i) {
+        if (items[i].placedByDock) {
+            if (items[i].kind == DockItemKind::MinimizedWindow) {
+                tiles.prepend(items[i]);
+            }
+            items.removeAt(i);
+        }
+    }
+    const auto wantsTile = [&](quint32 number) {
+        const SceneWindow* shown = window(number);
+        const SceneApplication* owner = application(windowOwner(number));
+        return !scene_.dock.minimizeToApplication && shown && shown->minimized && owner && owner->running;
+    };
+    tiles.erase(std::remove_if(tiles.begin(), tiles.end(),
+                    [&](const SceneDockItem& tile) { return !wantsTile(tile.windowNumber); }),
+        tiles.end());
+    for (auto it = zOrder_.crbegin(); it != zOrder_.crend(); ++it) {
+        const bool placed = std::any_of(
+            tiles.cbegin(), tiles.cend(), [&](const SceneDockItem& tile) { return tile.windowNumber == *it; });
+        if (!placed && wantsTile(*it)) {
+            SceneDockItem tile;
+            tile.id = nextItemId_++;
+            tile.kind = DockItemKind::MinimizedWindow;
+            tile.windowNumber = *it;
+            tile.placedByDock = true;
+            tiles.append(tile);
+        }
+    }
+    for (SceneDockItem& tile : tiles) {
+        tile.title = window(tile.windowNumber)->title;
+    }
+    if (tiles.isEmpty()) {
+        return;
+    }
+    // Before the Trash, in the part of the Dock after its last separator.
+    qsizetype at = items.size();
+    while (at > 0 && items[at - 1].kind == DockItemKind::Trash) {
+        --at;
+    }
+    const bool separated = std::any_of(items.cbegin(), items.cbegin() + at,
+        [](const SceneDockItem& item) { return item.kind == DockItemKind::Separator; });
+    if (!separated) {
+        SceneDockItem separator;
+        separator.id = nextItemId_++;
+        separator.kind = DockItemKind::Separator;
+        separator.placedByDock = true;
+        tiles.prepend(separator);
+    }
+    for (const SceneDockItem& tile : tiles) {
+        items.insert(at++, tile);
+    }
+}
+
 void SceneModel::layoutDock()
 {
+    placeMinimizedWindowTiles();
     SceneDock& dock = scene_.dock;
     const QRectF screen = primaryScreenFrameTopLeft();
     const bool horizontal = dock.orientation != 3 && dock.orientation != 4;
@@ -314,6 +379,16 @@ void SceneModel::layoutDock()
         }
         description.visibleFrame = visible;
     }
+}
+
+bool SceneModel::dockHidden() const
+{
+    for (quint32 number : zOrder_) {
+        if (isWindowOnScreen(number)) {
+            return window(number)->fullScreen;
+        }
+    }
+    return false;
 }
 
 QRectF SceneModel::dockBandRect() const
@@ -575,13 +650,18 @@ void SceneModel::closeWindow(quint32 windowNumber)
         return;
     }
     const bool wasMain = mainWindowOf(pid) == windowNumber;
+    bool hadTile = false;
     for (qsizetype i = 0; i < application->windows.size(); ++i) {
         if (application->windows[i].windowNumber == windowNumber) {
+            hadTile = application->windows[i].minimized;
             application->windows.removeAt(i);
             break;
         }
     }
     zOrder_.removeAll(windowNumber);
+    if (hadTile) {
+        layoutDock();
+    }
     report(SceneChange::Kind::WindowClosed, pid, windowNumber);
     if (wasMain) {
         if (const quint32 next = mainWindowOf(pid)) {
@@ -610,6 +690,9 @@ void SceneModel::retitleWindow(quint32 windowNumber, const QString& title)
 {
     if (SceneWindow* window = win(windowNumber)) {
         window->title = title;
+        if (window->minimized) {
+            layoutDock(); // its tile's title
+        }
         report(SceneChange::Kind::WindowRetitled, windowOwner(windowNumber), windowNumber);
     }
 }
@@ -621,6 +704,7 @@ void SceneModel::minimizeWindow(quint32 windowNumber, bool minimized)
         return;
     }
     window->minimized = minimized;
+    layoutDock(); // its tile comes or goes with this one change
     report(minimized ? SceneChange::Kind::WindowMinimized : SceneChange::Kind::WindowRestored,
         windowOwner(windowNumber), windowNumber);
     if (!minimized) {

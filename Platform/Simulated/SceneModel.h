@@ -38,6 +38,7 @@ public:
     qint64 addApplication(SceneApplication application);
     void addDockItem(SceneDockItem item);
     void setDockOrientation(int orientation);
+    void setDockMinimizesToApplication(bool into);
     void setScreens(const QList<ScreenDescription>& screens);
     // Opens a window of a running application, frontmost; its number, or 0.
     quint32 openWindow(qint64 pid, SceneWindow window);
@@ -102,6 +103,8 @@ public:
     RunningApplicationRef currentApplication() const;
     QRectF dockBandRect() const; // top-left-origin points
     QRectF dockWindowFrame() const;
+    // A full-screen window in front hides the Dock and the menu bar, as on the platform.
+    bool dockHidden() const;
     QRectF primaryScreenFrameTopLeft() const;
     double backingScaleForRect(const QRectF& topLeftRect) const;
     // The same for a copy of the screens, on any thread.
@@ -118,6 +121,7 @@ private:
     void assignMenuIds(QList<SceneMenuItem>& items);
     void startDock();
     void layoutDock();
+    void placeMinimizedWindowTiles();
     void startRunning(SceneApplication& application, bool finished);
     void setApplicationHidden(SceneApplication& application, bool hidden);
     void setApplicationActive(SceneApplication& application, bool active);

@@ -158,30 +158,36 @@ QImage SceneRenderer::drawIcon(const QString& name, const QColor& color, int pix
     return image;
 }
 
-void SceneRenderer::paintWindow(QPainter& painter, const SceneWindow& window)
+void SceneRenderer::paintWindow(QPainter& painter, const SceneWindow& window, bool dark)
 {
     painter.save();
     painter.translate(window.frame.topLeft());
     const QRectF bounds(QPointF(0, 0), window.frame.size());
-    const double bar = qMin(28.0, bounds.height());
+    // A full-screen window fills the screen edge to edge: no rounded corners, and its title bar hides with the
+    // menu bar.
+    const double bar = window.fullScreen ? 0.0 : qMin(28.0, bounds.height());
+    const double corner = window.fullScreen ? 0.0 : 10.0;
     QPainterPath outline;
-    outline.addRoundedRect(bounds, 10, 10);
+    outline.addRoundedRect(bounds, corner, corner);
     painter.setClipPath(outline, Qt::IntersectClip);
     const QColor body = window.color.isValid() ? window.color : colorForText(window.title);
     painter.fillRect(bounds, body);
-    painter.fillRect(QRectF(0, 0, bounds.width(), bar), QColor(236, 236, 236));
+    // The title bar follows the appearance, as the platform's do.
+    painter.fillRect(QRectF(0, 0, bounds.width(), bar), dark ? QColor(56, 56, 58) : QColor(236, 236, 236));
     const QColor buttons[3] = { QColor(255, 95, 87), QColor(254, 188, 46), QColor(40, 200, 64) };
     const bool present[3] = { window.hasCloseButton, window.hasMinimizeButton, window.hasFullScreenButton };
-    for (int i = 0; i < 3; ++i) {
-        painter.setBrush(present[i] ? buttons[i] : QColor(200, 200, 200));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPointF(14 + i * 20, bar / 2), 6, 6);
-    }
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(13);
-    painter.setFont(font);
-    painter.setPen(QColor(60, 60, 60));
-    painter.drawText(QRectF(70, 0, bounds.width() - 140, bar), Qt::AlignCenter, window.title);
+    if (bar > 0) {
+        for (int i = 0; i < 3; ++i) {
+            painter.setBrush(present[i] ? buttons[i] : dark ? QColor(90, 90, 92) : QColor(200, 200, 200));
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(QPointF(14 + i * 20, bar / 2), 6, 6);
+        }
+        font.setPixelSize(13);
+        painter.setFont(font);
+        painter.setPen(dark ? QColor(220, 220, 220) : QColor(60, 60, 60));
+        painter.drawText(QRectF(70, 0, bounds.width() - 140, bar), Qt::AlignCenter, window.title);
+    }
     font.setPixelSize(int(qBound(12.0, bounds.height() / 8, 48.0)));
     painter.setFont(font);
     painter.setPen(body.lightnessF() > 0.75 ? QColor(90, 90, 90) : QColor(255, 255, 255, 220));
@@ -208,6 +214,13 @@ void SceneRenderer::paintDock(QPainter& painter, const DockPicture& dock)
             painter.fillRect(line, separator);
             continue;
         }
+        if (item.kind == DockItemKind::MinimizedWindow) {
+            paintMinimizedWindow(painter, item,
+                QRectF(frame.center().x() - dock.iconSize / 2, frame.center().y() - dock.iconSize / 2, dock.iconSize,
+                    dock.iconSize),
+                dock.dark);
+            continue;
+        }
         const QImage icon = !item.icon.isNull()
             ? item.icon
             : drawIcon(item.title, item.kind == DockItemKind::Trash ? QColor(140, 140, 150) : QColor(80, 150, 230));
@@ -227,12 +240,37 @@ void SceneRenderer::paintDock(QPainter& painter, const DockPicture& dock)
     }
 }
 
-void SceneRenderer::paintWallpaper(QPainter& painter, const QRectF& screen, bool dark)
+void SceneRenderer::paintMinimizedWindow(QPainter& painter, const DockPicture::Item& item, const QRectF& box, bool dark)
+{
+    const QSizeF size = item.window.frame.size();
+    if (size.isEmpty()) {
+        return;
+    }
+    // The window keeps its proportions inside the icon's square.
+    const double scale = std::min(box.width() / size.width(), box.height() / size.height());
+    const QSizeF shown = size * scale;
+    painter.save();
+    painter.translate(box.center().x() - shown.width() / 2, box.center().y() - shown.height() / 2);
+    painter.scale(scale, scale);
+    SceneWindow window = item.window;
+    window.frame.moveTopLeft(QPointF(0, 0));
+    paintWindow(painter, window, dark);
+    painter.restore();
+    if (!item.icon.isNull()) {
+        const double badge = box.width() * 0.4;
+        painter.drawImage(QRectF(box.right() - badge, box.bottom() - badge, badge, badge), item.icon);
+    }
+}
+
+void SceneRenderer::paintWallpaper(QPainter& painter, const QRectF& screen, bool dark, bool menuBar)
 {
     QLinearGradient wallpaper(screen.topLeft(), screen.bottomRight());
     wallpaper.setColorAt(0, dark ? QColor(25, 30, 60) : QColor(70, 110, 190));
     wallpaper.setColorAt(1, dark ? QColor(60, 20, 70) : QColor(200, 120, 160));
     painter.fillRect(screen, wallpaper);
+    if (!menuBar) {
+        return;
+    }
     // The menu bar's strip, light or dark with the appearance.
     painter.fillRect(QRectF(screen.left(), screen.top(), screen.width(), 25),
         dark ? QColor(30, 30, 30, 170) : QColor(255, 255, 255, 150));
@@ -253,14 +291,14 @@ void SceneRenderer::paintLayer(QPainter& painter, const CaptureLayer& layer, dou
     const auto paint = [&](QPainter& target) {
         switch (layer.kind) {
         case CaptureLayer::Kind::ApplicationWindow:
-            paintWindow(target, layer.window);
+            paintWindow(target, layer.window, layer.dark);
             break;
         case CaptureLayer::Kind::Dock:
             target.setClipRect(layer.bounds, Qt::IntersectClip);
             paintDock(target, layer.dock);
             break;
         case CaptureLayer::Kind::Wallpaper:
-            paintWallpaper(target, layer.bounds, layer.dark);
+            paintWallpaper(target, layer.bounds, layer.dark, layer.menuBar);
             break;
         case CaptureLayer::Kind::Picture:
             break;

@@ -24,9 +24,11 @@ public:
 private:
     // Each paints in top-left-origin points on a painter already scaled and placed.
     static void paintLayer(QPainter& painter, const CaptureLayer& layer, double scale, bool shadows);
-    static void paintWindow(QPainter& painter, const SceneWindow& window);
+    static void paintWindow(QPainter& painter, const SceneWindow& window, bool dark);
     static void paintDock(QPainter& painter, const DockPicture& dock);
-    static void paintWallpaper(QPainter& painter, const QRectF& screen, bool dark);
+    // A minimised window's tile: the window small, its application's icon at a corner.
+    static void paintMinimizedWindow(QPainter& painter, const DockPicture::Item& item, const QRectF& box, bool dark);
+    static void paintWallpaper(QPainter& painter, const QRectF& screen, bool dark, bool menuBar);
 };
 
 } // namespace platform::sim

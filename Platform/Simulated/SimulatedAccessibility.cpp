@@ -41,6 +41,8 @@ const char* subroleOf(DockItemKind kind)
         return ax::TrashDockItemSubrole;
     case DockItemKind::Separator:
         return ax::SeparatorDockItemSubrole;
+    case DockItemKind::MinimizedWindow:
+        return ax::MinimizedWindowDockItemSubrole;
     }
     return ax::ApplicationDockItemSubrole;
 }
@@ -629,6 +631,13 @@ QList<ToolWindow> SimulatedAccessibility::toolWindows() const
 
 bool SimulatedAccessibility::pressDockItem(const SceneDockItem& dockItem)
 {
+    if (dockItem.kind == DockItemKind::MinimizedWindow) {
+        // The window comes back, and its application forward.
+        const qint64 owner = scene_.windowOwner(dockItem.windowNumber);
+        scene_.minimizeWindow(dockItem.windowNumber, false);
+        scene_.activateApplication(owner);
+        return true;
+    }
     if (dockItem.kind != DockItemKind::Application) {
         // Finder opens the folder.
         outside_.recordRevealed({ BundleFolders::folderURL(dockItem.path) });
@@ -818,7 +827,7 @@ AXUIElement SimulatedAccessibility::hitTest(const QPointF& point, qint64 onlyPid
     if (const auto tool = Application::shared().onScreenWindowAtPoint(screenPoint); tool && allowed(d.ownPid())) {
         return AXUIElement(d.ownPid(), ElementHandle::encode(ElementKind::ToolWindow, quint64(tool->windowNumber)));
     }
-    if (d.dockBandRect().contains(point) && allowed(d.dockPid())) {
+    if (!d.dockHidden() && d.dockBandRect().contains(point) && allowed(d.dockPid())) {
         for (const SceneDockItem& item : d.scene().dock.items) {
             if (item.frame.contains(point)) {
                 return AXUIElement(d.dockPid(), ElementHandle::encode(ElementKind::DockItem, item.id));

@@ -91,6 +91,7 @@ public:
 
     qint64 addApplication(SceneApplication application) { return model_->addApplication(std::move(application)); }
     void addDockItem(SceneDockItem item) { model_->addDockItem(std::move(item)); }
+    void setDockMinimizesToApplication(bool into) { model_->setDockMinimizesToApplication(into); }
     void setDockOrientation(int orientation) { model_->setDockOrientation(orientation); }
     void setScreens(const QList<ScreenDescription>& screens) { model_->setScreens(screens); }
     quint32 openWindow(qint64 pid, SceneWindow window) { return model_->openWindow(pid, std::move(window)); }

@@ -52,6 +52,7 @@ std::shared_ptr<const SimulatedWindowServer::State> SimulatedWindowServer::makeS
     }
     state->dock = dockPicture();
     state->dark = d.scene().darkAppearance;
+    state->menuBar = !d.dockHidden();
     state->screenRecording = d.scene().permissions.screenRecording;
     state->screens = d.scene().screens;
     state->primaryHeight = d.primaryScreenFrameTopLeft().height();
@@ -103,7 +104,7 @@ QList<SimulatedWindowServer::Listed> SimulatedWindowServer::allWindows() const
     }
     if (!d.scene().dock.items.isEmpty()) {
         list.append({ dockWindowNumber, d.dockPid(), QStringLiteral("Dock"), QStringLiteral("Dock"),
-            d.dockWindowFrame(), dockLayer, true, 1.0, Source::Dock });
+            d.dockWindowFrame(), dockLayer, !d.dockHidden(), 1.0, Source::Dock });
     }
     for (quint32 number : d.windowOrder()) {
         const SceneWindow* window = d.window(number);
@@ -215,6 +216,7 @@ CaptureDescription SimulatedWindowServer::describe(
         case Source::Application:
             layer.kind = CaptureLayer::Kind::ApplicationWindow;
             layer.window = state.applicationWindows.value(it->number);
+            layer.dark = state.dark;
             break;
         case Source::Dock:
             layer.kind = CaptureLayer::Kind::Dock;
@@ -223,6 +225,7 @@ CaptureDescription SimulatedWindowServer::describe(
         case Source::Wallpaper:
             layer.kind = CaptureLayer::Kind::Wallpaper;
             layer.dark = state.dark;
+            layer.menuBar = state.menuBar;
             break;
         case Source::Tool:
             layer.kind = CaptureLayer::Kind::Picture;
@@ -259,7 +262,15 @@ DockPicture SimulatedWindowServer::dockPicture() const
     dock.onLeft = d.scene().dock.orientation == 3;
     dock.dark = d.scene().darkAppearance;
     for (const SceneDockItem& item : d.scene().dock.items) {
-        DockPicture::Item drawn { item.frame, item.kind, item.title, {}, false };
+        DockPicture::Item drawn { item.frame, item.kind, item.title, {}, false, {} };
+        if (item.kind == DockItemKind::MinimizedWindow) {
+            if (const SceneWindow* window = d.window(item.windowNumber)) {
+                drawn.window = *window;
+            }
+            if (const SceneApplication* application = d.application(d.windowOwner(item.windowNumber))) {
+                drawn.icon = application->icon;
+            }
+        }
         if (item.kind == DockItemKind::Application) {
             if (const SceneApplication* application = d.applicationByBundleIdentifier(item.bundleIdentifier)) {
                 drawn.icon = application->icon;

@@ -89,6 +89,7 @@ private:
         QHash<quint32, SceneWindow> applicationWindows;
         DockPicture dock;
         bool dark = false;
+        bool menuBar = true; // hidden behind a full-screen window in front
         bool screenRecording = false;
         QList<ScreenDescription> screens;
         double primaryHeight = 0;

@@ -4,7 +4,9 @@
 // scale x scale pixels is averaged into one, and the two are then compared quadrant by quadrant and pixel by pixel.
 
 #include <QImage>
+#include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -69,6 +71,24 @@ inline double meanDifference(const QImage& a, const QImage& b)
         }
     }
     return total / (4.0 * x.width() * x.height());
+}
+
+// How many pixels differ where both pictures lie (from their top left).
+inline int differingPixels(const QImage& a, const QImage& b)
+{
+    int differing = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
+// Titles in the scripts a font needs fallbacks for, and as many codepoints as `text` has of one that no font
+// draws: what the missing-glyph boxes look like in its place.
+inline const char* const scriptTitles[] = { "中文标题", "日本語のタイトル", "한국어제목", "📚🌴" };
+inline QString missingGlyphs(const QString& text)
+{
+    return QString::fromUcs4(U"\U0010FFFD").repeated(text.toUcs4().size());
 }
 
 // Empty when a picture drawn at `scale` shows what the one drawn at 1x shows: the same size in points, ink in each

@@ -99,3 +99,23 @@ TEST_F(DockTitleWindowTest, DrawnWholeInsideRoundedCornersAtEveryScale)
         EXPECT_GT(one.pixelColor(inside).alpha(), 120) << inside.x() << "," << inside.y();
     EXPECT_EQ(testsupport::sameAtScale(one, window.snapshot(2.0), 2), "");
 }
+
+// Titles in Chinese, Japanese, Korean and emoji draw their own glyphs, not the missing-glyph boxes that as many
+// codepoints no font has draw, at 1x and 2x.
+TEST_F(DockTitleWindowTest, TitlesInEveryScriptDrawGlyphsNotBoxes)
+{
+    const auto drawn = [](const QString& title, double scale) {
+        DockTitleWindow window;
+        window.setWindowTitle(title);
+        window.applyTitle();
+        return window.snapshot(scale);
+    };
+    for (const char* title : testsupport::scriptTitles) {
+        const QString text = QString::fromUtf8(title);
+        for (const double scale : { 1.0, 2.0 }) {
+            const int differing
+                = testsupport::differingPixels(drawn(text, scale), drawn(testsupport::missingGlyphs(text), scale));
+            EXPECT_GT(differing, 60 * scale * scale) << title << " at " << scale << "x: drawn as boxes";
+        }
+    }
+}

@@ -1,3 +1,4 @@
+#include "ScaledPicture.h"
 #include "SceneFixture.h"
 
 #include "Platform/Desktop/Dock.h"
@@ -12,7 +13,10 @@
 
 #include <atomic>
 
+using platform::AXError;
+using platform::AXUIElement;
 using platform::WindowServer;
+namespace ax = platform::ax;
 namespace Key = platform::WindowKey;
 namespace Option = platform::WindowListOption;
 
@@ -202,6 +206,156 @@ TEST_F(SimulatedWindowServerTest, DockFollowsTheAppearanceAndItsSide)
         EXPECT_LT(image.pixelColor(20, 74).lightness(), 200);
         EXPECT_LT(image.pixelColor(60, 74).lightness(), 200);
         EXPECT_GT(image.pixelColor(40, 68).lightness(), 200);
+    }
+}
+
+// Application windows draw their title bars as the appearance asks: light in a light scene, dark in a dark one.
+TEST_F(SimulatedWindowServerTest, TitleBarsFollowTheAppearance)
+{
+    const QRectF screen = desktop->primaryScreenFrameTopLeft();
+    const QRectF front = desktop->window(alphaFront)->frame;
+    for (const bool dark : { false, true }) {
+        desktop->setDarkAppearance(dark);
+        for (const double scale : { 1.0, 2.0 }) {
+            const QImage picture = desktop->windowServerService().screenPicture(screen, scale, true, false);
+            // Right of the title, clear of the buttons.
+            const QColor bar = picture.pixelColor(int((front.right() - 30) * scale), int((front.top() + 14) * scale));
+            if (dark) {
+                EXPECT_LT(bar.lightness(), 80) << "scale " << scale;
+            } else {
+                EXPECT_GT(bar.lightness(), 200) << "scale " << scale;
+            }
+        }
+    }
+}
+
+// A minimised window leaves a tile of its own after the Dock's separator, before the Trash: drawn as the window
+// small, an item of the Dock's list with the platform's subrole, found at its place, not an application's item.
+// Pressing it brings the window back; a Dock that minimises into the application's icon makes none.
+TEST_F(SimulatedWindowServerTest, AMinimisedWindowLeavesATileAtTheDocksEnd)
+{
+    const auto tiles = [&] {
+        QList<platform::sim::SceneDockItem> found;
+        for (const auto& item : desktop->scene().dock.items)
+            if (item.kind == platform::sim::DockItemKind::MinimizedWindow)
+                found.append(item);
+        return found;
+    };
+    const QRectF screen = desktop->primaryScreenFrameTopLeft();
+    const qsizetype before = desktop->scene().dock.items.size();
+    const double bandBefore = desktop->dockBandRect().width();
+    desktop->minimizeWindow(alphaFront, true);
+    ASSERT_EQ(tiles().size(), 1);
+    const auto& items = desktop->scene().dock.items;
+    ASSERT_EQ(items.size(), before + 1);
+    EXPECT_EQ(items[items.size() - 2].kind, platform::sim::DockItemKind::MinimizedWindow);
+    EXPECT_EQ(items[items.size() - 3].kind, platform::sim::DockItemKind::Folder);
+    EXPECT_EQ(items.last().kind, platform::sim::DockItemKind::Trash);
+    EXPECT_GT(desktop->dockBandRect().width(), bandBefore);
+
+    const QRectF tile = tiles()[0].frame;
+    const QColor body = platform::sim::SceneRenderer::colorForText(QStringLiteral("Alpha Front"));
+    for (const double scale : { 1.0, 2.0 }) {
+        const QImage picture = desktop->windowServerService().screenPicture(screen, scale, true, false);
+        // Left of the tile's middle, below the small title: the window's body, not the Dock's band.
+        const QColor shown
+            = picture.pixelColor(int((tile.center().x() - 18) * scale), int((tile.center().y() + 10) * scale));
+        EXPECT_LT(std::abs(shown.red() - body.red()) + std::abs(shown.green() - body.green())
+                + std::abs(shown.blue() - body.blue()),
+            30)
+            << "scale " << scale;
+    }
+
+    const AXUIElement list
+        = attribute(ax().createApplication(desktop->dockPid()), ax::Children).toList().value(0).value<AXUIElement>();
+    const QVariantList children = attribute(list, ax::Children).toList();
+    ASSERT_EQ(children.size(), items.size());
+    const AXUIElement item = children[children.size() - 2].value<AXUIElement>();
+    EXPECT_EQ(attribute(item, ax::Subrole).toString(), "AXMinimizedWindowDockItem");
+    EXPECT_EQ(attribute(item, ax::Title).toString(), "Alpha Front");
+    EXPECT_EQ(attribute(item, ax::Position).toPointF(), tile.topLeft());
+    AXUIElement atTile;
+    ASSERT_EQ(ax().copyElementAtPosition(
+                  ax().createSystemWide(), float(tile.center().x()), float(tile.center().y()), &atTile),
+        AXError::Success);
+    EXPECT_EQ(attribute(atTile, ax::Subrole).toString(), "AXMinimizedWindowDockItem");
+
+    EXPECT_EQ(ax().performAction(item, QString::fromLatin1(ax::Press)), AXError::Success);
+    EXPECT_FALSE(desktop->window(alphaFront)->minimized);
+    EXPECT_TRUE(tiles().isEmpty());
+    EXPECT_EQ(desktop->scene().dock.items.size(), before);
+    EXPECT_EQ(desktop->dockBandRect().width(), bandBefore);
+
+    // Closed while minimised, a window takes its tile with it.
+    desktop->minimizeWindow(alphaBack, true);
+    EXPECT_EQ(tiles().size(), 1);
+    desktop->closeWindow(alphaBack);
+    EXPECT_TRUE(tiles().isEmpty());
+
+    desktop->setDockMinimizesToApplication(true);
+    desktop->minimizeWindow(alphaFront, true);
+    EXPECT_TRUE(tiles().isEmpty());
+    EXPECT_EQ(desktop->scene().dock.items.size(), before);
+    desktop->setDockMinimizesToApplication(false);
+    EXPECT_EQ(tiles().size(), 1);
+}
+
+// A full-screen window in front fills the screen: the Dock and the menu bar hide, and what lies at the Dock's
+// place is the window, to the eye and to Accessibility.
+TEST_F(SimulatedWindowServerTest, AFullScreenWindowHidesTheDockAndTheMenuBar)
+{
+    const QRectF screen = desktop->primaryScreenFrameTopLeft();
+    const QRectF band = desktop->dockBandRect();
+    desktop->setWindowFullScreen(alphaFront, true);
+    const QColor body = platform::sim::SceneRenderer::colorForText(QStringLiteral("Alpha Front"));
+    for (const double scale : { 1.0, 2.0 }) {
+        const QImage picture = desktop->windowServerService().screenPicture(screen, scale, true, false);
+        const struct {
+            const char* what;
+            QPointF at;
+        } places[] = { { "the Dock's band", QPointF(band.left() + 6, band.center().y()) },
+            { "the menu bar", QPointF(screen.width() - 40, 10) },
+            { "the title bar", QPointF(screen.width() - 40, 20) } };
+        for (const auto& place : places) {
+            EXPECT_EQ(picture.pixelColor(int(place.at.x() * scale), int(place.at.y() * scale)).rgb(), body.rgb())
+                << place.what << " at scale " << scale;
+        }
+    }
+    AXUIElement atDock;
+    ASSERT_EQ(ax().copyElementAtPosition(
+                  ax().createSystemWide(), float(band.center().x()), float(band.center().y()), &atDock),
+        AXError::Success);
+    qint64 pid = 0;
+    ax().getPid(atDock, &pid);
+    EXPECT_EQ(pid, alphaPid);
+    const QVariantList onScreen = *WindowServer::shared().copyWindowInfo(Option::OnScreenOnly, 0);
+    EXPECT_TRUE(entryFor(onScreen, platform::sim::SimulatedWindowServer::dockWindowNumber).isEmpty());
+
+    // Out of full screen, both come back.
+    desktop->setWindowFullScreen(alphaFront, false);
+    const QImage picture = desktop->windowServerService().screenPicture(screen, 1.0, true, false);
+    EXPECT_NE(picture.pixelColor(int(band.left() + 6), int(band.center().y())).rgb(), body.rgb());
+    EXPECT_FALSE(entryFor(*WindowServer::shared().copyWindowInfo(Option::OnScreenOnly, 0),
+        platform::sim::SimulatedWindowServer::dockWindowNumber)
+                     .isEmpty());
+}
+
+// Simulated title bars draw titles in any script with their own glyphs, not the missing-glyph boxes.
+TEST_F(SimulatedWindowServerTest, TitleBarsDrawEveryScript)
+{
+    const QRectF front = desktop->window(alphaFront)->frame;
+    const QRectF bar(front.left() + 70, front.top(), front.width() - 140, 28);
+    const auto titleBar = [&](const QString& title, double scale) {
+        desktop->retitleWindow(alphaFront, title);
+        return desktop->windowServerService().screenPicture(bar, scale, true, false);
+    };
+    for (const char* title : testsupport::scriptTitles) {
+        const QString text = QString::fromUtf8(title);
+        for (const double scale : { 1.0, 2.0 }) {
+            const int differing = testsupport::differingPixels(
+                titleBar(text, scale), titleBar(testsupport::missingGlyphs(text), scale));
+            EXPECT_GT(differing, 60 * scale * scale) << title << " at " << scale << "x: drawn as boxes";
+        }
     }
 }
 

@@ -6,9 +6,12 @@
 #include "Platform/AppKit/VisualEffectView.h"
 
 #include "ManualClock.h"
+#include "ScaledPicture.h"
 #include "WindowHost.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -164,6 +167,85 @@ TEST_F(ControlDrawingTest, MaterialsStandOutFromTheWindowAndLetWhatIsBehindShow)
             EXPECT_GT(over.lightness(), window.lightness() + 6);
         const QColor overRed = image.pixelColor(30, 20);
         EXPECT_GT(overRed.red(), overRed.green() + 30) << darkAppearance;
+    }
+}
+
+// Each line of wrapped centred or right-aligned text sits by its visible characters: the space a line was
+// broken at hangs past its end, at every scale.
+TEST_F(ControlDrawingTest, WrappedLinesAlignWithoutTheirTrailingSpace)
+{
+    struct Case {
+        TextAlignment alignment;
+        double scale;
+    };
+    for (const Case& c : { Case { TextAlignment::Center, 1 }, Case { TextAlignment::Center, 2 },
+             Case { TextAlignment::Right, 1 }, Case { TextAlignment::Right, 2 } }) {
+        const std::string label
+            = (c.alignment == TextAlignment::Center ? "centred at " : "right at ") + std::to_string(int(c.scale)) + "x";
+        auto* content = new View(QRectF(0, 0, 120, 80));
+        // Letters without ascenders or descenders leave blank rows between the lines; one word fits a line.
+        TextField* field = TextField::wrappingLabelWithString(QStringLiteral("mmmm mmmm mmmm"));
+        field->setAlignment(c.alignment);
+        field->setFrame(QRectF(10, 0, 100, 80));
+        content->addSubview(field);
+        controlstest::WindowHost host(content);
+        const QImage image = host.window().snapshot(c.scale);
+        // Each line's ink, in points.
+        std::vector<QRectF> lines;
+        QRect line;
+        for (int y = 0; y < image.height(); ++y) {
+            const QRect row = inkBounds(image, QRect(0, y, image.width(), 1), dark);
+            if (!row.isEmpty()) {
+                line |= row;
+            } else if (!line.isEmpty()) {
+                lines.push_back(QRectF(line.topLeft() / c.scale, QSizeF(line.size()) / c.scale));
+                line = {};
+            }
+        }
+        ASSERT_EQ(lines.size(), 3u) << label;
+        for (const QRectF& each : lines) {
+            if (c.alignment == TextAlignment::Center) {
+                EXPECT_NEAR(each.center().x(), lines.back().center().x(), 0.5) << label;
+            } else {
+                EXPECT_NEAR(each.right(), lines.back().right(), 0.5) << label;
+            }
+        }
+    }
+}
+
+// Text in any script draws its own glyphs through the fonts' fallbacks: Chinese, Japanese and Korean titles and
+// emoji are not the missing-glyph boxes that as many codepoints no font has draw, and emoji keep their colours.
+TEST_F(ControlDrawingTest, TitlesInEveryScriptDrawGlyphsNotBoxes)
+{
+    const auto drawn = [](const QString& text, double scale) {
+        auto* content = new View(QRectF(0, 0, 200, 30));
+        TextField* label = TextField::labelWithString(text);
+        label->setFrame(QRectF(10, 5, 180, 20));
+        content->addSubview(label);
+        controlstest::WindowHost host(content);
+        return host.window().snapshot(scale);
+    };
+    for (const char* title : testsupport::scriptTitles) {
+        const QString text = QString::fromUtf8(title);
+        for (const double scale : { 1.0, 2.0 }) {
+            const std::string label = std::string(title) + " at " + std::to_string(int(scale)) + "x";
+            const QImage glyphs = drawn(text, scale);
+            int inked = 0;
+            int coloured = 0;
+            for (int y = 0; y < glyphs.height(); ++y) {
+                for (int x = 0; x < glyphs.width(); ++x) {
+                    const QColor c = glyphs.pixelColor(x, y);
+                    inked += dark(c);
+                    coloured += c.hsvSaturation() > 120 && c.value() > 80;
+                }
+            }
+            const int differing = testsupport::differingPixels(glyphs, drawn(testsupport::missingGlyphs(text), scale));
+            EXPECT_GT(inked, 20 * scale * scale) << label;
+            EXPECT_GT(differing, 60 * scale * scale) << label << ": drawn as the missing-glyph boxes";
+            if (text.startsWith(QString::fromUtf8("📚"))) {
+                EXPECT_GT(coloured, 20 * scale * scale) << label << ": emoji in colour";
+            }
+        }
     }
 }
 
