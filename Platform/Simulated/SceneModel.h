@@ -38,6 +38,8 @@ public:
     qint64 addApplication(SceneApplication application);
     void addDockItem(SceneDockItem item);
     void setDockOrientation(int orientation);
+    // The Dock's process ends and a new one takes its place, as when the Dock is restarted.
+    void restartDock();
     void setScreens(const QList<ScreenDescription>& screens);
     // Opens a window of a running application, frontmost; its number, or 0.
     quint32 openWindow(qint64 pid, SceneWindow window);
