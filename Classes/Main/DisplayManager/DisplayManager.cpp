@@ -218,13 +218,16 @@ bool DisplayManager::roadOpen() const
 
 bool DisplayManager::isDockProcess(qint64 pid)
 {
-    if (pid != dockPid_ || pid <= 0) {
-        dockPid_ = 0;
+    // The Dock's process is found once and kept until it ends: moves over other processes' elements ask nothing.
+    if (!dockApp_ || dockApp_->isTerminated()) {
+        dockApp_.reset();
         for (const auto& app :
-            platform::Workspace::shared().runningApplicationsWithBundleIdentifier(dockBundleIdentifier))
-            dockPid_ = app->processIdentifier();
+            platform::Workspace::shared().runningApplicationsWithBundleIdentifier(dockBundleIdentifier)) {
+            if (!app->isTerminated())
+                dockApp_ = app;
+        }
     }
-    return pid > 0 && pid == dockPid_;
+    return pid > 0 && dockApp_ && pid == dockApp_->processIdentifier();
 }
 
 bool DisplayManager::isPanelVisible() const

@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    const auto app = platform::Application::makeQtApplication(argc, argv);
     platform::ScriptedModalPresenter& presenter = platform::ScriptedModalPresenter::install();
     presenter.answerAlertsWithButton(1);
     platform::Application::setTerminateHook([] {});
