@@ -398,8 +398,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdatePolicyTest,
         FeedCase { "ExpiredOSOnALaterVersion", feedFor("<ExpiredOSVersion>15.0</ExpiredOSVersion>"), "1.9", {},
             { 15, 1, 0 }, "OS Expire Tips" },
         FeedCase { "ExpiredOSNotYet", feedFor("<ExpiredOSVersion>15.0</ExpiredOSVersion>"), "1.9", {}, sonoma },
-        // An empty system version declares nothing, whatever the system.
+        // An empty system version declares nothing, whatever the system: an element without text, or with an
+        // empty text (the empty section gives the field an empty value, where the element alone leaves it absent).
         FeedCase { "ExpiredOSEmpty", feedFor("<ExpiredOSVersion></ExpiredOSVersion>"), "1.9", {}, { 15, 0, 0 } },
+        FeedCase { "ExpiredOSEmptyCData", feedFor("<ExpiredOSVersion><![CDATA[]]></ExpiredOSVersion>"), "1.9", {},
+            { 15, 0, 0 } },
         FeedCase { "ExpiredOSSelfClosed", feedFor("<ExpiredOSVersion/>"), "1.9", {}, { 15, 0, 0 } },
         // Both expiry rules met: the date is asked first.
         FeedCase { "ExpiredByDateAndSystem",
