@@ -100,6 +100,8 @@ OperateButton* DisplayItem::makeButton(OperateButtonType type, QPointer<OperateB
 {
     if (!slot) {
         slot = new OperateButton(type);
+        // Shown only while the pointer is over an item with a window.
+        slot->setHidden(true);
         QPointer<DisplayItem> self(this);
         pz::ControlClick::setClickHandler(*slot, [self, type](platform::Control&) {
             if (self)
@@ -203,11 +205,8 @@ void DisplayItem::reloadContent()
     screenshotWanted_ = windowModel_ != nullptr;
     view()->setNeedsLayout(true);
 
-    if (windowModel_) {
-        for (OperateButton* button : { quitBtn(), closeBtn(), miniBtn(), fullscreenBtn() })
-            button->setHidden(true);
-        layoutButtons();
-    }
+    // Hidden with or without a model: an item without one has nothing to act on.
+    hideButtons();
 }
 
 void DisplayItem::loadScreenshot()
@@ -237,9 +236,7 @@ void DisplayItem::showButtons(bool show)
     if (!windowModel_)
         return;
     if (!show) {
-        for (OperateButton* button : { quitBtn(), closeBtn(), miniBtn(), fullscreenBtn() })
-            button->setHidden(true);
-        layoutButtons();
+        hideButtons();
         return;
     }
     const bool canQuit = windowModel_->menuItem(platform::ax::MenuItemModifierNone, QStringLiteral("Q")).has_value();
@@ -247,6 +244,13 @@ void DisplayItem::showButtons(bool show)
     miniBtn()->setHidden(!windowModel_->elementWrapper().hasValue(QString::fromLatin1(platform::ax::MinimizeButton)));
     fullscreenBtn()->setHidden(!windowModel_->canFullScreen());
     closeBtn()->setHidden(!windowModel_->canClose());
+    layoutButtons();
+}
+
+void DisplayItem::hideButtons()
+{
+    for (OperateButton* button : { quitBtn(), closeBtn(), miniBtn(), fullscreenBtn() })
+        button->setHidden(true);
     layoutButtons();
 }
 
@@ -279,10 +283,6 @@ void DisplayItem::mouseEntered(const platform::Event& event)
 void DisplayItem::mouseExited(const platform::Event& event)
 {
     CollectionViewItem::mouseExited(event);
-    if (windowModel_) {
-        for (OperateButton* button : { quitBtn(), closeBtn(), miniBtn(), fullscreenBtn() })
-            button->setHidden(true);
-        layoutButtons();
-    }
+    hideButtons();
     pz::postNotification(this, NotificationNames::hideWindowTitle);
 }

@@ -56,6 +56,7 @@ private:
     OperateButton* makeButton(OperateButtonType type, QPointer<OperateButton>& slot);
     void act(OperateButtonType type);
     void toggle(const QString& attribute);
+    void hideButtons();
 
     std::shared_ptr<ApplicationWindowModel> windowModel_;
     QPointer<platform::ImageView> logoView_;

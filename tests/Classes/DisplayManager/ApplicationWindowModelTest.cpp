@@ -303,6 +303,36 @@ TEST_F(ApplicationWindowModelTest, WindowEventsReachTheHandler)
         seen, testing::IsSupersetOf({ T::moved, T::titleChanged, T::resized, T::miniaturized, T::deminiaturized }));
 }
 
+TEST_F(ApplicationWindowModelTest, EachWindowEventReachesTheHandlerAsItsOwnType)
+{
+    using T = ApplicationWindowNotificationType;
+    using Action = std::function<void(platform::sim::SimulatedDesktop&, quint32)>;
+    const struct Case {
+        const char* name;
+        Action action;
+        T type;
+    } cases[] = {
+        { "moved", [](auto& d, quint32 id) { d.moveWindow(id, QPointF(10, 30)); }, T::moved },
+        { "title changed", [](auto& d, quint32 id) { d.retitleWindow(id, QStringLiteral("B")); }, T::titleChanged },
+        { "resized", [](auto& d, quint32 id) { d.resizeWindow(id, QSizeF(500, 400)); }, T::resized },
+        { "miniaturized", [](auto& d, quint32 id) { d.minimizeWindow(id, true); }, T::miniaturized },
+        { "deminiaturized", [](auto& d, quint32 id) { d.minimizeWindow(id, false); }, T::deminiaturized },
+    };
+    const qint64 pid = addApp(QStringLiteral("Editor"), { window(QStringLiteral("A")) });
+    auto win = firstWindow(pid);
+    std::vector<T> seen;
+    win->setNotificationHandler([&](const std::shared_ptr<ApplicationWindowModel>&,
+                                    ApplicationWindowNotificationType t) { seen.push_back(t); });
+    const quint32 id = number(*win);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        c.action(*desktop, id);
+        loop().runUntilIdle();
+        EXPECT_THAT(seen, testing::ElementsAre(c.type));
+    }
+}
+
 TEST_F(ApplicationWindowModelTest, WindowEventsAreLoggedWithTitleAndBundleIdentifier)
 {
     const qint64 pid = addApp(QStringLiteral("Editor"), { window(QStringLiteral("Notes")) });

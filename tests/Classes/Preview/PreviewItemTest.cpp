@@ -271,6 +271,131 @@ TEST_F(PreviewItemTest, AReusedItemKeepsOnlyItsNewScreenshot)
     EXPECT_GT(centre.blue(), centre.red());
 }
 
+// A tall window fitted into the wider screenshot view: where its picture sits across the view, as drawn at 1x and
+// 2x, follows the configured display mode.
+TEST_F(PreviewItemTest, DisplayModePlacesTheFittedScreenshot)
+{
+    enum class Place { left, right, centre };
+    const struct Case {
+        qint64 mode;
+        Place place;
+    } cases[] = {
+        { 0, Place::left },
+        { 1, Place::right },
+        { 2, Place::centre },
+        { 7, Place::left },
+        { -1, Place::left },
+    };
+    auto tall = window(QStringLiteral("Tall"), QRectF(100, 100, 200, 600));
+    tall.color = Qt::blue;
+    addApp(QStringLiteral("Tall"), { tall });
+    addApp(QStringLiteral("Other"), windows(QStringLiteral("O"), 1));
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        setConfig(1.0, c.mode);
+        hover(QStringLiteral("Other"));
+        hover(QStringLiteral("Tall"));
+        finishWorkers();
+        ASSERT_EQ(items().size(), 1);
+        platform::ImageView* shot = items().first()->shotView();
+        for (const double scale : { 1.0, 2.0 }) {
+            SCOPED_TRACE(scale);
+            const QImage drawn = shot->grabImage(scale);
+            ASSERT_FALSE(drawn.isNull());
+            // The drawn columns of the middle row.
+            int first = -1, last = -1;
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (drawn.pixelColor(x, drawn.height() / 2).alpha() > 128) {
+                    last = x;
+                    if (first < 0)
+                        first = x;
+                }
+            }
+            ASSERT_GE(first, 0);
+            const double width = drawn.width(), left = first / width, right = (last + 1) / width;
+            // 200 x 600 fitted into 240 x 205 is about 68 points wide: some 28 % of the view.
+            EXPECT_NEAR(right - left, 68.33 / 240, 0.02);
+            switch (c.place) {
+            case Place::left:
+                EXPECT_NEAR(left, 0, 0.02);
+                break;
+            case Place::right:
+                EXPECT_NEAR(right, 1, 0.02);
+                break;
+            case Place::centre:
+                EXPECT_NEAR((left + right) / 2, 0.5, 0.02);
+                break;
+            }
+        }
+    }
+}
+
+// Only an item shown in a window can say where its title goes; leaving withdraws the title in every case.
+TEST_F(PreviewItemTest, AnItemOutsideAWindowPostsNoTitleButStillWithdrawsIt)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 1));
+    start();
+    hover(QStringLiteral("Editor"));
+    finishWorkers();
+    ASSERT_EQ(items().size(), 1);
+    DisplayItem standalone;
+    standalone.setWindowModel(items().first()->windowModel());
+    standalone.reloadContent();
+    // The panel's own item, its collection view taken out of the window.
+    DisplayItem* inCollection = items().first();
+    platform::View* clip = collection().superview();
+    collection().removeFromSuperview();
+    ASSERT_EQ(inCollection->view()->window(), nullptr);
+
+    auto& center = platform::NotificationCenter::defaultCenter();
+    int shows = 0, hides = 0;
+    auto show = center.addObserver(NotificationNames::showWindowTitle, nullptr, [&](const auto&) { ++shows; });
+    auto hide = center.addObserver(NotificationNames::hideWindowTitle, nullptr, [&](const auto&) { ++hides; });
+    for (DisplayItem* item : { &standalone, inCollection }) {
+        shows = hides = 0;
+        item->mouseEntered(platform::Event {});
+        EXPECT_EQ(shows, 0);
+        item->mouseExited(platform::Event {});
+        EXPECT_EQ(hides, 1);
+    }
+    center.removeObserver(show);
+    center.removeObserver(hide);
+    clip->addSubview(&collection());
+}
+
+// Without a window model an item has nothing to act on: no button shows, for a new item or one whose window
+// went while the pointer was on it, however the pointer comes and goes.
+TEST_F(PreviewItemTest, AnItemWithoutAWindowModelShowsNoButtons)
+{
+    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 1));
+    start();
+    DisplayItem* item = enterFirstPreview(QStringLiteral("Editor"));
+    ASSERT_TRUE(item);
+    ASSERT_FALSE(item->closeBtn()->isHidden());
+    DisplayItem fresh;
+    for (DisplayItem* shown : { item, &fresh }) {
+        shown->setWindowModel(nullptr);
+        shown->reloadContent();
+        loop().runUntilIdle();
+        EXPECT_TRUE(visibleButtonTypes(shown).isEmpty());
+    }
+    // Into the gap beside the preview, still inside the panel, and back.
+    const QRectF frame = panelWindow()->frame();
+    moveTo(QPointF(frame.left() + 5, 900 - frame.center().y()));
+    moveTo(previewCentre(item));
+    EXPECT_TRUE(visibleButtonTypes(item).isEmpty());
+    EXPECT_EQ(panel().titleWindow()->titleLabel()->stringValue(), QString());
+    // Nor in the picture: the close button's red is nowhere over the preview's top-left corner.
+    const QImage drawn = item->view()->grabImage(1.0);
+    for (int y = 40; y < 65; ++y) {
+        for (int x = 5; x < 90; ++x) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            ASSERT_FALSE(pixel.red() > 200 && pixel.green() < 120) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(PreviewItemTest, ShowTitleWithoutTextOrRectangleIsIgnored)
 {
     addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 1));

@@ -110,6 +110,47 @@ TEST_F(PZCFNotificationCenterTest, ReAddingAnObserverReplacesItsRegistration)
     EXPECT_EQ(log, QStringList({ "second", "b" }));
 }
 
+// Re-adding takes the new form whole: whatever the earlier one held is gone, also when the new one holds nothing.
+TEST_F(PZCFNotificationCenterTest, ReAddingWithAnotherFormDropsTheOldOne)
+{
+    enum class Form { selector, receive, callback, none };
+    const struct Case {
+        Form first, second;
+        QStringList heard;
+    } cases[] = {
+        { Form::selector, Form::receive, { "receive" } },
+        { Form::selector, Form::callback, { "callback" } },
+        { Form::receive, Form::callback, { "callback" } },
+        { Form::callback, Form::receive, { "receive" } },
+        { Form::receive, Form::selector, { "selector" } },
+        { Form::callback, Form::none, {} },
+        { Form::receive, Form::none, {} },
+        { Form::selector, Form::none, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.first) * 10 + int(c.second));
+        Receiver receiver;
+        const auto add = [&](Form form) {
+            const char* selector = form == Form::selector ? "onNote" : nullptr;
+            PZCFNotificationCenter::ReceiveHandler receive;
+            PZCFNotificationCenter::CallbackHandler callback;
+            if (form == Form::receive)
+                receive = logAs("receive");
+            if (form == Form::callback)
+                callback = [this](const UserInfo&, const auto&) { log << "callback"; };
+            center->addObserver(&receiver, N("one"), selector, receive, callback);
+        };
+        log.clear();
+        add(c.first);
+        add(c.second);
+        arrive(N("one"));
+        if (!receiver.received.empty())
+            log << "selector";
+        EXPECT_EQ(log, c.heard);
+        center->removeObserver(&receiver, std::nullopt);
+    }
+}
+
 TEST_F(PZCFNotificationCenterTest, EmptyNameIsIgnored)
 {
     center->addObserver(&a, "", logAs("a"));

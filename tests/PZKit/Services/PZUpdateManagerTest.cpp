@@ -398,6 +398,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdatePolicyTest,
         FeedCase { "ExpiredOSOnALaterVersion", feedFor("<ExpiredOSVersion>15.0</ExpiredOSVersion>"), "1.9", {},
             { 15, 1, 0 }, "OS Expire Tips" },
         FeedCase { "ExpiredOSNotYet", feedFor("<ExpiredOSVersion>15.0</ExpiredOSVersion>"), "1.9", {}, sonoma },
+        // An empty system version declares nothing, whatever the system: an element without text, or with an
+        // empty text (the empty section gives the field an empty value, where the element alone leaves it absent).
+        FeedCase { "ExpiredOSEmpty", feedFor("<ExpiredOSVersion></ExpiredOSVersion>"), "1.9", {}, { 15, 0, 0 } },
+        FeedCase { "ExpiredOSEmptyCData", feedFor("<ExpiredOSVersion><![CDATA[]]></ExpiredOSVersion>"), "1.9", {},
+            { 15, 0, 0 } },
+        FeedCase { "ExpiredOSSelfClosed", feedFor("<ExpiredOSVersion/>"), "1.9", {}, { 15, 0, 0 } },
+        // Both expiry rules met: the date is asked first.
+        FeedCase { "ExpiredByDateAndSystem",
+            feedFor("<ExpiredOSVersion>15.0</ExpiredOSVersion><ExpiredDate>2024-06-01</ExpiredDate>"), "1.9",
+            QDateTime(QDate(2024, 6, 2), QTime(0, 0), Qt::UTC), { 15, 0, 0 }, "Expire Tips" },
+        FeedCase { "ExpiredBySystemBeforeTheDate",
+            feedFor("<ExpiredOSVersion>15.0</ExpiredOSVersion><ExpiredDate>2024-06-01</ExpiredDate>"), "1.9", {},
+            { 15, 0, 0 }, "OS Expire Tips" },
         FeedCase { "NotXml", "<Update><BundleId>cn.zerbast71.test.services</Update>" },
         // A declaration of any kind makes the feed unreadable, as if it were not XML.
         FeedCase { "ForcedThroughAnEntity",

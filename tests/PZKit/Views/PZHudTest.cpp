@@ -385,6 +385,36 @@ TEST_F(PZHudTest, ExplicitLightStyleIsBlackThroughout)
     expectOnlyColour(ring->grabImage(2), Qt::black);
 }
 
+// A shown HUD changed to success or error draws its icon in its own style, whatever the shared one says by then.
+TEST_F(PZHudTest, AChangedHudKeepsItsOwnStyle)
+{
+    platform::Window* window = makeHost();
+    const struct Case {
+        PZHudStyle own;
+        PZHudStyle sharedLater;
+        const char* success;
+        const char* error;
+    } cases[] = {
+        { PZHudStyle::light, PZHudStyle::dark, "success_black@2x.png", "error_black@2x.png" },
+        { PZHudStyle::dark, PZHudStyle::light, "success_white@2x.png", "error_white@2x.png" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.success);
+        PZHudConfig::shared().style = c.own;
+        const auto hud = PZHud::showText(QStringLiteral("Working"), window);
+        PZHudConfig::shared().style = c.sharedLater;
+        hud->changeToSuccess(QStringLiteral("Done"), std::nullopt, {});
+        auto* success = qobject_cast<platform::ImageView*>(hud->customView());
+        ASSERT_NE(success, nullptr);
+        EXPECT_EQ(success->image().bestRepresentation(2), pixelsOf(QString::fromLatin1(c.success)));
+        hud->changeToError(QStringLiteral("Failed"), std::nullopt, {});
+        auto* error = qobject_cast<platform::ImageView*>(hud->customView());
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->image().bestRepresentation(2), pixelsOf(QString::fromLatin1(c.error)));
+        PZHud::hide(hud);
+    }
+}
+
 TEST_F(PZHudTest, SpinnerOfTheDarkStyleIsWhiteWithItsOpacityKept)
 {
     platform::Window* window = makeHost();

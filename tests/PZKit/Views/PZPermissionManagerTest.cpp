@@ -329,6 +329,33 @@ TEST_F(PZPermissionManagerTest, RequestAuthorizationAsksOnlyWhenMissing)
     EXPECT_EQ(openedPages(), QStringList { "Privacy_Accessibility" }) << "cancel opens nothing";
 }
 
+// Each missing permission is asked for in its own words and, when the user agrees, on its own page.
+TEST_F(PZPermissionManagerTest, EachKindIsAskedForInItsOwnWordsAndOpensItsOwnPage)
+{
+    desktop->setAccessibilityTrusted(false);
+    desktop->setScreenRecordingGranted(false);
+    const struct Case {
+        Kind kind;
+        const char* words;
+        const char* page;
+    } cases[] = {
+        { Kind::accessibility, "needs the Accessibility permission", "Privacy_Accessibility" },
+        { Kind::fullDiskAccess, "needs Full Disk Access", "Privacy_AllFiles" },
+        { Kind::screenCapture, "needs the Screen Recording permission", "Privacy_ScreenCapture" },
+    };
+    presenter->answerAlertsWithButton(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        ASSERT_FALSE(manager().isAuthorized({ c.kind }));
+        const auto before = presenter->alerts().size();
+        const auto opened = openedPages().size();
+        EXPECT_FALSE(manager().requestAuthorization(c.kind));
+        ASSERT_EQ(presenter->alerts().size(), before + 1);
+        EXPECT_TRUE(presenter->alerts().back().alert.informativeText().contains(c.words));
+        EXPECT_EQ(openedPages().mid(opened), QStringList { c.page });
+    }
+}
+
 TEST_F(PZPermissionManagerTest, OpenersOpenTheirPages)
 {
     desktop->resetCounters();
