@@ -8,8 +8,7 @@
 // trust tests apart ("trust_tests"), and the main thread's own CPU time for it
 // ("main_cpu_us"). The captures that follow an arrival run on the global queue:
 // BM_ArrivalToPictures follows a whole arrival, on the system clock, to the
-// last picture applied (see there). BM_PanelRepaint repaints a shown panel and
-// counts what the main thread asks of the allocator for it.
+// last picture applied (see there).
 
 #include "App/AppManager.h"
 #include "Main/DisplayManager/DisplayManager.h"
@@ -18,7 +17,6 @@
 #include "Main/Preview/DockWindowController.h"
 
 #include "PZKit/Views/PZCollectionView.h"
-#include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/CollectionView.h"
 #include "Platform/AppKit/ImageView.h"
 
@@ -39,43 +37,6 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
-
-// The allocations a thread makes while it counts them (malloc, calloc and realloc, which also serve new; the
-// aligned forms are left to the allocator uncounted).
-namespace {
-thread_local bool countingAllocations = false;
-thread_local size_t countedBytes = 0;
-thread_local size_t countedBlocks = 0;
-void countAllocation(size_t bytes)
-{
-    if (countingAllocations) {
-        countedBytes += bytes;
-        ++countedBlocks;
-    }
-}
-} // namespace
-
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-
-void* malloc(size_t size)
-{
-    countAllocation(size);
-    return __libc_malloc(size);
-}
-void* calloc(size_t count, size_t size)
-{
-    countAllocation(count * size);
-    return __libc_calloc(count, size);
-}
-void* realloc(void* block, size_t size)
-{
-    countAllocation(size);
-    return __libc_realloc(block, size);
-}
-}
 
 namespace {
 
@@ -350,51 +311,6 @@ void BM_ArrivalToPictures(benchmark::State& state)
         state.SkipWithError("the pictures did not all come within 5 s");
 }
 
-// One repaint of a shown panel whose pictures have all come, through the window's own paint path: the main
-// thread's CPU time for it ("main_cpu_us") and what it asked of the allocator, on the first repaint after the
-// show ("first_bytes") and on each later one ("bytes", "blocks").
-void BM_PanelRepaint(benchmark::State& state)
-{
-    Bench bench(int(state.range(0)));
-    bench.desktop->input().movePointerTopLeft(bench.icon.center());
-    finishWorkers();
-    if (!bench.panelFront() || !picturesIn(bench)) {
-        state.SkipWithError("the panel did not show with its pictures");
-        return;
-    }
-    platform::Window* window = bench.manager->dockWc().window();
-    struct Counted {
-        size_t bytes = 0, blocks = 0;
-        double cpu = 0;
-    };
-    const auto repaint = [&] {
-        const double cpu = threadCpuSeconds();
-        countedBytes = 0;
-        countedBlocks = 0;
-        countingAllocations = true;
-        window->update();
-        window->repaint();
-        countingAllocations = false;
-        return Counted { countedBytes, countedBlocks, threadCpuSeconds() - cpu };
-    };
-    const Counted first = repaint();
-    size_t bytes = 0, blocks = 0;
-    double cpu = 0;
-    qint64 repaints = 0;
-    for (auto _ : state) {
-        const Counted c = repaint();
-        state.SetIterationTime(c.cpu);
-        bytes += c.bytes;
-        blocks += c.blocks;
-        cpu += c.cpu;
-        ++repaints;
-    }
-    state.counters["first_bytes"] = double(first.bytes);
-    state.counters["bytes"] = double(bytes) / double(repaints);
-    state.counters["blocks"] = double(blocks) / double(repaints);
-    state.counters["main_cpu_us"] = cpu / double(repaints) * 1e6;
-}
-
 // Short runs: the whole program ends within 10 s.
 BENCHMARK(BM_MoveOffDock)->Arg(1)->Arg(10)->Arg(50)->MinTime(0.1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveWithinIcon)->Arg(1)->Arg(10)->Arg(50)->MinTime(0.1)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -414,7 +330,6 @@ BENCHMARK(BM_ArrivalToPictures)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PanelRepaint)->Arg(10)->MinTime(0.1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -422,7 +337,7 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const auto app = platform::Application::makeQtApplication(argc, argv);
+    QApplication app(argc, argv);
     loop().useManualClock();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -10,7 +10,6 @@
 
 #include "Main/DisplayManager/ApplicationWindowModel.h"
 
-#include "Platform/AppKit/Application.h"
 #include "Platform/AppKit/Window.h"
 #include "Platform/Desktop/WindowServer.h"
 #include "Platform/Foundation/RunLoop.h"
@@ -237,7 +236,7 @@ int main(int argc, char** argv)
 {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const auto app = platform::Application::makeQtApplication(argc, argv);
+    QApplication app(argc, argv);
     platform::RunLoop::main().useManualClock();
 
     platform::sim::Scene scene;

@@ -133,7 +133,7 @@ Application& Application::shared()
     return *application;
 }
 
-std::unique_ptr<QApplication> Application::makeQtApplication(int& argc, char** argv)
+int Application::main(int argc, char** argv, ApplicationDelegate* delegate)
 {
 #if defined(__GLIBC__)
     // The platform's allocator gives large blocks (a window's picture, a drawing buffer) back to the system as
@@ -142,17 +142,10 @@ std::unique_ptr<QApplication> Application::makeQtApplication(int& argc, char** a
     // kept tens of megabytes it no longer used. A fixed threshold keeps them out of the heaps.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
-    auto application = std::make_unique<QApplication>(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);
-    return application;
-}
-
-int Application::main(int argc, char** argv, ApplicationDelegate* delegate)
-{
     static int storedArgc = argc;
     std::unique_ptr<QApplication> owned;
     if (!QCoreApplication::instance()) {
-        owned = makeQtApplication(storedArgc, argv);
+        owned = std::make_unique<QApplication>(storedArgc, argv);
     }
     QApplication::setQuitOnLastWindowClosed(false);
     QtInputBridge::install();
@@ -262,7 +255,6 @@ void Application::setTerminateHook(TerminateHook hook)
 void Application::registerWindow(Window* window)
 {
     windows_.append(window);
-    View::trackingGeometryChanged();
     emit windowsChanged();
 }
 
@@ -270,7 +262,6 @@ void Application::unregisterWindow(Window* window)
 {
     windows_.removeAll(window);
     windows_.removeAll(nullptr);
-    View::trackingGeometryChanged();
     emit windowsChanged();
 }
 
@@ -606,37 +597,41 @@ void Application::updateTrackingAreas(const QPointF& screenPoint, const Event* c
     QList<Change> exits;
     QList<Change> enters;
     QList<Change> moves;
-    if (!trackedGeneration_ || *trackedGeneration_ != View::trackingGeometryGeneration()) {
-        collectTrackingAreas();
-    }
     Window* top = windowAtPoint(screenPoint);
-    for (const TrackedArea& tracked : tracked_) {
-        const std::shared_ptr<TrackingArea> area = tracked.area.lock();
-        View* view = tracked.view;
-        Window* window = tracked.window;
-        if (!area || !view || !window) {
-            continue;
-        }
-        const unsigned options = area->options();
-        bool active = (options & TrackingOptions::activeAlways)
-            || ((options & TrackingOptions::activeInActiveApp) && active_)
-            || ((options & TrackingOptions::activeInKeyWindow) && window->isKeyWindow())
-            || ((options & TrackingOptions::activeWhenFirstResponder) && window->firstResponder() == view);
-        bool inside = false;
-        if (active && tracked.shown && window == top && window->isVisible()) {
-            const QPointF local = tracked.fromWindow.map(window->convertPointFromScreen(screenPoint));
-            const QRectF& rect = tracked.rect;
-            inside = local.x() >= rect.left() && local.x() < rect.right() && local.y() >= rect.top()
-                && local.y() < rect.bottom();
-        }
-        if (inside != area->inside_) {
-            area->inside_ = inside;
-            if (options & TrackingOptions::mouseEnteredAndExited) {
-                (inside ? enters : exits)
-                    .append({ area, window, inside ? EventType::MouseEntered : EventType::MouseExited });
+    std::function<void(View*, Window*, bool)> visit = [&](View* view, Window* window, bool shown) {
+        shown = shown && !view->isHidden();
+        for (const auto& area : view->trackingAreas()) {
+            const unsigned options = area->options();
+            bool active = (options & TrackingOptions::activeAlways)
+                || ((options & TrackingOptions::activeInActiveApp) && active_)
+                || ((options & TrackingOptions::activeInKeyWindow) && window->isKeyWindow())
+                || ((options & TrackingOptions::activeWhenFirstResponder) && window->firstResponder() == view);
+            bool inside = false;
+            if (active && shown && window == top) {
+                const QRectF rect = (options & TrackingOptions::inVisibleRect)
+                    ? view->visibleRect()
+                    : area->rect().intersected(view->visibleRect());
+                const QPointF local = view->convertFrom(window->convertPointFromScreen(screenPoint), nullptr);
+                inside = local.x() >= rect.left() && local.x() < rect.right() && local.y() >= rect.top()
+                    && local.y() < rect.bottom();
             }
-        } else if (inside && (options & TrackingOptions::mouseMoved) && cause) {
-            moves.append({ area, window, cause->type });
+            if (inside != area->inside_) {
+                area->inside_ = inside;
+                if (options & TrackingOptions::mouseEnteredAndExited) {
+                    (inside ? enters : exits)
+                        .append({ area, window, inside ? EventType::MouseEntered : EventType::MouseExited });
+                }
+            } else if (inside && (options & TrackingOptions::mouseMoved) && cause) {
+                moves.append({ area, window, cause->type });
+            }
+        }
+        for (View* subview : view->subviews()) {
+            visit(subview, window, shown);
+        }
+    };
+    for (Window* window : windows()) {
+        if (View* content = window->contentView()) {
+            visit(content, window, window->isVisible());
         }
     }
     auto deliver = [&](const QList<Change>& changes) {
@@ -663,37 +658,6 @@ void Application::updateTrackingAreas(const QPointF& screenPoint, const Event* c
     deliver(exits);
     deliver(enters);
     deliver(moves);
-}
-
-void Application::collectTrackingAreas()
-{
-    tracked_.clear();
-    std::function<void(View*, Window*, bool)> visit = [&](View* view, Window* window, bool shown) {
-        shown = shown && !view->isHidden();
-        const QList<std::shared_ptr<TrackingArea>> areas = view->trackingAreas();
-        if (!areas.isEmpty()) {
-            // Views map onto their windows by translations and flips: three points give the whole map.
-            const QPointF origin = view->convertFrom(QPointF(0, 0), nullptr);
-            const QPointF x = view->convertFrom(QPointF(1, 0), nullptr) - origin;
-            const QPointF y = view->convertFrom(QPointF(0, 1), nullptr) - origin;
-            const QTransform fromWindow(x.x(), x.y(), y.x(), y.y(), origin.x(), origin.y());
-            const QRectF visible = view->visibleRect();
-            for (const auto& area : areas) {
-                const QRectF rect
-                    = (area->options() & TrackingOptions::inVisibleRect) ? visible : area->rect().intersected(visible);
-                tracked_.append({ area, view, window, shown, rect, fromWindow });
-            }
-        }
-        for (View* subview : view->subviews()) {
-            visit(subview, window, shown);
-        }
-    };
-    for (Window* window : windows()) {
-        if (View* content = window->contentView()) {
-            visit(content, window, true);
-        }
-    }
-    trackedGeneration_ = View::trackingGeometryGeneration();
 }
 
 bool Application::sendAction(const char* action, QObject* target, QObject* sender)

@@ -11,21 +11,14 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QRectF>
-#include <QTransform>
-
-class QApplication;
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace platform {
 
 class ApplicationDelegate;
 class DesktopEnvironment;
-class TrackingArea;
-class View;
 class Window;
 
 namespace ApplicationNotifications {
@@ -47,9 +40,6 @@ public:
     // finished launching, runs the main loop until terminate, tells the delegate it will terminate, and
     // returns the loop's exit code. The delegate is not owned.
     static int main(int argc, char** argv, ApplicationDelegate* delegate);
-    // Makes the Qt application object as the tool runs with it (with its process-wide settings), so that tests
-    // and benchmarks measure the program the tool is. `argc` must outlive the object.
-    static std::unique_ptr<QApplication> makeQtApplication(int& argc, char** argv);
 
     static Application& shared();
 
@@ -141,8 +131,6 @@ private:
     Application();
     void connectDesktop();
     quint64 watchedVersion(QWidget* widget) const;
-    // Where every window's tracking areas lie, worked out again after a change that can move or hide one.
-    void collectTrackingAreas();
     void desktopAppearanceChanged();
     void globalEvent(const Event& event);
     void finishLaunching();
@@ -165,16 +153,6 @@ private:
     QObject* contentWatcher_ = nullptr;
     QPointer<DesktopEnvironment> desktop_;
     bool running_ = false;
-    struct TrackedArea {
-        std::weak_ptr<TrackingArea> area;
-        QPointer<View> view;
-        QPointer<Window> window;
-        bool shown = false; // the view and its ancestors are not hidden
-        QRectF rect; // in the view's coordinates
-        QTransform fromWindow; // the window's base coordinates to the view's
-    };
-    QList<TrackedArea> tracked_;
-    std::optional<quint64> trackedGeneration_;
 };
 
 } // namespace platform

@@ -337,21 +337,13 @@ void Layer::render(QPainter& painter, const std::function<void(QPainter&)>& cont
     if (ownClip && curved && !clip.isEmpty()) {
         // Qt clips to whole pixels; a curved outline masks the drawing with soft edges instead.
         GraphicsContext* outer = GraphicsContext::current();
-        const Layer* root = this;
-        while (root->superlayer_) {
-            root = root->superlayer_;
-        }
-        View* view = root->view_;
-        SoftClip::draw(
-            painter, clip.boundingRect(), clip, 1.0,
-            [&](QPainter& inner, const QRectF&) {
-                std::optional<GraphicsContext> context;
-                if (outer) {
-                    context.emplace(inner, outer->isFlipped());
-                }
-                paint(inner);
-            },
-            view ? SoftClip::buffersOf(*view) : nullptr, &clipOutline_);
+        SoftClip::draw(painter, clip.boundingRect(), clip, 1.0, [&](QPainter& inner, const QRectF&) {
+            std::optional<GraphicsContext> context;
+            if (outer) {
+                context.emplace(inner, outer->isFlipped());
+            }
+            paint(inner);
+        });
     } else {
         if (ownClip && (!clip.isEmpty() || masksToBounds_ || mask_)) {
             painter.setClipPath(clip, Qt::IntersectClip);

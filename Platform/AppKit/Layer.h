@@ -4,8 +4,6 @@
 // masking to bounds or to a mask layer's shape, opacity, a translation, and sublayers. Layers are drawn by the
 // view they belong to, in that view's coordinates. Shared objects (std::shared_ptr); superlayers are weak.
 
-#include "Platform/AppKit/SoftClip.h"
-
 #include <QColor>
 #include <QList>
 #include <QPainterPath>
@@ -140,8 +138,6 @@ private:
     double contentsScale_ = 1.0;
     QString name_;
     QList<std::shared_ptr<Layer>> sublayers_;
-    // The curved outline of its own that masks the layer's drawing, kept across renders.
-    mutable SoftClip::Outline clipOutline_;
     Layer* superlayer_ = nullptr;
     QPointer<View> view_; // set on a view's own layer
     std::map<QString, QVariant> presentation_;

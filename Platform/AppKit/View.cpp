@@ -48,11 +48,6 @@ std::weak_ptr<int>& pendingLayoutPass()
     static std::weak_ptr<int> token;
     return token;
 }
-quint64& trackingGeneration()
-{
-    static quint64 generation = 0;
-    return generation;
-}
 int rounded(double value)
 {
     return int(std::lround(value));
@@ -85,18 +80,14 @@ protected:
     {
         // The view draws itself and its subviews into the buffer.
         const QRect all = view_->rect();
-        SoftClip::draw(
-            *painter, all, clip_, opacity_,
-            [&](QPainter& inner, const QRectF& needed) {
-                // Only what will show is drawn: a picture landing in one preview repaints that preview, not the panel.
-                SoftClip::renderPart(*view_, inner, needed.toAlignedRect().intersected(all), QPoint());
-            },
-            SoftClip::buffersOf(*view_), &outline_);
+        SoftClip::draw(*painter, all, clip_, opacity_, [&](QPainter& inner, const QRectF& needed) {
+            // Only what will show is drawn: a picture landing in one preview repaints that preview, not the panel.
+            SoftClip::renderPart(*view_, inner, needed.toAlignedRect().intersected(all), QPoint());
+        });
     }
 
 private:
     QWidget* view_;
-    SoftClip::Outline outline_;
     QPainterPath clip_;
     double opacity_ = 1.0;
 };
@@ -143,7 +134,6 @@ View::View(const QRectF& frame)
 
 View::~View()
 {
-    trackingGeometryChanged();
     for (const auto& area : trackingAreas_) {
         area->view_ = nullptr;
     }
@@ -236,37 +226,8 @@ void View::updateSubviewGeometry()
     }
 }
 
-quint64 View::trackingGeometryGeneration()
-{
-    return trackingGeneration();
-}
-
-void View::trackingGeometryChanged()
-{
-    ++trackingGeneration();
-}
-
-bool View::event(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Move:
-    case QEvent::Resize:
-    case QEvent::ShowToParent:
-    case QEvent::HideToParent:
-    case QEvent::ParentChange:
-        trackingGeometryChanged();
-        break;
-    default:
-        break;
-    }
-    return QWidget::event(event);
-}
-
 void View::setFrame(const QRectF& frame)
 {
-    if (frame != frame_) {
-        trackingGeometryChanged();
-    }
     const QSizeF oldSize = frame_.size();
     frame_.moveTopLeft(frame.topLeft());
     if (frame.size() != oldSize) {
@@ -284,9 +245,6 @@ void View::setFrameOrigin(const QPointF& origin)
 void View::setFrameSize(const QSizeF& size)
 {
     const QSizeF oldSize = frame_.size();
-    if (size != oldSize) {
-        trackingGeometryChanged();
-    }
     frame_.setSize(size);
     updateQtGeometry();
     if (layer_) {
@@ -314,7 +272,6 @@ void View::setBoundsOrigin(const QPointF& origin)
         return;
     }
     boundsOrigin_ = origin;
-    trackingGeometryChanged();
     updateSubviewGeometry();
     update();
 }
@@ -411,7 +368,6 @@ void View::setHidden(bool hidden)
         return;
     }
     hidden_ = hidden;
-    trackingGeometryChanged();
     if (parentWidget()) {
         QWidget::setVisible(!hidden);
     }
@@ -452,7 +408,6 @@ void View::attach(View* subview)
         subview->removeFromSuperview();
     }
     subviews_.removeAll(subview);
-    trackingGeometryChanged();
     subview->viewWillMoveToSuperview(this);
     if (subview->parentWidget() != this) {
         subview->setParent(this);
@@ -512,7 +467,6 @@ void View::removeFromSuperview()
     parent->willRemoveSubview(this);
     viewWillMoveToSuperview(nullptr);
     parent->subviews_.removeAll(this);
-    trackingGeometryChanged();
     const bool hadWindow = window() != nullptr;
     QWidget::hide();
     setParent(nullptr);
@@ -1015,14 +969,12 @@ void View::addTrackingArea(const std::shared_ptr<TrackingArea>& area)
     }
     area->view_ = this;
     trackingAreas_.append(area);
-    trackingGeometryChanged();
 }
 
 void View::removeTrackingArea(const std::shared_ptr<TrackingArea>& area)
 {
     if (trackingAreas_.removeAll(area) > 0) {
         area->view_ = nullptr;
-        trackingGeometryChanged();
     }
 }
 

@@ -164,10 +164,6 @@ public:
     void removeTrackingArea(const std::shared_ptr<TrackingArea>& area);
     QList<std::shared_ptr<TrackingArea>> trackingAreas() const { return trackingAreas_; }
     virtual void updateTrackingAreas() { }
-    // Counts the changes that can move a tracking area in its window or hide it (a view's place, size, scroll,
-    // hierarchy, visibility, areas; a window's views): what was worked out at one count holds while it stays.
-    static quint64 trackingGeometryGeneration();
-    static void trackingGeometryChanged();
 
     // Gesture recognisers (owned by the view).
     void addGestureRecognizer(GestureRecognizer* recognizer);
@@ -194,7 +190,6 @@ public:
     void layerDidChange();
 
 protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     // Maps frames onto Qt geometry, and the way back for points.
     QPointF toQt(const QPointF& point) const;

@@ -12,7 +12,6 @@
 #include "Platform/AppKit/Responder.h"
 #include "Platform/AppKit/RetiredObjects.h"
 #include "Platform/AppKit/Screen.h"
-#include "Platform/AppKit/SoftClip.h"
 #include "Platform/AppKit/WindowAnimator.h"
 
 #include <QImage>
@@ -227,9 +226,6 @@ public:
     // its alpha applied.
     QImage snapshot(double scale = 1.0);
 
-    // Where the window's views draw through their soft clips, kept across paints.
-    SoftClip::Buffers& softClipBuffers() { return softClipBuffers_; }
-
 signals:
     void frameChanged(const QRectF& frame);
     void orderingChanged();
@@ -289,7 +285,6 @@ private:
     QPointF dragOrigin_;
     QList<QPointer<QObject>> pressRecognizers_;
     RetiredObjects retiredViews_ { RetiredObjects::viewRule() };
-    SoftClip::Buffers softClipBuffers_;
 };
 
 } // namespace platform

@@ -150,15 +150,6 @@ void SceneModel::startDock()
     launchOrder_.append(dockPid_);
 }
 
-void SceneModel::restartDock()
-{
-    if (const auto old = running_.take(dockPid_)) {
-        launchOrder_.removeAll(dockPid_);
-        old->setTerminated(true);
-    }
-    startDock();
-}
-
 qint64 SceneModel::addApplication(SceneApplication application)
 {
     prepareApplication(application);

@@ -39,8 +39,6 @@ public:
     void addDockItem(SceneDockItem item);
     void setDockOrientation(int orientation);
     void setDockMinimizesToApplication(bool into);
-    // The Dock's process ends and a new one takes its place, as when the Dock is restarted.
-    void restartDock();
     void setScreens(const QList<ScreenDescription>& screens);
     // Opens a window of a running application, frontmost; its number, or 0.
     quint32 openWindow(qint64 pid, SceneWindow window);

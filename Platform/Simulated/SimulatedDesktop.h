@@ -85,7 +85,6 @@ public:
     const Scene& scene() const { return model_->scene(); }
     QString rootFolder() const { return model_->rootFolder(); }
     qint64 dockPid() const { return model_->dockPid(); }
-    void restartDock() { model_->restartDock(); }
     qint64 finderPid() const { return model_->finderPid(); }
     qint64 ownPid() const { return model_->ownPid(); }
     static QUrl folderURL(const QString& path) { return BundleFolders::folderURL(path); }

@@ -95,7 +95,6 @@ void SimulatedWorkspace::deliverChange(
 // The queries may come from any thread; the scene and the bus helper live on the main thread, which answers.
 QList<RunningApplicationRef> SimulatedWorkspace::runningApplications() const
 {
-    faults_.count(QStringLiteral("NSWorkspace.runningApplications"));
     return onMainThread<QList<RunningApplicationRef>>(lifetime_,
         [this] {
             QList<RunningApplicationRef> list = scene_.runningApplications();

@@ -2,7 +2,6 @@
 // home folder, the main run loop on the manual clock, and simulated desktops that leave the session bus's
 // applications out (test processes beside this one own bus names) unless a test turns them on.
 
-#include "Platform/AppKit/Application.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
 
@@ -21,7 +20,7 @@ int main(int argc, char** argv)
     }
     QTemporaryDir home;
     qputenv("VELMO_HOME", home.path().toUtf8());
-    const auto app = platform::Application::makeQtApplication(argc, argv);
+    QApplication app(argc, argv);
     testing::InitGoogleMock(&argc, argv);
     platform::RunLoop::main().useManualClock();
     platform::sim::SimulatedDesktop::setSessionBusApplicationsEnabledByDefault(false);

@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 
@@ -49,30 +48,24 @@ platform::Image makeImage(const QImage& pixels, const QSizeF& points)
     return image;
 }
 
-// Completions of screenshots in flight by ticket, in the order they were asked, kept on the main thread so that
-// nothing they hold is released by a worker; the worker only knows the ticket.
-std::map<quint64, ApplicationWindowModel::ScreenshotCompletion>& pendingScreenshots()
+// Completions of screenshots in flight, kept on the main thread so that nothing they hold is released by a
+// worker; the worker only knows the ticket.
+QHash<quint64, ApplicationWindowModel::ScreenshotCompletion>& pendingScreenshots()
 {
-    static std::map<quint64, ApplicationWindowModel::ScreenshotCompletion> pending;
+    static QHash<quint64, ApplicationWindowModel::ScreenshotCompletion> pending;
     return pending;
 }
 
 void finishScreenshot(quint64 ticket, const std::optional<platform::Image>& image)
 {
-    const auto found = pendingScreenshots().find(ticket);
-    if (found == pendingScreenshots().end())
-        return;
-    const auto completion = std::move(found->second);
-    pendingScreenshots().erase(found);
+    auto completion = pendingScreenshots().take(ticket);
     if (completion)
         completion(image);
 }
 
 // Pictures back from the capture work wait here and are handed to their previews a few per turn of the main
 // loop: the previews of one show come back together, and applying them all in one turn held the main thread
-// (and the pointer's next moves) for several frames. They are handed over in the order they were asked (the
-// order the previews are laid out), whatever order the workers end in: one that came early waits for those
-// asked before it.
+// (and the pointer's next moves) for several frames.
 class Arrivals {
 public:
     static constexpr int perTurn = 2;
@@ -99,9 +92,9 @@ private:
     // One turn is asked at a time. The token lives as long as the queued call does: a loop that drops its work
     // (as tests reset it) drops the call and lets the next arrival ask again, so no picture waits on a turn that
     // never comes.
-    void postLocked(std::unique_lock<std::mutex>& lock, bool landedReady = false)
+    void postLocked(std::unique_lock<std::mutex>& lock)
     {
-        if (!pass_.expired() || (waiting_.empty() && !landedReady))
+        if (!pass_.expired() || waiting_.empty())
             return;
         auto pass = std::make_shared<int>(0);
         pass_ = pass;
@@ -111,71 +104,27 @@ private:
     // Main thread.
     void applySome()
     {
-        {
-            std::lock_guard lock(mutex_);
-            for (Arrival& arrival : waiting_)
-                landed_.emplace(arrival.ticket, std::move(arrival));
-            waiting_.clear();
-        }
-        for (int applied = 0; applied < perTurn && landedReady();) {
-            const auto next = landed_.begin();
-            const auto& pending = pendingScreenshots();
-            Arrival arrival = std::move(next->second);
-            landed_.erase(next);
-            if (pending.count(arrival.ticket) == 0)
-                continue;
-            finishScreenshot(arrival.ticket,
-                arrival.pixels ? std::optional<platform::Image>(makeImage(*arrival.pixels, arrival.target))
-                               : std::nullopt);
-            ++applied;
+        for (int applied = 0; applied < perTurn; ++applied) {
+            Arrival next;
+            {
+                std::lock_guard lock(mutex_);
+                if (waiting_.empty())
+                    break;
+                next = std::move(waiting_.front());
+                waiting_.pop_front();
+            }
+            finishScreenshot(next.ticket,
+                next.pixels ? std::optional<platform::Image>(makeImage(*next.pixels, next.target)) : std::nullopt);
         }
         // The rest on the next turn, after the events that came meanwhile.
-        const bool more = landedReady();
         std::unique_lock lock(mutex_);
         pass_.reset();
-        postLocked(lock, more);
-    }
-    // Whether the first arrival that landed may be handed over: none asked before it is still out. Every ticket
-    // asked is reported once (see ScreenshotReport), so the oldest one always comes.
-    bool landedReady() const
-    {
-        const auto& pending = pendingScreenshots();
-        return !landed_.empty() && (pending.empty() || pending.begin()->first >= landed_.begin()->first);
+        postLocked(lock);
     }
 
     std::mutex mutex_;
     std::deque<Arrival> waiting_;
     std::weak_ptr<int> pass_;
-    // Main thread: arrivals waiting for those asked before them.
-    std::map<quint64, Arrival> landed_;
-};
-
-// Reports its ticket once: with the picture when the capture work runs, without one when the work is dropped
-// unrun (the queues drop what has not started when the application ends), so that no later picture waits for it.
-class ScreenshotReport {
-public:
-    ScreenshotReport(quint64 ticket, const QSizeF& target)
-        : ticket_(ticket)
-        , target_(target)
-    {
-    }
-    ScreenshotReport(const ScreenshotReport&) = delete;
-    ScreenshotReport& operator=(const ScreenshotReport&) = delete;
-    ~ScreenshotReport()
-    {
-        if (!reported_)
-            Arrivals::shared().add(ticket_, std::nullopt, target_);
-    }
-    void report(std::optional<QImage> pixels)
-    {
-        reported_ = true;
-        Arrivals::shared().add(ticket_, std::move(pixels), target_);
-    }
-
-private:
-    quint64 ticket_;
-    QSizeF target_;
-    bool reported_ = false;
 };
 
 // A QImage over the window server's pixels, without copying them; valid while `capture` lives.
@@ -348,13 +297,16 @@ void ApplicationWindowModel::screenshot(const QSizeF& size, double backingScale,
     const QSize pixelSize = captureSize(windowSize, mode, target, scale);
     static quint64 nextTicket = 0;
     const quint64 ticket = ++nextTicket;
-    pendingScreenshots().emplace(ticket, std::move(completion));
+    pendingScreenshots().insert(ticket, std::move(completion));
 
-    const auto report = std::make_shared<ScreenshotReport>(ticket, target);
-    pz::Async::asyncGlobal(pz::QualityOfService::Default, [id, mode, target, scale, pixelSize, report] {
+    pz::Async::asyncGlobal(pz::QualityOfService::Default, [id, mode, target, scale, pixelSize, ticket] {
         const platform::WindowImage capture = platform::WindowServer::shared().createImageFromArray(
             QRectF(), { id }, platform::WindowImageOption::BoundsIgnoreFraming, pixelSize);
-        report->report(capture.isNull() ? std::nullopt : std::optional(previewPixels(capture, mode, target, scale)));
+        if (capture.isNull()) {
+            Arrivals::shared().add(ticket, std::nullopt, target);
+            return;
+        }
+        Arrivals::shared().add(ticket, previewPixels(capture, mode, target, scale), target);
     });
 }
 

@@ -218,16 +218,13 @@ bool DisplayManager::roadOpen() const
 
 bool DisplayManager::isDockProcess(qint64 pid)
 {
-    // The Dock's process is found once and kept until it ends: moves over other processes' elements ask nothing.
-    if (!dockApp_ || dockApp_->isTerminated()) {
-        dockApp_.reset();
+    if (pid != dockPid_ || pid <= 0) {
+        dockPid_ = 0;
         for (const auto& app :
-            platform::Workspace::shared().runningApplicationsWithBundleIdentifier(dockBundleIdentifier)) {
-            if (!app->isTerminated())
-                dockApp_ = app;
-        }
+            platform::Workspace::shared().runningApplicationsWithBundleIdentifier(dockBundleIdentifier))
+            dockPid_ = app->processIdentifier();
     }
-    return pid > 0 && dockApp_ && pid == dockApp_->processIdentifier();
+    return pid > 0 && pid == dockPid_;
 }
 
 bool DisplayManager::isPanelVisible() const

@@ -88,7 +88,7 @@ private:
     // Whether the pointer may be tested: onboarding not skipped and the process trusted.
     bool roadOpen() const;
     bool isPanelVisible() const;
-    // Whether the process is the Dock's (looked up again once the one found last has ended).
+    // Whether the process is the Dock's (looked up again when it is not the one found last).
     bool isDockProcess(qint64 pid);
     // Whether the model stands for that running application: same bundle identifier, or for applications
     // without one, the same process.
@@ -103,5 +103,5 @@ private:
     std::function<void()> hideDockHandler_;
     std::map<QString, platform::WorkItemRef> pendingShows_;
     bool started_ = false;
-    platform::RunningApplicationRef dockApp_;
+    qint64 dockPid_ = 0;
 };

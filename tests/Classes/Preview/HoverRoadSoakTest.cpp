@@ -355,7 +355,6 @@ protected:
             return;
         if (!settled(*lookedAtIcon, 0.6))
             return; // a refresh of a change may still hide an emptied panel
-        ++applied.staysUnderThePointer;
         EXPECT_TRUE(panelShown()) << "the panel hid under the pointer";
     }
 
@@ -365,7 +364,6 @@ protected:
     {
         if (!lookedAtIcon || !settled(*lookedAtIcon, 0.6))
             return;
-        ++applied.followsWindowEvents;
         const QSet<quint32> expected = windowsToShow(*lookedAtIcon);
         QSet<quint32> listed;
         for (const auto& model : panel().dataArr())
@@ -389,7 +387,6 @@ protected:
         const auto event = windowEventAt.constFind(*pointerOnIcon);
         if (event == windowEventAt.cend() || *event < *arrivedAt || windowsToShow(*pointerOnIcon).isEmpty())
             return;
-        ++applied.delayedShow;
         EXPECT_TRUE(panelShown()) << "no delayed show for " << pointerOnIcon->toStdString();
     }
 
@@ -521,12 +518,6 @@ protected:
         }
     }
 
-    // How often each promise about a settled desktop was checked.
-    struct {
-        int staysUnderThePointer = 0;
-        int followsWindowEvents = 0;
-        int delayedShow = 0;
-    } applied;
     QRandomGenerator random;
     quint64 seed = 0;
     const bool tracing = qEnvironmentVariableIsSet("VELMO_SOAK_TRACE");
@@ -585,9 +576,6 @@ TEST_F(HoverRoadSoak, TenThousandRandomStepsKeepThePanelsPromises)
     const size_t largestGrowth = lastQuarterFloor != SIZE_MAX && lastQuarterFloor > thirdQuarterFloor
         ? lastQuarterFloor - thirdQuarterFloor
         : 0;
-    std::printf("soak: checked \"stays under the pointer\" %d times, \"follows window events\" %d, \"delayed "
-                "show\" %d\n",
-        applied.staysUnderThePointer, applied.followsWindowEvents, applied.delayedShow);
     std::printf("soak: the heap's floor rose by %zu bytes over the second half\n", largestGrowth);
     EXPECT_LT(largestGrowth, size_t(1) << 20);
 

@@ -12,14 +12,6 @@ namespace {
 class HoverRoadTest : public PanelTest {
 protected:
     int windowReads() { return desktop->callCount(QStringLiteral("AXUIElementCopyAttributeValue:AXWindows")); }
-    // A Dock item that is not an application's.
-    void addOtherDockItem(platform::sim::DockItemKind kind, const QString& title)
-    {
-        platform::sim::SceneDockItem item;
-        item.kind = kind;
-        item.title = title;
-        desktop->addDockItem(item);
-    }
     // Two processes of one application "Twin": the first with one window, the second with two. The first's pid.
     qint64 addTwins()
     {
@@ -177,44 +169,16 @@ TEST_F(HoverRoadTest, HidesATenthOfASecondAfterLeavingTheDock)
 TEST_F(HoverRoadTest, OtherDockItemsCountAsLeavingTheDock)
 {
     addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 1));
-    addOtherDockItem(platform::sim::DockItemKind::Trash, QStringLiteral("Trash"));
+    platform::sim::SceneDockItem trash;
+    trash.kind = platform::sim::DockItemKind::Trash;
+    trash.title = QStringLiteral("Trash");
+    desktop->addDockItem(trash);
     start();
     hover(QStringLiteral("Editor"));
     ASSERT_TRUE(panelShown());
     hover(QStringLiteral("Trash"));
     advance(0.2);
     EXPECT_FALSE(panelShown());
-}
-
-// Each leave restarts the hide's wait: crossing a folder on the way to the next icon and going up from it through
-// the gap into its panel, the pointer is in the gap a tenth of a second after the first leave, and the panel stays.
-TEST_F(HoverRoadTest, CrossingAFolderToTheNextIconAndUpIntoItsPanelKeepsThePanel)
-{
-    addApp(QStringLiteral("Editor"), windows(QStringLiteral("E"), 1));
-    addOtherDockItem(platform::sim::DockItemKind::Folder, QStringLiteral("Downloads"));
-    const qint64 mail = addApp(QStringLiteral("Mail"), windows(QStringLiteral("M"), 2));
-    start();
-    hover(QStringLiteral("Editor"));
-    ASSERT_TRUE(panelShown());
-
-    hover(QStringLiteral("Downloads"));
-    advance(0.03);
-    hover(QStringLiteral("Mail"));
-    ASSERT_TRUE(panelShown());
-    ASSERT_EQ(panel().runningApp()->processIdentifier(), mail);
-    advance(0.03);
-    const QRectF frame = panelWindow()->frame();
-    const double dockTop = 900 - sceneDockThickness();
-    ASSERT_GT(dockTop - (900 - frame.y()), 10) << "no gap between the Dock and the panel";
-    const double x = dockItem(QStringLiteral("Mail")).center().x();
-    moveTo(QPointF(x, (dockTop + 900 - frame.y()) / 2));
-    advance(0.05);
-    EXPECT_TRUE(panelShown()) << "hidden while the pointer crossed the gap";
-    moveTo(QPointF(frame.center().x(), 900 - frame.center().y()));
-    advance(0.5);
-    EXPECT_TRUE(panelShown());
-    EXPECT_TRUE(panel().isMouseEnter());
-    EXPECT_EQ(items().size(), 2);
 }
 
 TEST_F(HoverRoadTest, ShowsAboutOneSecondAfterTheApplicationUnderThePointerLaunches)
@@ -328,30 +292,6 @@ TEST_F(HoverRoadTest, UntrustedMakesNoHitTests)
     moveTo(QPointF(700, 300));
     EXPECT_EQ(desktop->callCount(QStringLiteral("AXUIElementCopyElementAtPosition")), 0);
     EXPECT_FALSE(panelShown());
-}
-
-// The Dock's process is looked up once and kept until it ends: moving over the desktop, an application's window
-// and the Dock's empty band lists the running applications no more; a restarted Dock is looked up again, and its
-// items are Dock items.
-TEST_F(HoverRoadTest, TheDocksProcessIsLookedUpUntilItEnds)
-{
-    addApp(QStringLiteral("Editor"), { window(QStringLiteral("E"), QRectF(100, 100, 600, 400)) });
-    start();
-    const auto lookups = [&] { return desktop->callCount(QStringLiteral("NSWorkspace.runningApplications")); };
-    const QPointF band(20, 900 - sceneDockThickness() / 2);
-    moveTo(band);
-    const int before = lookups();
-    for (const QPointF& point : { QPointF(1000, 300), QPointF(300, 200), band, QPointF(400, 300), band }) {
-        moveTo(point);
-        moveTo(point + QPointF(3, 3));
-    }
-    EXPECT_EQ(lookups(), before);
-
-    desktop->restartDock();
-    moveTo(band);
-    EXPECT_EQ(lookups(), before + 1);
-    hover(QStringLiteral("Editor"));
-    EXPECT_TRUE(panelShown()) << "the new Dock's items are not taken for Dock items";
 }
 
 TEST_F(HoverRoadTest, PanelHidesWhenTrustIsRevokedWhileItShows)

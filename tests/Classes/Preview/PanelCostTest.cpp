@@ -6,17 +6,11 @@
 #include "Platform/AppKit/ClipView.h"
 #include "Platform/AppKit/Image.h"
 #include "Platform/AppKit/ImageView.h"
-#include "Platform/Foundation/GlobalQueue.h"
 #include "Platform/Simulated/SimulatedWindowServer.h"
-
-#include <QDeadlineTimer>
-#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -123,84 +117,6 @@ TEST_F(PanelCostTest, PicturesHaveThePixelsOfThePreviewOnTheScreen)
         EXPECT_EQ(image.representations().first().size(), QSize(480, 320));
     }
     EXPECT_EQ(desktop->windowServerService().mostPixelsDrawn(), 480 * 320);
-}
-
-// A window server whose pictures wait until the test lets them go, and whose picture of one window then waits
-// until every other capture has ended: the workers end in an order the test chooses.
-class HeldWindowServer : public platform::WindowServer {
-public:
-    explicit HeldWindowServer(platform::WindowServer& inner)
-        : inner_(inner)
-    {
-    }
-    std::atomic<bool> open { false };
-    std::atomic<quint32> last { 0 };
-
-    std::optional<QVariantList> copyWindowInfo(quint32 options, quint32 relativeTo) override
-    {
-        return inner_.copyWindowInfo(options, relativeTo);
-    }
-    platform::WindowImage createImage(const QRectF& bounds, quint32 options, quint32 id, quint32 imageOptions) override
-    {
-        return inner_.createImage(bounds, options, id, imageOptions);
-    }
-    platform::WindowImage createImageFromArray(
-        const QRectF& bounds, const QList<quint32>& ids, quint32 imageOptions) override
-    {
-        return inner_.createImageFromArray(bounds, ids, imageOptions);
-    }
-    platform::WindowImage createImageFromArray(
-        const QRectF& bounds, const QList<quint32>& ids, quint32 imageOptions, const QSize& pixelSize) override
-    {
-        // Bounded, so that a failing test ends.
-        const QDeadlineTimer deadline(5000);
-        while (!open && !deadline.hasExpired())
-            std::this_thread::yield();
-        while (ids.contains(last) && platform::GlobalQueue::outstanding() > 1 && !deadline.hasExpired())
-            std::this_thread::yield();
-        return inner_.createImageFromArray(bounds, ids, imageOptions, pixelSize);
-    }
-    bool preflightScreenCaptureAccess() override { return inner_.preflightScreenCaptureAccess(); }
-    bool requestScreenCaptureAccess() override { return inner_.requestScreenCaptureAccess(); }
-
-private:
-    platform::WindowServer& inner_;
-};
-
-// The pictures are handed to the previews in the order the previews are shown, though the first preview's
-// capture ends last.
-TEST_F(PanelCostTest, PicturesComeInTheOrderThePreviewsAreShown)
-{
-    const qint64 pid = addCrowd(5);
-    start();
-    platform::WindowServer& simulated = platform::WindowServer::shared();
-    HeldWindowServer held(simulated);
-    held.last = desktop->application(pid)->windows.first().windowNumber;
-    platform::WindowServer::install(&held);
-    const auto restore = qScopeGuard([&] {
-        held.open = true;
-        platform::GlobalQueue::waitForIdle(10000);
-        platform::WindowServer::install(&simulated);
-    });
-    hover(QStringLiteral("Crowd"));
-    const QList<DisplayItem*> shown = items();
-    ASSERT_EQ(shown.size(), 5);
-    ASSERT_EQ(shown.first()->windowModel()->windowID(), held.last.load());
-    held.open = true;
-    ASSERT_TRUE(platform::GlobalQueue::waitForIdle(10000));
-
-    // Every picture has come back; the main loop hands them over a few per turn. After the first turn:
-    QList<bool> pictured;
-    loop().post([&] {
-        for (DisplayItem* item : shown)
-            pictured.append(item->shotView()->image().isValid());
-    });
-    loop().runUntilIdle();
-    ASSERT_EQ(pictured.size(), 5);
-    EXPECT_TRUE(pictured.first()) << "the first preview waits for pictures that came before it";
-    for (int i = 1; i < pictured.size(); ++i)
-        EXPECT_TRUE(pictured[i - 1] || !pictured[i]) << "preview " << i + 1 << " has its picture before preview " << i;
-    expectPicturesOfTheirWindows();
 }
 
 } // namespace

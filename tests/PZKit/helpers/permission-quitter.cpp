@@ -16,12 +16,12 @@
 
 int main(int argc, char** argv)
 {
-    const auto app = platform::Application::makeQtApplication(argc, argv);
-    if (app->arguments().size() != 2) {
+    QApplication app(argc, argv);
+    if (app.arguments().size() != 2) {
         std::fprintf(stderr, "usage: permission-quitter <name>\n");
         return 2;
     }
-    const QString name = app->arguments().at(1);
+    const QString name = app.arguments().at(1);
     auto& center = platform::DistributedCenter::shared();
     center.post(name + QStringLiteral(".hello"));
     center.flush();
@@ -36,5 +36,5 @@ int main(int argc, char** argv)
         input.setEnabled(false);
         controller.quitApp();
     });
-    return app->exec();
+    return app.exec();
 }

@@ -17,8 +17,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 
-#include <functional>
-
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -91,68 +89,6 @@ TEST_F(EventRoutingTest, MouseMovedOptionAndHiddenViews)
     view->setHidden(true);
     send(EventType::MouseMoved, QPointF(132, 132));
     EXPECT_EQ(controller.log, QStringList({ "entered", "moved", "exited" }));
-}
-
-// An area follows its view: after the view moves, its superview resizes (the part of the view in sight with it) or
-// scrolls, the view comes into the window, goes out of it or is hidden, the next move finds the area where the
-// view now is. The view starts at 120..170 on the screen, inside a superview that fills the window.
-TEST_F(EventRoutingTest, TrackingAreaFollowsItsViewThroughEveryChange)
-{
-    struct Case {
-        const char* name;
-        QPointF before; // where the pointer rests when the change comes
-        std::function<void(View& view, View& superview)> change;
-        QPointF after;
-        QStringList expected;
-    };
-    const QPointF outside(200, 130);
-    const QPointF inside(130, 130);
-    const Case cases[] = {
-        { "moved", outside, [](View& view, View&) { view.setFrameOrigin(QPointF(90, 20)); }, outside + QPointF(1, 0),
-            { "entered" } },
-        { "moved away", inside, [](View& view, View&) { view.setFrameOrigin(QPointF(90, 20)); }, inside + QPointF(1, 0),
-            { "entered", "exited" } },
-        { "superview resized", inside, [](View&, View& superview) { superview.setFrameSize(QSizeF(25, 100)); },
-            inside + QPointF(1, 0), { "entered", "exited" } },
-        { "superview scrolled", outside, [](View&, View& superview) { superview.setBoundsOrigin(QPointF(-70, 0)); },
-            outside + QPointF(1, 0), { "entered" } },
-        { "added", outside,
-            [](View& view, View& superview) {
-                view.setFrameOrigin(QPointF(90, 20));
-                superview.addSubview(&view);
-            },
-            outside + QPointF(1, 0), { "entered" } },
-        { "removed", outside, [](View& view, View&) { view.removeFromSuperview(); }, inside, {} },
-        { "hidden", outside, [](View& view, View&) { view.setHidden(true); }, inside, {} },
-        { "superview hidden", outside, [](View&, View& superview) { superview.setHidden(true); }, inside, {} },
-        { "shown again", outside,
-            [](View& view, View&) {
-                view.setHidden(true);
-                view.setHidden(false);
-            },
-            inside, { "entered" } },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Window window(QRectF(100, 100, 200, 100), WindowStyle::borderless);
-        window.setReleasedWhenClosed(false);
-        auto* superview = new View(QRectF(0, 0, 200, 100));
-        window.contentView()->addSubview(superview);
-        Recorder owner;
-        owner.setView(new View(QRectF(20, 20, 50, 50)));
-        View& view = *owner.view();
-        view.addTrackingArea(TrackingArea::make(
-            view.bounds(), TrackingOptions::mouseEnteredAndExited | TrackingOptions::activeAlways, &owner));
-        const bool addedLater = std::string(c.name) == "added";
-        if (!addedLater)
-            superview->addSubview(&view);
-        window.orderFront();
-        send(EventType::MouseMoved, c.before);
-        c.change(view, *superview);
-        send(EventType::MouseMoved, c.after);
-        EXPECT_EQ(owner.log, c.expected);
-        view.removeFromSuperview();
-    }
 }
 
 TEST_F(EventRoutingTest, LocalMonitorSwallowsOrPassesEvents)

@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv)
 {
-    const auto app = platform::Application::makeQtApplication(argc, argv);
+    QApplication app(argc, argv);
     platform::ScriptedModalPresenter& presenter = platform::ScriptedModalPresenter::install();
     presenter.answerAlertsWithButton(1);
     platform::Application::setTerminateHook([] {});

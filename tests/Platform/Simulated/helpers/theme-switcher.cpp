@@ -3,7 +3,6 @@
 // observer heard "AppleInterfaceThemeChangedNotification". Ends when its standard input ends.
 // Usage: theme-switcher <marker>
 
-#include "Platform/AppKit/Application.h"
 #include "Platform/Foundation/DistributedCenter.h"
 #include "Platform/Foundation/RunLoop.h"
 #include "Platform/Simulated/SimulatedDesktop.h"
@@ -20,12 +19,12 @@
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    const auto app = platform::Application::makeQtApplication(argc, argv);
-    if (app->arguments().size() != 2) {
+    QApplication app(argc, argv);
+    if (app.arguments().size() != 2) {
         std::fprintf(stderr, "usage: theme-switcher <marker>\n");
         return 2;
     }
-    const QString marker = app->arguments().at(1);
+    const QString marker = app.arguments().at(1);
     platform::sim::SimulatedDesktop desktop;
     desktop.setSessionBusApplicationsEnabled(false);
     desktop.install();
